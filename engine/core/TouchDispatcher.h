@@ -1,0 +1,100 @@
+// Delivers touches to targeted handlers by priority (claim and swallow), then to standard ones.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "base/Types.h"
+#include "core/Touch.h"
+
+namespace eng {
+
+// One-by-one handler: claims a touch by returning true from touchBegan, then receives that
+// touch's moves and its end (or cancel).
+class TargetedTouchDelegate {
+public:
+    virtual ~TargetedTouchDelegate() = default;
+    virtual bool touchBegan(Touch* touch) = 0;
+    virtual void touchMoved(Touch* touch) {}
+    virtual void touchEnded(Touch* touch) {}
+    virtual void touchCancelled(Touch* touch) { touchEnded(touch); }
+};
+
+// All-at-once handler: receives, as sets, the touches no swallowing targeted handler took.
+class StandardTouchDelegate {
+public:
+    virtual ~StandardTouchDelegate() = default;
+    virtual void touchesBegan(const std::vector<Touch*>& touches) {}
+    virtual void touchesMoved(const std::vector<Touch*>& touches) {}
+    virtual void touchesEnded(const std::vector<Touch*>& touches) {}
+    virtual void touchesCancelled(const std::vector<Touch*>& touches) { touchesEnded(touches); }
+};
+
+// Targeted handlers are served first, lowest priority number first; among equal numbers the most
+// recently added goes first. A handler that swallows a touch it claimed hides it from every
+// later handler. Adding or removing handlers from inside a handler takes effect after the
+// current dispatch. Handlers are not owned; whoever adds one removes it before it dies
+// (layers and touch sprites do this in onExit). `owner`, when given, is retained while the
+// handler is registered so a dispatch never reaches a freed object.
+class TouchDispatcher {
+public:
+    static TouchDispatcher& shared();
+
+    void addTargetedDelegate(TargetedTouchDelegate* delegate, int priority, bool swallows, Ref* owner = nullptr);
+    void addStandardDelegate(StandardTouchDelegate* delegate, int priority, Ref* owner = nullptr);
+    // Removes the delegate (targeted or standard); the touches it claimed are forgotten.
+    void removeDelegate(const void* delegate);
+    void removeAllDelegates();
+    void setPriority(const void* delegate, int priority);
+
+    // While disabled (for example during a scene transition), touches are dropped; touches that
+    // were down when it was disabled are cancelled for their handlers.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
+
+    // Host input, queued and delivered at the start of the next frame (deliverQueued).
+    void queueBegan(int id, const Vec2& point);
+    void queueMoved(int id, const Vec2& point);
+    void queueEnded(int id, const Vec2& point);
+    void queueCancelled(int id, const Vec2& point);
+    void deliverQueued();
+    // Touches currently down, by id.
+    size_t activeTouchCount() const { return active_.size(); }
+
+private:
+    struct Handler;
+    struct Event {
+        int kind; // 0 began, 1 moved, 2 ended, 3 cancelled
+        int id;
+        Vec2 point;
+    };
+    struct Handler {
+        TargetedTouchDelegate* targeted = nullptr;
+        StandardTouchDelegate* standard = nullptr;
+        Ref* owner = nullptr;
+        int priority = 0;
+        bool swallows = false;
+        unsigned long order = 0;
+        std::vector<int> claimed; // touch ids this targeted handler claimed
+    };
+    struct Pending {
+        bool add;
+        Handler handler;
+        const void* key;
+    };
+    void dispatch(int kind, Touch* touch);
+    void applyPending();
+    void sortHandlers();
+    void releaseHandler(Handler& h);
+
+    std::vector<Handler> targeted_;
+    std::vector<Handler> standard_;
+    std::vector<Pending> pending_;
+    std::vector<Event> queue_;
+    std::map<int, Touch*> active_; // retained
+    bool enabled_ = true;
+    int dispatching_ = 0;
+    unsigned long nextOrder_ = 0;
+};
+
+} // namespace eng
