@@ -1,0 +1,55 @@
+// The narrow drawing interface every drawable node uses; one SDL implementation backs it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/Types.h"
+
+namespace eng {
+
+class Texture;
+
+enum class BlendMode { Normal, Additive };
+
+// A corner of a triangle: position in design points (world space, y up), texture coordinate
+// in 0..1 of the texture (v = 0 is the top row of pixels), colour multiplied in (a = opacity).
+struct Vertex {
+    Vec2 position;
+    Vec2 uv;
+    Color4B color;
+};
+
+// Draws in design points; the implementation maps the design canvas to its target (window
+// with letterbox, headless surface, or a render texture).
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Triangles from `vertices` taken by `indices` (three per triangle). `texture` null draws
+    // flat colour.
+    virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                               int indexCount, BlendMode blend) = 0;
+
+    // Restricts drawing to a world rectangle (inverted: everywhere but inside it). Nested clips
+    // intersect; each push is matched by a pop.
+    virtual void pushClip(const Rect& worldRect, bool inverted) = 0;
+    virtual void popClip() = 0;
+
+    // Redirects drawing into `target` (a texture of its own size in points, origin bottom left)
+    // until endTarget(); the texture's pixels hold the result afterwards.
+    virtual void beginTarget(Texture* target, const Color4B& clear) = 0;
+    virtual void endTarget() = 0;
+
+    // Frame begin and end for the main target (window or headless surface).
+    virtual void beginFrame(const Color4B& clear) = 0;
+    virtual void endFrame() = 0;
+    // The last finished frame as RGBA pixels, top row first; false when unavailable.
+    virtual bool readFrame(int& width, int& height, std::string& rgba) = 0;
+
+    // Convenience: a textured quad from four corners (bottom-left, bottom-right, top-left,
+    // top-right) and texture sub-rectangle in 0..1 coordinates.
+    void drawQuad(Texture* texture, const Vec2 corners[4], const Rect& uv, const Color4B& color, BlendMode blend);
+};
+
+} // namespace eng
