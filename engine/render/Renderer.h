@@ -48,7 +48,8 @@ public:
     virtual bool readFrame(int& width, int& height, std::string& rgba) = 0;
 
     // Convenience: a textured quad from four corners (bottom-left, bottom-right, top-left,
-    // top-right) and texture sub-rectangle in 0..1 coordinates.
+    // top-right) and a texture sub-rectangle in 0..1 coordinates whose origin is the top-left
+    // texel (so uv.minY() is the top edge of the image part).
     void drawQuad(Texture* texture, const Vec2 corners[4], const Rect& uv, const Color4B& color, BlendMode blend);
 };
 

@@ -1,0 +1,57 @@
+// An image in memory (RGBA, straight alpha), drawable by any renderer.
+#include "render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "base/Log.h"
+
+namespace eng {
+
+Texture::~Texture() {
+    if (backendHandle && backendFree) backendFree(backendHandle);
+}
+
+Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) {
+        logWarn("texture: bad pixel buffer " + std::to_string(width) + "x" + std::to_string(height));
+        return nullptr;
+    }
+    Texture* t = new Texture();
+    t->width_ = width;
+    t->height_ = height;
+    t->rgba_ = std::move(rgba);
+    t->autorelease();
+    return t;
+}
+
+Texture* Texture::createFromFile(const std::string& fullPath) {
+    SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+    if (!loaded) {
+        logWarn("texture: cannot read image " + fullPath + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        logWarn("texture: cannot convert image " + fullPath + ": " + SDL_GetError());
+        return nullptr;
+    }
+    std::vector<uint8_t> px(size_t(rgba->w) * size_t(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&px[size_t(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                    size_t(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    Texture* t = createFromPixels(rgba->w, rgba->h, std::move(px));
+    SDL_FreeSurface(rgba);
+    if (t) {
+        auto slash = fullPath.find_last_of('/');
+        t->setSourceName(slash == std::string::npos ? fullPath : fullPath.substr(slash + 1));
+    }
+    return t;
+}
+
+} // namespace eng
