@@ -1,0 +1,22 @@
+// The desktop program's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Options {
+    bool headless = false;
+    std::string saveDir;          // empty: the default writable directory
+    std::string lang;             // empty: from the locale
+    int frameWidth = 1136, frameHeight = 640;
+    bool fullscreen = false;
+    std::optional<unsigned> seed;
+    std::optional<double> clock;  // virtual wall-clock start, epoch seconds
+    std::string script;           // file, or "-" for standard input
+    std::string relay;            // HOST:PORT
+    std::string start;            // screen to open after the intro
+};
+
+// Parses argv. Returns the exit status to leave with (0 after --help, 2 on a bad option, with
+// the message in `message`), or nothing to go on and run.
+std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& options, std::string& message);

@@ -1,0 +1,294 @@
+// The desktop's host services: language, device facts, links, sharing, a local game service,
+// local notifications, and the review and consent prompts (logged).
+#include "DesktopHost.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "base/Log.h"
+#include "core/Clock.h"
+
+extern char** environ;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Writes through a temporary file so a crash never leaves half a file.
+bool writeFileAtomic(const std::string& path, const std::string& content) {
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << content;
+        if (!out.flush()) return false;
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+std::string languageFromLocale() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX") {
+            std::string s(v);
+            return s.substr(0, s.find_first_of("_.@"));
+        }
+    }
+    return "en";
+}
+
+} // namespace
+
+DesktopHost::DesktopHost(std::string dataDir, std::string language)
+    : dataDir_(std::move(dataDir)), language_(language.empty() ? languageFromLocale() : std::move(language)) {
+    if (!dataDir_.empty() && dataDir_.back() != '/') dataDir_ += '/';
+    loadState();
+}
+
+void DesktopHost::record(const std::string& op, nlohmann::json args) {
+    calls_.push_back({{"op", op}, {"args", std::move(args)}});
+}
+
+nlohmann::json DesktopHost::takeCalls() {
+    nlohmann::json out = std::move(calls_);
+    calls_ = nlohmann::json::array();
+    return out;
+}
+
+void DesktopHost::loadState() {
+    auto gs = nlohmann::json::parse(readFile(dataDir_ + "gameservice.json"), nullptr, false);
+    if (gs.is_object()) {
+        signedIn_ = gs.value("signedIn", false);
+        if (gs.contains("scores") && gs["scores"].is_object())
+            for (auto& [k, v] : gs["scores"].items())
+                if (v.is_number_integer()) scores_[k] = v.get<int>();
+        if (gs.contains("achievements") && gs["achievements"].is_object())
+            for (auto& [k, v] : gs["achievements"].items())
+                if (v.is_number_integer()) achievements_[k] = v.get<int>();
+    }
+    auto ns = nlohmann::json::parse(readFile(dataDir_ + "notifications.json"), nullptr, false);
+    if (ns.is_array())
+        for (auto& n : ns)
+            if (n.is_object() && n.contains("id") && n["id"].is_number_integer() && n.contains("text") &&
+                n["text"].is_string() && n.contains("due") && n["due"].is_number())
+                notifications_[n["id"].get<int>()] = Notification{n["text"].get<std::string>(), n["due"].get<double>()};
+}
+
+void DesktopHost::saveGameService() {
+    nlohmann::json gs = {{"signedIn", signedIn_}, {"scores", scores_}, {"achievements", achievements_}};
+    if (!writeFileAtomic(dataDir_ + "gameservice.json", gs.dump(1)))
+        eng::logError("host: cannot write the game service file in " + dataDir_);
+}
+
+void DesktopHost::saveNotifications() {
+    nlohmann::json ns = nlohmann::json::array();
+    for (auto& [id, n] : notifications_) ns.push_back({{"id", id}, {"text", n.text}, {"due", n.due}});
+    if (!writeFileAtomic(dataDir_ + "notifications.json", ns.dump(1)))
+        eng::logError("host: cannot write the notification schedule in " + dataDir_);
+}
+
+int DesktopHost::bestScore(const std::string& id) const {
+    auto it = scores_.find(id);
+    return it == scores_.end() ? 0 : it->second;
+}
+
+int DesktopHost::achievementPercent(const std::string& id) const {
+    auto it = achievements_.find(id);
+    return it == achievements_.end() ? 0 : it->second;
+}
+
+int DesktopHost::deliverDueNotifications() {
+    double now = eng::Clock::shared().epochSeconds();
+    int shown = 0;
+    for (auto it = notifications_.begin(); it != notifications_.end();) {
+        if (it->second.due <= now) {
+            eng::logInfo("notification: " + it->second.text);
+            it = notifications_.erase(it);
+            ++shown;
+        } else {
+            ++it;
+        }
+    }
+    if (shown) saveNotifications();
+    return shown;
+}
+
+void DesktopHost::SetDisplay(int width, int height, int mode, bool fitShortSide) {
+    record("SetDisplay", {width, height, mode, fitShortSide});
+}
+
+std::string DesktopHost::GetLanguage() {
+    record("GetLanguage", nlohmann::json::array());
+    return language_;
+}
+
+std::string DesktopHost::GetModelName() {
+    record("GetModelName", nlohmann::json::array());
+    utsname u{};
+    if (uname(&u) != 0) return "desktop";
+    return std::string(u.sysname) + " " + u.machine;
+}
+
+std::string DesktopHost::GetOSVersion() {
+    record("GetOSVersion", nlohmann::json::array());
+    utsname u{};
+    if (uname(&u) != 0) return "";
+    return u.release;
+}
+
+bool DesktopHost::IsNetworked() {
+    record("IsNetworked", nlohmann::json::array());
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool up = false;
+    for (ifaddrs* a = list; a; a = a->ifa_next)
+        if (a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK))
+            up = true;
+    freeifaddrs(list);
+    return up;
+}
+
+bool DesktopHost::isOpenableUrl(const std::string& url) {
+    auto startsWith = [&](const char* p) { return url.rfind(p, 0) == 0; };
+    if (!(startsWith("http://") || startsWith("https://"))) return false;
+    for (unsigned char ch : url)
+        if (ch < 0x21 || ch == 0x7f) return false; // no spaces or control characters
+    return url.size() < 4096;
+}
+
+void DesktopHost::OpenURL(const std::string& url) {
+    record("OpenURL", {url});
+    if (!isOpenableUrl(url)) {
+        eng::logWarn("host: refusing to open '" + url + "': only http and https addresses are opened");
+        return;
+    }
+    if (!openForReal_) {
+        eng::logInfo("host: would open " + url);
+        return;
+    }
+    // Started directly, with no shell in between, so nothing in the address is interpreted.
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        eng::logWarn("host: cannot start xdg-open for " + url);
+        return;
+    }
+    eng::logInfo("host: opening " + url);
+    int status;
+    waitpid(pid, &status, WNOHANG);
+}
+
+void DesktopHost::ShareWithText(const std::string& text) {
+    record("ShareWithText", {text});
+    std::string path = dataDir_ + "share.txt";
+    if (writeFileAtomic(path, text + "\n")) eng::logInfo("host: shared text written to " + path);
+    else eng::logError("host: cannot write " + path);
+}
+
+void DesktopHost::ShareWithImage(const std::string& text, const std::string& imagePath) {
+    record("ShareWithImage", {text, imagePath});
+    std::string path = dataDir_ + "share.txt";
+    if (writeFileAtomic(path, text + "\n" + imagePath + "\n"))
+        eng::logInfo("host: shared text written to " + path + ", picture at " + imagePath);
+    else eng::logError("host: cannot write " + path);
+}
+
+bool DesktopHost::IsInstalled(const std::string& package) {
+    record("IsInstalled", {package});
+    return false;
+}
+
+void DesktopHost::ExecApp(const std::string& package) { record("ExecApp", {package}); }
+
+bool DesktopHost::IsLoginedLeaderBoard() {
+    record("IsLoginedLeaderBoard", nlohmann::json::array());
+    return signedIn_;
+}
+
+bool DesktopHost::IsLoginedAchievement() {
+    record("IsLoginedAchievement", nlohmann::json::array());
+    return signedIn_;
+}
+
+void DesktopHost::LoginLeaderBoard() {
+    record("LoginLeaderBoard", nlohmann::json::array());
+    signedIn_ = true;
+    saveGameService();
+}
+
+void DesktopHost::LoginAchievement() {
+    record("LoginAchievement", nlohmann::json::array());
+    signedIn_ = true;
+    saveGameService();
+}
+
+void DesktopHost::ShowAchievement() {
+    record("ShowAchievement", nlohmann::json::array());
+    for (auto& [id, pct] : achievements_) eng::logInfo("achievement " + id + ": " + std::to_string(pct) + "%");
+}
+
+void DesktopHost::SendScore(const std::string& id, int score) {
+    record("SendScore", {id, score});
+    auto it = scores_.find(id);
+    if (it == scores_.end() || score > it->second) scores_[id] = score;
+    saveGameService();
+}
+
+void DesktopHost::ShowLeaderBoard(const std::string& id) {
+    record("ShowLeaderBoard", {id});
+    eng::logInfo("leaderboard " + id + ": best " + std::to_string(bestScore(id)));
+}
+
+void DesktopHost::ResetAchievements() {
+    record("ResetAchievements", nlohmann::json::array());
+    pendingAchievements_.clear();
+}
+
+void DesktopHost::AddAchievements(const std::string& id, int percent) {
+    record("AddAchievements", {id, percent});
+    pendingAchievements_[id] = std::max(0, std::min(100, percent));
+}
+
+void DesktopHost::SendAchievements() {
+    record("SendAchievements", nlohmann::json::array());
+    for (auto& [id, pct] : pendingAchievements_) achievements_[id] = std::max(achievements_[id], pct);
+    pendingAchievements_.clear();
+    saveGameService();
+}
+
+void DesktopHost::RegistLocalPush(const std::string& text, int seconds, int id) {
+    record("RegistLocalPush", {text, seconds, id});
+    notifications_[id] = Notification{text, eng::Clock::shared().epochSeconds() + seconds};
+    saveNotifications();
+}
+
+void DesktopHost::RemoveLocalPush(int firstId, int lastId) {
+    record("RemoveLocalPush", {firstId, lastId});
+    for (auto it = notifications_.begin(); it != notifications_.end();) {
+        if (it->first >= firstId && it->first <= lastId) it = notifications_.erase(it);
+        else ++it;
+    }
+    saveNotifications();
+}
+
+void DesktopHost::ShowReviewAlert() {
+    record("ShowReviewAlert", nlohmann::json::array());
+    eng::logInfo("host: the review prompt would show now");
+}
+
+void DesktopHost::CheckUMP() {
+    record("CheckUMP", nlohmann::json::array());
+    eng::logInfo("host: consent check: no consent form is needed on the desktop");
+}

@@ -1,0 +1,131 @@
+// The headless driver's script language: one command a line, '#' starts a comment.
+#include "Script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+struct OpInfo {
+    const char* name;
+    ScriptOp op;
+    const char* usage;
+};
+
+const OpInfo kOps[] = {
+    {"wait", ScriptOp::Wait, "wait SECONDS"},
+    {"frames", ScriptOp::Frames, "frames N"},
+    {"tap", ScriptOp::Tap, "tap X Y"},
+    {"down", ScriptOp::Down, "down ID X Y"},
+    {"move", ScriptOp::Move, "move ID X Y"},
+    {"up", ScriptOp::Up, "up ID X Y"},
+    {"hold", ScriptOp::Hold, "hold X Y SECONDS"},
+    {"back", ScriptOp::Back, "back"},
+    {"background", ScriptOp::Background, "background"},
+    {"foreground", ScriptOp::Foreground, "foreground"},
+    {"shot", ScriptOp::Shot, "shot FILE.png"},
+    {"scene", ScriptOp::Scene, "scene"},
+    {"store", ScriptOp::Store, "store"},
+    {"sounds", ScriptOp::Sounds, "sounds"},
+    {"host", ScriptOp::Host, "host"},
+    {"key", ScriptOp::Key, "key NAME down|up"},
+    {"quit", ScriptOp::Quit, "quit"},
+};
+
+bool toDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+bool toLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+// Design points stay within a generous box around any canvas; anything else is a typo.
+bool toCoord(const std::string& s, float& out) {
+    double d;
+    if (!toDouble(s, d) || d < -100000 || d > 100000) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+} // namespace
+
+const char* scriptOpName(ScriptOp op) {
+    for (auto& o : kOps)
+        if (o.op == op) return o.name;
+    return "?";
+}
+
+std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int lineNumber, std::string& error) {
+    error.clear();
+    std::string line = raw.substr(0, raw.find('#'));
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.empty()) return std::nullopt;
+
+    const OpInfo* info = nullptr;
+    for (auto& o : kOps)
+        if (words[0] == o.name) info = &o;
+    auto fail = [&](const std::string& why) -> std::optional<ScriptCommand> {
+        error = "line " + std::to_string(lineNumber) + ": " + why;
+        return std::nullopt;
+    };
+    if (!info) return fail("unknown command '" + words[0] + "'");
+    auto usage = [&]() { return fail(std::string("expected '") + info->usage + "'"); };
+
+    ScriptCommand c;
+    c.op = info->op;
+    c.line = lineNumber;
+    const size_t args = words.size() - 1;
+    switch (c.op) {
+    case ScriptOp::Wait:
+        if (args != 1 || !toDouble(words[1], c.seconds) || c.seconds < 0 || c.seconds > 1e7) return usage();
+        break;
+    case ScriptOp::Frames:
+        if (args != 1 || !toLong(words[1], c.count) || c.count < 0 || c.count > 100000000) return usage();
+        break;
+    case ScriptOp::Tap:
+        if (args != 2 || !toCoord(words[1], c.x) || !toCoord(words[2], c.y)) return usage();
+        break;
+    case ScriptOp::Down:
+    case ScriptOp::Move:
+    case ScriptOp::Up: {
+        long id;
+        if (args != 3 || !toLong(words[1], id) || id < 0 || id > 1000 || !toCoord(words[2], c.x) ||
+            !toCoord(words[3], c.y))
+            return usage();
+        c.id = static_cast<int>(id);
+        break;
+    }
+    case ScriptOp::Hold:
+        if (args != 3 || !toCoord(words[1], c.x) || !toCoord(words[2], c.y) || !toDouble(words[3], c.seconds) ||
+            c.seconds < 0 || c.seconds > 1e6)
+            return usage();
+        break;
+    case ScriptOp::Shot:
+        if (args != 1 || words[1].size() < 5 || words[1].compare(words[1].size() - 4, 4, ".png") != 0)
+            return usage();
+        c.text = words[1];
+        break;
+    case ScriptOp::Key:
+        if (args != 2 || (words[2] != "down" && words[2] != "up")) return usage();
+        c.text = words[1];
+        c.pressed = words[2] == "down";
+        break;
+    default:
+        if (args != 0) return usage();
+        break;
+    }
+    return c;
+}
