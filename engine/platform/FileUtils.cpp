@@ -148,7 +148,11 @@ bool FileUtils::writeFile(const std::string& path, const std::string& bytes) {
     return true;
 }
 
-void FileUtils::setWritablePath(const std::string& dir) { writableOverride_ = dir.empty() ? "" : withSlash(dir); }
+void FileUtils::setWritablePath(const std::string& dir) {
+    // Made absolute now, so a later change of working directory does not move the saves.
+    std::error_code ec;
+    writableOverride_ = dir.empty() ? "" : withSlash(fs::absolute(dir, ec).lexically_normal().string());
+}
 
 std::string FileUtils::getWritablePath() {
     std::string dir = writableOverride_;

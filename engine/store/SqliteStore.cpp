@@ -62,17 +62,17 @@ bool anyExists(const std::string& base) {
 }
 
 // Catches what SQLite would otherwise "repair" by discarding the side files: a main file
-// that is not a database at all, or an empty one with a log beside it.
+// that is not a database at all, or a missing or empty one with a log beside it.
 bool looksForeign(const std::string& path, std::string* reason) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false; // absent (fresh) or odd: SQLite reports those
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec) return false;
-    if (size == 0) {
-        if (!fs::exists(path + "-wal", ec) && !fs::exists(path + "-journal", ec)) return false;
-        *reason = "empty database beside a leftover log";
+    const bool hasLog = fs::exists(path + "-wal", ec) || fs::exists(path + "-journal", ec);
+    const bool present = fs::exists(fs::symlink_status(path, ec));
+    if (!present || (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0)) {
+        if (!hasLog) return false; // a fresh store
+        *reason = present ? "empty database beside a leftover log" : "a leftover log without its database";
         return true;
     }
+    if (!fs::is_regular_file(path, ec)) return false; // odd files are left for SQLite to report
     static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     char head[16] = {};
     std::FILE* f = std::fopen(path.c_str(), "rb");

@@ -67,8 +67,8 @@ std::vector<std::string> damagedFiles(const fs::path& dir) {
     return names;
 }
 
-// Runs a pragma on its own connection and returns its first row.
-std::string pragmaOn(const std::string& path, const char* pragma) {
+// Runs a statement on its own connection and returns the first column of its first row.
+std::string queryOne(const std::string& path, const char* pragma) {
     sqlite3* db = nullptr;
     std::string out = "open failed";
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
@@ -232,7 +232,7 @@ TEST(SqliteStore, FlushedAndDestroyedValuesSurviveReopen) {
         EXPECT_TRUE(s->flush());
         s->setInt("late", 5); // committed by the destructor
     }
-    EXPECT_EQ(pragmaOn(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(queryOne(path, "PRAGMA journal_mode"), "wal");
     {
         auto s = eng::makeSqliteStore(path);
         EXPECT_EQ(s->getInt("i"), 12);
@@ -254,9 +254,9 @@ TEST(SqliteStore, UnflushedSetsAreNotVisibleToOthers) {
     s->setInt("n", 1);
     ASSERT_TRUE(s->flush());
     s->setInt("n", 2);
-    EXPECT_EQ(pragmaOn(path, "SELECT value FROM kv WHERE key = 'n'"), "1");
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = 'n'"), "1");
     ASSERT_TRUE(s->flush());
-    EXPECT_EQ(pragmaOn(path, "SELECT value FROM kv WHERE key = 'n'"), "2");
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = 'n'"), "2");
 }
 
 // Builds a healthy store file with enough rows to span several pages.
@@ -280,6 +280,7 @@ TEST(SqliteStore, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         {"junk", std::string(3000, 'j')},
         {"truncated", healthy.substr(0, healthy.size() / 2)},
         {"header only", healthy.substr(0, 50)},
+        {"empty beside a log", ""},
     };
     const std::string path = dir.file("store.sqlite3");
     int n = 0;
@@ -304,11 +305,19 @@ TEST(SqliteStore, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_EQ(readBytes(aside), d.bytes);
         EXPECT_EQ(readBytes(aside + "-wal"), "stale log");
         EXPECT_EQ(eng::makeSqliteStore(path)->getInt("fresh"), n);
-        EXPECT_EQ(pragmaOn(path, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(queryOne(path, "PRAGMA integrity_check"), "ok");
     }
-    // One name per damaged file: its side files went along under the same number.
+    // A log whose database is gone is kept too, rather than replayed into a fresh file.
+    fs::remove(path);
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    writeBytes(path + "-wal", "orphan log");
+    eng::makeSqliteStore(path)->setInt("fresh", 5);
+    EXPECT_EQ(readBytes(path + ".damaged-5-wal"), "orphan log");
+    EXPECT_EQ(eng::makeSqliteStore(path)->getInt("fresh"), 5);
+    // One number per damaged store: its side files went along under the same number.
     for (const std::string& name : damagedFiles(dir.path()))
-        EXPECT_TRUE(name.rfind("store.sqlite3.damaged-", 0) == 0 && name[22] >= '1' && name[22] <= '3') << name;
+        EXPECT_TRUE(name.rfind("store.sqlite3.damaged-", 0) == 0 && name[22] >= '1' && name[22] <= '5') << name;
 }
 
 TEST(SqliteStore, ForeignTableIsMovedAside) {
@@ -386,9 +395,9 @@ TEST(SqliteStore, SharedStoreIsFlushedWhenReplaced) {
     ASSERT_NE(KeyValueStore::shared(), nullptr);
     KeyValueStore::shared()->setInt("n", 8);
     // A second connection sees nothing until the replaced store commits.
-    EXPECT_EQ(pragmaOn(path, "SELECT count(*) FROM kv"), "0");
+    EXPECT_EQ(queryOne(path, "SELECT count(*) FROM kv"), "0");
     KeyValueStore::setShared(eng::makeMemoryStore());
-    EXPECT_EQ(pragmaOn(path, "SELECT value FROM kv WHERE key = 'n'"), "8");
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = 'n'"), "8");
     EXPECT_FALSE(KeyValueStore::shared()->contains("n"));
     KeyValueStore::setShared(nullptr);
     EXPECT_EQ(KeyValueStore::shared(), nullptr);
@@ -490,7 +499,7 @@ TEST(StoreCrash, KilledRightAfterFlush) {
         ASSERT_TRUE(reading) << "the helper stopped reporting commits, status " << status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-        ASSERT_EQ(pragmaOn(path, "PRAGMA integrity_check"), "ok");
+        ASSERT_EQ(queryOne(path, "PRAGMA integrity_check"), "ok");
         auto s = eng::makeSqliteStore(path);
         int found = s->getInt("counter");
         // The kill may land after further commits than were reported, never before the reported one.
