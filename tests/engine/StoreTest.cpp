@@ -336,6 +336,29 @@ TEST(SqliteStore, ForeignTableIsMovedAside) {
     EXPECT_EQ(damagedFiles(dir.path()), std::vector<std::string>{"store.sqlite3.damaged-1"});
 }
 
+TEST(SqliteStore, RowsWrittenByOthersReadAsDefaults) {
+    TempDir dir;
+    const std::string path = dir.file("store.sqlite3");
+    eng::makeSqliteStore(path)->setInt("ours", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO kv VALUES('big', 0, 1099511627776), ('text int', 0, 'abc'),"
+                           " ('odd type', 7, 1), ('blob text', 2, x'6869')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto s = eng::makeSqliteStore(path);
+    EXPECT_EQ(s->getInt("big", -1), -1); // does not fit an int
+    EXPECT_EQ(s->getInt("text int", -1), -1);
+    EXPECT_EQ(s->getBool("odd type", true), true);
+    EXPECT_TRUE(s->contains("odd type"));
+    EXPECT_EQ(s->getString("blob text"), "hi");
+    std::vector<std::string> keys;
+    for (const StoredValue& v : s->all()) keys.push_back(v.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"big", "blob text", "ours"}));
+}
+
 TEST(SqliteStore, NoUsableFileFallsBackToMemoryThatNeverClaimsSaved) {
     TempDir dir;
     writeBytes(dir.file("not-a-dir"), "x");
