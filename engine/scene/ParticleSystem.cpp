@@ -170,7 +170,7 @@ std::optional<ParticleConfig> parseParticlePlist(const std::string& xml) {
 
         if (!sawMax || maxParticles < 1 || maxParticles > kMaxParticles)
             throw Fail{"maxParticles missing or outside 1.." + std::to_string(kMaxParticles)};
-        if (emitterType != 0 && emitterType != 1) throw Fail{"unknown emitterType " + std::to_string(emitterType)};
+        if (emitterType != 0 && emitterType != 1) throw Fail{"unknown emitterType " + std::to_string(long(emitterType))};
         c.maxParticles = int(maxParticles);
         c.mode = emitterType == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
         c.additive = int(blendDst) == kGlOne;
