@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "base/Log.h"
@@ -274,4 +275,34 @@ TEST_F(ParticleTest, LoadsFromAFileAndSharesTheBatchTexture) {
     EXPECT_EQ(s->getTexture(), shared);
     EXPECT_EQ(batch->getChildByTag(7), s);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(ParticleTest, ParticlesMoveByAngleSpeedGravityAndRadius) {
+    struct Case {
+        const char* what;
+        std::function<void(ParticleConfig&)> set;
+        Vec2 expected; // position of the first particle 1 s after its birth
+        float tolerance;
+    } cases[] = {
+        {"straight up", [](ParticleConfig& c) { c.angle = 90, c.speed = 100; }, {0, 100}, 0.5f},
+        {"to the left", [](ParticleConfig& c) { c.angle = 180, c.speed = 60; }, {-60, 0}, 0.5f},
+        {"falling", [](ParticleConfig& c) { c.gravity = Vec2(0, -100); }, {0, -50}, 1.5f},
+        {"circling a quarter turn",
+         [](ParticleConfig& c) {
+             c.mode = ParticleConfig::Mode::Radius;
+             c.maxRadius = c.minRadius = 40;
+             c.rotatePerSecond = 90;
+         },
+         {0, -40}, 0.5f}, // starts at (-40, 0), opposite its angle of 0
+    };
+    for (const Case& c : cases) {
+        ParticleConfig config = stillConfig(1, 5, 1000);
+        c.set(config);
+        ParticleSystem* s = ParticleSystem::createWithConfig(config);
+        run(s, 60);
+        ASSERT_EQ(s->getParticleCount(), 1u) << c.what;
+        const Vec2 p = s->getParticles()[0].pos;
+        EXPECT_NEAR(p.x, c.expected.x, c.tolerance) << c.what;
+        EXPECT_NEAR(p.y, c.expected.y, c.tolerance) << c.what;
+    }
 }
