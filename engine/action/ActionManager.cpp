@@ -55,13 +55,16 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!target) return;
-    // Keep the target alive while its entries are released one by one.
-    target->retain();
+    // Keep the target alive while its entries are released one by one. A target being
+    // destroyed (count 0, from its destructor) has no entries, which would hold it; only its
+    // paused mark is left to forget.
+    bool hold = target->referenceCount() > 0;
+    if (hold) target->retain();
     for (auto& e : entries_)
         if (e.action && e.target == target) releaseEntry(e);
     paused_.erase(target);
     compact();
-    target->release();
+    if (hold) target->release();
 }
 
 void ActionManager::removeAllActions() {
