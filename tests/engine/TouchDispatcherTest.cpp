@@ -284,8 +284,13 @@ TEST_F(TouchDispatcherTest, DisablingFromInsideAHandlerStopsTheDispatch) {
     EXPECT_EQ(td.activeTouchCount(), 0u);
     td.setEnabled(true);
     first.onBegan = nullptr;
-    td.queueMoved(1, Vec2(1, 1)); // the claim made while input went off does not count
+    td.queueMoved(1, Vec2(1, 1));
     EXPECT_TRUE(take().empty());
+    // The claim made while input went off does not count for a later finger with that id.
+    first.claims = false;
+    td.queueBegan(1, Vec2(1, 1));
+    td.queueMoved(1, Vec2(2, 2));
+    EXPECT_EQ(take(), (Log{"first.began.1", "second.began.1", "second.moved.1"}));
 }
 
 TEST_F(TouchDispatcherTest, InputThatMakesNoSenseIsAbsorbed) {
