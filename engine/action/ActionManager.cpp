@@ -55,13 +55,15 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!target) return;
-    // Keep the target alive while its entries are released one by one.
-    target->retain();
+    // Keep the target alive while its entries are released one by one; a target already being
+    // destroyed (count zero, called from ~Node) has no entries left and must not be revived.
+    bool alive = target->referenceCount() > 0;
+    if (alive) target->retain();
     for (auto& e : entries_)
         if (e.action && e.target == target) releaseEntry(e);
     paused_.erase(target);
     compact();
-    target->release();
+    if (alive) target->release();
 }
 
 void ActionManager::removeAllActions() {
