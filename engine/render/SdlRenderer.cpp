@@ -23,6 +23,21 @@ namespace {
 
 int roundPixel(float v) { return int(std::floor(v + 0.5f)); }
 
+// True when some triangle has a horizontal (vertical) edge along which only v (only u) changes.
+bool hasTransposedEdge(const SDL_Vertex* v, const int* idx, int count) {
+    const float e = 1e-4f;
+    for (int i = 0; i + 2 < count; i += 3)
+        for (int k = 0; k < 3; ++k) {
+            const SDL_Vertex& a = v[idx[i + k]];
+            const SDL_Vertex& b = v[idx[i + (k + 1) % 3]];
+            float dx = std::fabs(a.position.x - b.position.x), dy = std::fabs(a.position.y - b.position.y);
+            float du = std::fabs(a.tex_coord.x - b.tex_coord.x), dv = std::fabs(a.tex_coord.y - b.tex_coord.y);
+            if (dy < e && dx > e && du < e && dv > e) return true;
+            if (dx < e && dy > e && dv < e && du > e) return true;
+        }
+    return false;
+}
+
 SDL_BlendMode toSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 
 } // namespace
@@ -254,13 +269,21 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
+    // SDL's software back end turns axis-aligned textured quads into rectangle copies, and gets
+    // the picture wrong when the texture runs across the quad (a frame stored turned in its
+    // sheet, shown flipped or turned by a right angle). Triangles drawn one per call avoid it.
+    bool oneByOne = software_ && sdl && hasTransposedEdge(sv, indices, indexCount);
     int bx0 = int(std::floor(minX)), by0 = int(std::floor(minY));
     int bx1 = int(std::ceil(maxX)) + 1, by1 = int(std::ceil(maxY)) + 1;
     for (const PixelRect& r : region) {
         if (r.x1 <= bx0 || bx1 <= r.x0 || r.y1 <= by0 || by1 <= r.y0) continue;
         SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
         SDL_RenderSetClipRect(renderer_, &clip);
-        SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices, indexCount);
+        if (oneByOne) {
+            for (int i = 0; i + 2 < indexCount; i += 3) SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices + i, 3);
+        } else {
+            SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices, indexCount);
+        }
     }
 }
 
