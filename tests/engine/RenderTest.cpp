@@ -2,6 +2,8 @@
 // rotated frames), blending, clipping, render textures and texture uploads.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -455,6 +457,45 @@ TEST_F(RenderTest, SpriteFramesNamesAndBatches) {
     setLogCapture(false);
     EXPECT_EQ(batch->getChildrenCount(), 3u);
     EXPECT_EQ(SpriteBatchNode::create("render_test_no_such_image.png"), nullptr);
+}
+
+// The window back end, on whatever video driver is present (the dummy one in the test run).
+TEST(SdlWindowRendererTest, DrawsIntoTheWindowAndCapturesOnRequest) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 300, 100, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no window: " << SDL_GetError();
+    }
+    {
+        auto r = SdlRenderer::createForWindow(window, Size(100, 50));
+        ASSERT_TRUE(r);
+        Texture* tex = Texture::createFromPixels(1, 1, {0, 255, 0, 255});
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->retain();
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setScale(10); // design (0..10, 0..10): the canvas' bottom-left corner
+        int w = 0, h = 0;
+        std::string px;
+        for (bool capture : {false, true}) {
+            r->setFrameCapture(capture);
+            r->beginFrame(Color4B(0, 0, 40, 255));
+            s->visit(*r, AffineTransform::identity());
+            r->endFrame();
+            EXPECT_EQ(r->readFrame(w, h, px), capture);
+        }
+        EXPECT_EQ(r->getOutputWidth(), w);
+        ASSERT_EQ(w, 300);
+        ASSERT_EQ(h, 100);
+        Image img{w, h, px};
+        EXPECT_TRUE(near(img.at(20, 50), kBlack)) << colorText(img.at(20, 50));
+        EXPECT_TRUE(near(img.at(150, 50), Color4B(0, 0, 40, 255))) << colorText(img.at(150, 50));
+        EXPECT_TRUE(near(img.at(60, 90), kGreen)) << colorText(img.at(60, 90));
+        s->release();
+        AutoreleasePool::shared().drain();
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
