@@ -201,6 +201,38 @@ TEST_F(RenderTest, AnchorAndTrimOffsetPlaceTheImage) {
                   "anchor and trim");
 }
 
+TEST_F(RenderTest, SmallTexturesTurnFreely) {
+    // Four-colour textures of awkward sizes, turned 30 degrees: each quadrant's centre keeps
+    // its colour.
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{2, 2}, {2, 16}, {16, 2}, {4, 4}}) {
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Color4B c = y < h / 2 ? (x < w / 2 ? kRed : kGreen) : (x < w / 2 ? kBlue : kWhite);
+                uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        root->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(Texture::createFromPixels(w, h, px));
+        s->setScaleX(40.0f / float(w));
+        s->setScaleY(40.0f / float(h));
+        s->setRotation(30);
+        s->setPosition(50, 25);
+        root->addChild(s);
+        Image img = frame();
+        struct Q {
+            float lx, ly;
+            Color4B c;
+        };
+        for (Q q : {Q{0.25f, 0.75f, kRed}, Q{0.75f, 0.75f, kGreen}, Q{0.25f, 0.25f, kBlue}, Q{0.75f, 0.25f, kWhite}}) {
+            Vec2 world = s->convertToWorldSpace(Vec2(q.lx * float(w), q.ly * float(h)));
+            int x = int(world.x), y = int(50 - world.y);
+            EXPECT_TRUE(near(img.at(x, y), q.c)) << w << "x" << h << " at (" << x << "," << y << "): "
+                                                 << colorText(img.at(x, y)) << " expected " << colorText(q.c);
+        }
+    }
+}
+
 TEST_F(RenderTest, AdditiveBlendAddsLight) {
     Sprite* red = addSprite("red.png");
     red->setScale(10);
