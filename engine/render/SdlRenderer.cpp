@@ -285,10 +285,11 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
-    // SDL's software back end turns axis-aligned textured quads into rectangle copies, and gets
-    // the picture wrong when the texture runs across the quad (a frame stored turned in its
-    // sheet, shown flipped or turned by a right angle). Triangles drawn one per call avoid it.
-    bool oneByOne = software_ && sdl && hasTransposedEdge(sv, indices, indexCount);
+    // SDL's software back end turns axis-aligned quads into rectangle copies and fills, which
+    // get the picture wrong when the texture runs across the quad (a frame stored turned in its
+    // sheet, shown flipped or turned by a right angle) and ignore additive blending of flat
+    // colour. Triangles drawn one per call are never merged into rectangles.
+    bool oneByOne = software_ && (sdl ? hasTransposedEdge(sv, indices, indexCount) : blend == BlendMode::Additive);
     int bx0 = int(std::floor(minX)), by0 = int(std::floor(minY));
     int bx1 = int(std::ceil(maxX)) + 1, by1 = int(std::ceil(maxY)) + 1;
     for (const PixelRect& r : region) {

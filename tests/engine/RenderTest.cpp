@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -246,6 +247,29 @@ TEST_F(RenderTest, AdditiveBlendAddsLight) {
     expectSamples(frame(), {{45, 25, kRed}, {60, 25, {255, 0, 255, 255}}, {75, 25, kBlack}}, "additive");
     blue->setOpacity(128);
     expectSamples(frame(), {{60, 25, {255, 0, 128, 255}}}, "additive at half opacity");
+}
+
+TEST_F(RenderTest, FlatColourTrianglesBlend) {
+    // Untextured quads (colour layers, lines): a half-transparent white square turned 30
+    // degrees, then red added over blue.
+    auto square = [&](Vec2 c, float half, float degrees, Color4B color, BlendMode blend) {
+        float a = degToRad(degrees), cs = std::cos(a), sn = std::sin(a);
+        Vec2 corners[4];
+        const Vec2 local[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
+        for (int i = 0; i < 4; ++i)
+            corners[i] = Vec2(c.x + local[i].x * cs + local[i].y * sn, c.y - local[i].x * sn + local[i].y * cs);
+        renderer->drawQuad(nullptr, corners, Rect(0, 0, 1, 1), color, blend);
+    };
+    renderer->beginFrame(kBlack);
+    square(Vec2(25, 25), 15, 30, Color4B(255, 255, 255, 128), BlendMode::Normal);
+    square(Vec2(75, 25), 10, 0, kBlue, BlendMode::Normal);
+    square(Vec2(75, 25), 10, 0, Color4B(255, 0, 0, 255), BlendMode::Additive);
+    renderer->endFrame();
+    Image img;
+    ASSERT_TRUE(renderer->readFrame(img.w, img.h, img.rgba));
+    expectSamples(img, {{25, 25, {128, 128, 128, 255}}, {20, 15, {128, 128, 128, 255}}, {3, 3, kBlack},
+                        {75, 25, {255, 0, 255, 255}}},
+                  "flat colour");
 }
 
 TEST_F(RenderTest, ClippingNormalAndInverted) {
