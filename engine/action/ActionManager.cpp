@@ -76,7 +76,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         if (entries_[i].action && entries_[i].target == target) releaseEntry(i);
     --busy_;
     compact();
-    target->release();
+    if (alive) target->release();
 }
 
 void ActionManager::removeAllActions() {
