@@ -76,7 +76,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         if (entries_[i].action && entries_[i].target == target) releaseEntry(i);
     --busy_;
     compact();
-    if (alive) target->release();
+    target->release();
 }
 
 void ActionManager::removeAllActions() {
