@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
-// How far the canvas may stretch along its long side on screens longer than the design.
-enum ScreenMode {
+// How far the canvas may stretch along its long side on screens longer than the design. Any int
+// is a valid value: below 0 acts as Fixed, above 2 as SuperLong.
+enum ScreenMode : int {
     ScreenModeFixed = 0,     // stays at the design's long side (letterboxed)
     ScreenModeLong = 1,      // follows the screen up to 1.775 times the short side
     ScreenModeSuperLong = 2, // follows the screen without limit
