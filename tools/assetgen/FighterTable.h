@@ -20,6 +20,7 @@ struct PartSpec {
     std::string frame;
     PartShape shape;
     int ax, ay;      // pivot pixel
+    int px, py;      // where the pivot stands in the fighter's own coordinates
     PixelBox hit;    // hit box; empty for decoration
     PixelBox art;    // where the hand, foot or face goes when there is no hit box
     int w = 0, h = 0;  // image size, derived by fighterParts() unless given

@@ -6,6 +6,7 @@
 #include "AssetTable.h"
 #include "Atlas.h"
 #include "Audio.h"
+#include "FighterTable.h"
 #include "Files.h"
 #include "Painter.h"
 #include "Plist.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -214,6 +216,47 @@ bool writeContactSheet(const std::string& path, const std::vector<std::pair<std:
     return writePng(sheet.get(), path, error);
 }
 
+
+// Review pictures: each roster fighter put together from its parts exactly as the fight code
+// pins them (pivot pixel on its position, the body's pivot at the fighter's origin), with the
+// hit boxes outlined in red and the pivots marked, and the ground line in grey.
+std::vector<Surface> assembleFighters(const std::map<std::string, cairo_surface_t*>& frames,
+                                      std::vector<std::pair<std::string, cairo_surface_t*>>* review) {
+    std::vector<Surface> out;
+    for (const FighterSpec& f : fighterTable()) {
+        const int size = 300;
+        const double ox = size / 2.0, oy = size * 0.62;
+        Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
+        cairo_t* cr = cairo_create(s.get());
+        Painter p(cr);
+        for (const PartSpec& part : f.parts) {
+            auto it = frames.find(part.frame);
+            if (it == frames.end()) continue;
+            const double x = ox + part.px - part.ax, y = oy - part.py - (part.h - part.ay);
+            cairo_set_source_surface(cr, it->second, x, y);
+            cairo_paint(cr);
+        }
+        for (const PartSpec& part : f.parts) {
+            const double x = ox + part.px - part.ax, y = oy - part.py - (part.h - part.ay);
+            if (!part.hit.empty()) {
+                p.rect(x + part.hit.x, y + part.h - part.hit.y - part.hit.h, part.hit.w, part.hit.h);
+                p.stroke(Rgb{1, 0, 0, 0.8}, 1);
+            }
+            p.circle(ox + part.px, oy - part.py, 2);
+            p.fill(Rgb{0, 0, 1, 0.8});
+        }
+        // Feet of every fighter meet the ground about 105 below its origin.
+        p.rect(0, oy + 105, size, 1);
+        p.fill(Rgb{0.3, 0.3, 0.3, 0.8});
+        cairo_destroy(cr);
+        char name[32];
+        std::snprintf(name, sizeof name, "(fighter %02d)", f.index);
+        review->emplace_back(name, s.get());
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool generate(const GeneratorOptions& o, std::string* error) {
@@ -237,6 +280,11 @@ bool generate(const GeneratorOptions& o, std::string* error) {
         bySheet[f.sheet].push_back(RenderedFrame{f.name, keep.back().get()});
         review.emplace_back(f.name, keep.back().get());
     }
+    std::map<std::string, cairo_surface_t*> byName;
+    for (const auto& [name, surface] : review) byName[name] = surface;
+    std::vector<std::pair<std::string, cairo_surface_t*>> assembled;
+    std::vector<Surface> assembledKeep = assembleFighters(byName, &assembled);
+    review.insert(review.begin(), assembled.begin(), assembled.end());
     for (Sheet s : {Sheet::Pindol, Sheet::Ver2}) {
         std::vector<Placement> placed;
         if (!writeSheet(root + "/texture", sheetName(s), bySheet[s], &placed, error)) return false;
