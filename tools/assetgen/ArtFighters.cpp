@@ -37,7 +37,7 @@ void drawArm(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
     if (l.index == 2) glove = l.accent;          // boxing gloves
     if (l.index == 5) sleeve = glove = l.main;   // metal
     if (l.index == 4) sleeve = glove = l.dark;   // ninja wraps
-    if (l.index == 9) sleeve = l.skin;           // fur
+    if (l.index == 9 || l.index == 8) sleeve = l.skin;  // fur and bare arms
     p.capsule(px, py, tx, ty, t, l.skin, l.line, 2);
     if (l.index == 5) p.capsule(px, py, tx, ty, t, lighter(l.main, 0.2), l.line, 2);
     p.capsule(px, py, mx, my, t * 1.15, sleeve, l.line, 2);
@@ -364,22 +364,35 @@ void drawBody(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
 }
 
 void drawTail(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
-    const double px = s.ax, py = f.Y(s.ay);
-    const double tx = s.art.x + s.art.w / 2.0, ty = f.Y(s.art.y + s.art.h / 2.0);
-    cairo_t* cr = p.cr();
-    cairo_new_path(cr);
-    cairo_move_to(cr, px, py);
-    cairo_curve_to(cr, px + 8, py - 80, tx + 50, ty + 60, tx, ty);
-    p.stroke(l.line, 20);
-    cairo_new_path(cr);
-    cairo_move_to(cr, px, py);
-    cairo_curve_to(cr, px + 8, py - 80, tx + 50, ty + 60, tx, ty);
-    p.stroke(l.skin, 16);
-    // The bushy end fills the hit box.
-    p.ellipse(tx, ty, s.art.w / 2.0 - 1, s.art.h / 2.0 - 1);
-    p.fillStroke(l.skin, l.line, 2.5);
-    p.ellipse(tx, f.Y(s.art.y + s.art.h * 0.78), s.art.w * 0.36, s.art.h * 0.2);
+    // A bushy tail that thickens from the root (the pivot) to a pale tip filling the hit box.
+    const double bx = s.ax, by = f.Y(s.ay);
+    const double tx = s.art.x + s.art.w / 2.0, ty = f.Y(s.art.y + s.art.h * 0.62);
+    const double c1x = bx - 6, c1y = by - (by - ty) * 0.45, c2x = tx + s.art.w * 0.9, c2y = ty + s.art.h * 0.6;
+    const double maxR = s.art.w / 2.0 - 1.5;
+    auto at = [&](double t, double* x, double* y) {
+        const double u = 1 - t;
+        *x = u * u * u * bx + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * tx;
+        *y = u * u * u * by + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * ty;
+    };
+    auto radius = [&](double t) { return 6 + (maxR - 6) * std::sin(std::min(1.0, t * 1.15) * M_PI / 2); };
+    const int n = 60;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            double x, y;
+            at(t, &x, &y);
+            p.circle(x, y, radius(t) + (pass == 0 ? 2.5 : 0));
+            p.fill(pass == 0 ? l.line : (t > 0.78 ? l.main : l.skin));
+        }
+    // The tip's crown reaches the top of the hit box.
+    p.ellipse(tx, f.Y(s.art.y + s.art.h) + s.art.h * 0.3, maxR * 0.9, s.art.h * 0.3);
+    p.fillStroke(l.main, l.line, 2.5);
+    double x, y;
+    at(0.88, &x, &y);
+    p.circle(x, y, radius(0.88));
     p.fill(l.main);
+    at(0.5, &x, &y);
+    p.shine(x - 4, y - 6, 8, 12, 0.35);
 }
 
 void drawJoint(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {

@@ -257,6 +257,31 @@ std::vector<Surface> assembleFighters(const std::map<std::string, cairo_surface_
     return out;
 }
 
+// The first-generation fighter: a body sprite with leg, arm and head as children placed in
+// the body's own pixels.
+Surface assembleActor(const std::map<std::string, cairo_surface_t*>& frames) {
+    const int size = 300;
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
+    cairo_t* cr = cairo_create(s.get());
+    auto get = [&](const char* n) { return frames.at(n); };
+    cairo_surface_t* body = get("actor_body");
+    const double bw = cairo_image_surface_get_width(body), bh = cairo_image_surface_get_height(body);
+    const double bx = size / 2.0 - 0.27 * bw, by = size * 0.62 - (1 - 0.69) * bh;  // body's top-left
+    auto child = [&](const char* n, double ax, double ay, double x, double y) {
+        cairo_surface_t* c = get(n);
+        const double w = cairo_image_surface_get_width(c), h = cairo_image_surface_get_height(c);
+        cairo_set_source_surface(cr, c, bx + x - ax * w, by + bh - y - (1 - ay) * h);
+        cairo_paint(cr);
+    };
+    cairo_set_source_surface(cr, body, bx, by);
+    cairo_paint(cr);
+    child("actor_leg", 0.82, 0.86, 13, 79);
+    child("actor_arm", 0.81, 0.88, 10, 128);
+    child("actor_head", 0.5, 0.5, 23, 166);
+    cairo_destroy(cr);
+    return s;
+}
+
 }  // namespace
 
 bool generate(const GeneratorOptions& o, std::string* error) {
@@ -284,6 +309,8 @@ bool generate(const GeneratorOptions& o, std::string* error) {
     for (const auto& [name, surface] : review) byName[name] = surface;
     std::vector<std::pair<std::string, cairo_surface_t*>> assembled;
     std::vector<Surface> assembledKeep = assembleFighters(byName, &assembled);
+    assembledKeep.push_back(assembleActor(byName));
+    assembled.emplace_back("(first fighter)", assembledKeep.back().get());
     review.insert(review.begin(), assembled.begin(), assembled.end());
     for (Sheet s : {Sheet::Pindol, Sheet::Ver2}) {
         std::vector<Placement> placed;
@@ -300,7 +327,8 @@ bool generate(const GeneratorOptions& o, std::string* error) {
 
     for (const SoundArt& snd : soundCatalogue()) {
         std::vector<unsigned char> mp3;
-        if (!encodeMp3(snd.make(), snd.folder == "bgm" ? 48 : 64, &mp3, error)) return false;
+        // 64 kbps: at lower rates SDL_mixer's decoder keeps a frame of padding at a loop's end.
+        if (!encodeMp3(snd.make(), 64, &mp3, error)) return false;
         if (!writeFile(root + "/" + snd.folder + "/" + snd.file, mp3, error)) return false;
     }
 
