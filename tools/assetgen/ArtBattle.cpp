@@ -172,11 +172,11 @@ void addBattleArt(ArtSet& art) {
     // Battle title.
     art.frame("battle_logo", P, 620, 180, [](Painter& p, int w, int h) {
         for (int i = 0; i < 2; ++i) {  // two crossed gloves behind the word
-            double cx = w / 2.0 + (i ? 170 : -170);
-            fistShape(p, cx, h / 2.0, 46, i ? hex(0xe53935) : hex(0x1e88e5), i == 0);
+            double cx = w / 2.0 + (i ? 225 : -225);
+            fistShape(p, cx, h / 2.0, 58, i ? hex(0xe53935) : hex(0x1e88e5), i == 0);
         }
-        lettering(p, "BATTLE", false, w / 2.0 + 5, h / 2.0 + 7, w - 220, h - 40, hex(0x1a0a00), hex(0x1a0a00), 9);
-        lettering(p, "BATTLE", false, w / 2.0, h / 2.0, w - 220, h - 40, hex(0xffca28), hex(0xbf360c), 9);
+        lettering(p, "BATTLE", false, w / 2.0 + 5, h / 2.0 + 7, w - 250, h - 30, hex(0x1a0a00), hex(0x1a0a00), 9);
+        lettering(p, "BATTLE", false, w / 2.0, h / 2.0, w - 250, h - 30, hex(0xffca28), hex(0xbf360c), 9);
     });
     art.lettered("battle_logo_sub", P, 440, 52, "Wobbly physics brawl", "ぐらぐら物理バトル",
                  [](Painter& p, int w, int h, const std::string& t, bool ja) {
