@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -270,11 +271,17 @@ std::vector<std::string> selfTest(const std::string& assetsDir, const std::strin
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::string error;
-    for (const char* run : {"a", "b"}) {
-        if (!generate(GeneratorOptions{assetsDir, dir + "/" + run}, &error)) {
-            bad.push_back("generation failed: " + error);
-            return bad;
-        }
+    // The first run in this process, the second in a fresh one, so that nothing carried in
+    // memory (caches, addresses, uninitialised data) can make the two agree by accident.
+    if (!generate(GeneratorOptions{assetsDir, dir + "/a"}, &error)) {
+        bad.push_back("generation failed: " + error);
+        return bad;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    const std::string command = "'" + self + "' --assets '" + assetsDir + "' --out '" + dir + "/b'";
+    if (ec || std::system(command.c_str()) != 0) {
+        bad.push_back("second generation failed: " + command);
+        return bad;
     }
     const auto filesA = listFiles(dir + "/a"), filesB = listFiles(dir + "/b");
     if (filesA != filesB) bad.push_back("the two runs wrote different file lists");
