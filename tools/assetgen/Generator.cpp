@@ -248,9 +248,6 @@ bool generate(const GeneratorOptions& o, std::string* error) {
         bySheet[f.sheet].push_back(RenderedFrame{f.name, keep.back().get()});
         review.emplace_back(f.name, keep.back().get());
     }
-    std::map<std::string, cairo_surface_t*> byName;
-    for (const auto& [name, surface] : review) byName[name] = surface;
-    std::vector<ReviewPicture> previews = reviewPictures(byName);
     for (Sheet s : {Sheet::Pindol, Sheet::Ver2}) {
         std::vector<Placement> placed;
         if (!writeSheet(root + "/texture", sheetName(s), bySheet[s], &placed, error)) return false;
@@ -263,6 +260,13 @@ bool generate(const GeneratorOptions& o, std::string* error) {
         review.emplace_back(img.file, keep.back().get());
     }
     if (!writeParticles(root + "/particle", error)) return false;
+
+    // Previews see frames by name and standalone images as "(file)".
+    std::map<std::string, cairo_surface_t*> byName;
+    for (size_t i = 0; i < art.frames().size(); ++i) byName[review[i].first] = review[i].second;
+    for (size_t i = 0; i < art.images().size(); ++i)
+        byName["(" + review[art.frames().size() + i].first + ")"] = review[art.frames().size() + i].second;
+    std::vector<ReviewPicture> previews = reviewPictures(byName);
 
     for (const SoundArt& snd : soundCatalogue()) {
         std::vector<unsigned char> mp3;
