@@ -96,8 +96,8 @@ void LabelTTF::relayout() {
 void LabelTTF::rasterise() {
     textureDirty_ = false;
     safeRelease(texture_);
-    int w = int(std::ceil(contentSize_.width));
-    int h = int(std::ceil(contentSize_.height));
+    int w = int(std::min(std::ceil(contentSize_.width), float(kMaxTextureSide)));
+    int h = int(std::min(std::ceil(contentSize_.height), float(kMaxTextureSide)));
     if (layout_.lines.empty() || w <= 0 || h <= 0) return;
     // White everywhere so filtering at glyph edges never pulls in a dark fringe.
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 255);
@@ -126,8 +126,11 @@ Texture* LabelTTF::getTexture() {
 void LabelTTF::draw(Renderer& renderer, const AffineTransform& world) {
     Texture* tex = getTexture();
     if (!tex) return;
-    const float w = float(tex->getPixelWidth()), h = float(tex->getPixelHeight());
-    const Vec2 corners[4] = {world.apply({0, 0}), world.apply({w, 0}), world.apply({0, h}), world.apply({w, h})};
+    // The texture's top row is the top of the box (it may be cut short below, see kMaxTextureSide).
+    const float w = float(tex->getPixelWidth());
+    const float top = contentSize_.height, bottom = top - float(tex->getPixelHeight());
+    const Vec2 corners[4] = {world.apply({0, bottom}), world.apply({w, bottom}), world.apply({0, top}),
+                             world.apply({w, top})};
     const Color3B& c = displayedColor_;
     renderer.drawQuad(tex, corners, Rect(0, 0, 1, 1), Color4B(c.r, c.g, c.b, displayedOpacity_), BlendMode::Normal);
 }

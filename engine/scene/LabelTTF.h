@@ -19,10 +19,14 @@ class Texture;
 // on the next draw (or getTexture()).
 //
 // Dimensions (w, h): w > 0 wraps lines at w points (0: no wrapping); h > 0 fixes the height
-// and places the text block in it by the vertical alignment (0: free height). Text taller
-// than a fixed height is cut off at the bottom.
+// and places the text block in it by the vertical alignment (0: free height). Text that does
+// not fit a fixed height is cut off where it leaves the box. The texture is at most
+// kMaxTextureSide pixels on a side (beyond that the text is cut off too; the content size
+// still follows the text), so a runaway string cannot exhaust memory.
 class LabelTTF : public Node {
 public:
+    static constexpr int kMaxTextureSide = 4096;
+
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment = TextHAlignment::Center,

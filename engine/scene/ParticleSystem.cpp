@@ -170,7 +170,7 @@ std::optional<ParticleConfig> parseParticlePlist(const std::string& xml) {
 
         if (!sawMax || maxParticles < 1 || maxParticles > kMaxParticles)
             throw Fail{"maxParticles missing or outside 1.." + std::to_string(kMaxParticles)};
-        if (emitterType != 0 && emitterType != 1) throw Fail{"unknown emitterType " + std::to_string(emitterType)};
+        if (emitterType != 0 && emitterType != 1) throw Fail{"unknown emitterType " + std::to_string(long(emitterType))};
         c.maxParticles = int(maxParticles);
         c.mode = emitterType == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
         c.additive = int(blendDst) == kGlOne;
@@ -368,7 +368,8 @@ void ParticleSystem::update(float dt) {
         } else {
             p.angle += p.degreesPerSecond * dt;
             p.radius += p.deltaRadius * dt;
-            p.pos = Vec2(std::cos(p.angle) * p.radius, std::sin(p.angle) * p.radius);
+            // Files made for this format expect the particle opposite its angle.
+            p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
         }
         p.color.r += p.deltaColor.r * dt;
         p.color.g += p.deltaColor.g * dt;

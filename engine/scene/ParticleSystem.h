@@ -40,7 +40,8 @@ struct ParticleConfig {
     float speed = 0, speedVariance = 0;
     float radialAccel = 0, radialAccelVariance = 0;
     float tangentialAccel = 0, tangentialAccelVariance = 0;
-    // Radius mode: particles circle the emitter from maxRadius towards minRadius.
+    // Radius mode: particles circle the emitter (counter-clockwise for a positive rate) from
+    // maxRadius towards minRadius, starting opposite the emission angle.
     float maxRadius = 0, maxRadiusVariance = 0;
     float minRadius = 0, minRadiusVariance = 0;
     float rotatePerSecond = 0, rotatePerSecondVariance = 0;

@@ -148,6 +148,12 @@ FontLibrary::Face* FontLibrary::face(const std::string& file, int size) {
     return f->font ? f : nullptr;
 }
 
+std::string FontLibrary::familyOf(const std::string& file) {
+    Face* f = face(file, 12);
+    const char* name = f ? TTF_FontFaceFamilyName(f->font) : nullptr;
+    return name ? name : "";
+}
+
 FontMetrics FontLibrary::metrics(const FontChain& chain) {
     FontMetrics m;
     int descent = 0;

@@ -39,6 +39,9 @@ public:
     // fontconfig's best installed match for a family and language tag ("ja", "en"); empty if none.
     std::string findFamily(const std::string& family, const std::string& lang);
 
+    // The family name stored in a font file ("IPAGothic", "DejaVu Sans"); empty if it cannot be opened.
+    std::string familyOf(const std::string& file);
+
     FontMetrics metrics(const FontChain& chain);
     // Width of one line in points. Each character is drawn by the first face that has it.
     float measure(const FontChain& chain, const std::string& utf8);

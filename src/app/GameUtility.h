@@ -22,6 +22,8 @@ public:
     static void setSeed(unsigned int seed);
     // Seeds the generator from the engine clock's wall time (the model does this once at start).
     static void seedFromClock();
+    // True once setSeed() or seedFromClock() ran.
+    static bool isSeeded() { return seeded_; }
 
     // Milliseconds to frames at 60 per second, truncated toward zero.
     static int msecToFrame(int milliseconds);
