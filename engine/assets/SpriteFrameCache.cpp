@@ -154,6 +154,17 @@ bool SpriteFrameCache::load(const std::string& plistName, Texture* given) {
     const PlistValue* frames = root.find("frames");
     if (!frames || !frames->isDict()) return reject("no \"frames\" dictionary");
 
+    std::vector<ParsedFrame> parsed;
+    parsed.reserve(frames->entries().size());
+    for (const PlistValue::Entry& e : frames->entries()) {
+        ParsedFrame f;
+        f.name = e.first;
+        if (!e.second.isDict()) return reject("frame \"" + e.first + "\" is not a dictionary");
+        std::string why;
+        if (!readFrame(e.second, f, why)) return reject(why);
+        parsed.push_back(std::move(f));
+    }
+
     Texture* texture = given;
     if (!texture) {
         std::string texName;
@@ -163,40 +174,33 @@ bool SpriteFrameCache::load(const std::string& plistName, Texture* given) {
         }
         if (texName.empty()) {
             // No metadata: the image shares the sheet's name.
-            texName = plistName;
+            texName = path;
             auto dot = texName.find_last_of('.');
             if (dot != std::string::npos && texName.find('/', dot) == std::string::npos) texName.resize(dot);
             texName += ".png";
-            auto slash = texName.find_last_of('/');
-            if (slash != std::string::npos) texName = texName.substr(slash + 1);
+            texName = texName.substr(texName.find_last_of('/') == std::string::npos ? 0 : texName.find_last_of('/') + 1);
         }
+        // Beside the sheet first, then as named (through the search paths), then by bare name.
         std::string dir;
         auto slash = path.find_last_of('/');
         if (slash != std::string::npos) dir = path.substr(0, slash + 1);
-        if (!dir.empty() && isFile(dir + texName)) texture = textures.addImage(dir + texName);
-        else {
-            auto cut = texName.find_last_of('/');
-            texture = textures.addImage(cut == std::string::npos ? texName : texName.substr(cut + 1));
-        }
+        auto cut = texName.find_last_of('/');
+        std::string bare = cut == std::string::npos ? texName : texName.substr(cut + 1);
+        if (texName[0] != '/' && !dir.empty() && isFile(dir + texName)) texture = textures.addImage(dir + texName);
+        else if (!dir.empty() && isFile(dir + bare)) texture = textures.addImage(dir + bare);
+        else if (isFile(textures.fullPath(texName))) texture = textures.addImage(texName);
+        else texture = textures.addImage(bare);
         if (!texture) return reject("texture \"" + texName + "\" cannot be loaded");
     }
 
     float tw = float(texture->getPixelWidth()), th = float(texture->getPixelHeight());
-    std::vector<ParsedFrame> parsed;
-    parsed.reserve(frames->entries().size());
-    for (const PlistValue::Entry& e : frames->entries()) {
-        ParsedFrame f;
-        f.name = e.first;
-        if (!e.second.isDict()) return reject("frame \"" + e.first + "\" is not a dictionary");
-        std::string why;
-        if (!readFrame(e.second, f, why)) return reject(why);
+    for (const ParsedFrame& f : parsed) {
         float w = f.rotated ? f.rect.size.height : f.rect.size.width;
         float h = f.rotated ? f.rect.size.width : f.rect.size.height;
         if (f.rect.origin.x < 0 || f.rect.origin.y < 0 || f.rect.origin.x + w > tw + 0.01f ||
             f.rect.origin.y + h > th + 0.01f)
             return reject("frame \"" + f.name + "\" lies outside its " + std::to_string(int(tw)) + "x" +
                           std::to_string(int(th)) + " texture");
-        parsed.push_back(std::move(f));
     }
     for (const ParsedFrame& f : parsed) {
         SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.original);

@@ -23,6 +23,21 @@ namespace {
 
 int roundPixel(float v) { return int(std::floor(v + 0.5f)); }
 
+// True when some triangle has a horizontal (vertical) edge along which only v (only u) changes.
+bool hasTransposedEdge(const SDL_Vertex* v, const int* idx, int count) {
+    const float e = 1e-4f;
+    for (int i = 0; i + 2 < count; i += 3)
+        for (int k = 0; k < 3; ++k) {
+            const SDL_Vertex& a = v[idx[i + k]];
+            const SDL_Vertex& b = v[idx[i + (k + 1) % 3]];
+            float dx = std::fabs(a.position.x - b.position.x), dy = std::fabs(a.position.y - b.position.y);
+            float du = std::fabs(a.tex_coord.x - b.tex_coord.x), dv = std::fabs(a.tex_coord.y - b.tex_coord.y);
+            if (dy < e && dx > e && du < e && dv > e) return true;
+            if (dx < e && dy > e && dv < e && du > e) return true;
+        }
+    return false;
+}
+
 SDL_BlendMode toSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 
 } // namespace
@@ -80,6 +95,7 @@ bool SdlRenderer::makeSurfaceRenderer(int width, int height) {
     }
     surface_ = surface;
     renderer_ = renderer;
+    clipSet_ = false;
     software_ = true;
     targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     outW_ = width;
@@ -254,14 +270,35 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
+    // SDL's software back end turns axis-aligned textured quads into rectangle copies, and gets
+    // the picture wrong when the texture runs across the quad (a frame stored turned in its
+    // sheet, shown flipped or turned by a right angle). Triangles drawn one per call avoid it.
+    bool oneByOne = software_ && sdl && hasTransposedEdge(sv, indices, indexCount);
     int bx0 = int(std::floor(minX)), by0 = int(std::floor(minY));
     int bx1 = int(std::ceil(maxX)) + 1, by1 = int(std::ceil(maxY)) + 1;
     for (const PixelRect& r : region) {
         if (r.x1 <= bx0 || bx1 <= r.x0 || r.y1 <= by0 || by1 <= r.y0) continue;
-        SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-        SDL_RenderSetClipRect(renderer_, &clip);
-        SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices, indexCount);
+        setClip(PixelRect{r.x0, r.y0, r.x1, r.y1});
+        if (oneByOne) {
+            for (int i = 0; i + 2 < indexCount; i += 3) SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices + i, 3);
+        } else {
+            SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices, indexCount);
+        }
     }
+}
+
+void SdlRenderer::setClip(const PixelRect& r) {
+    if (clipSet_ && r.x0 == lastClip_.x0 && r.y0 == lastClip_.y0 && r.x1 == lastClip_.x1 && r.y1 == lastClip_.y1)
+        return;
+    SDL_Rect c{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+    SDL_RenderSetClipRect(renderer_, &c);
+    lastClip_ = r;
+    clipSet_ = true;
+}
+
+void SdlRenderer::clearClip() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipSet_ = false;
 }
 
 void SdlRenderer::pushClip(const Rect& worldRect, bool inverted) {
@@ -323,7 +360,8 @@ void SdlRenderer::openTarget(Texture* target, const Color4B* clear) {
     if (t.sdl) {
         SDL_Texture* old = clear ? nullptr : upload(target);
         SDL_SetRenderTarget(renderer_, t.sdl);
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipSet_ = false;
+        clearClip();
         if (clear) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, clear->r, clear->g, clear->b, clear->a);
@@ -350,7 +388,7 @@ void SdlRenderer::endTarget() {
     targets_.pop_back();
     if (t.sdl) {
         std::vector<uint8_t>& px = t.texture->mutablePixels();
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        clearClip();
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), t.width * 4) == 0)
             t.texture->markDirty();
         else
@@ -358,6 +396,7 @@ void SdlRenderer::endTarget() {
                                                     SDL_GetError());
         const Target& under = targets_.back();
         SDL_SetRenderTarget(renderer_, under.sdl);
+        clipSet_ = false;
         SDL_DestroyTexture(t.sdl);
     }
     if (t.texture) t.texture->release();
@@ -380,7 +419,8 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     updateMainMapping();
     inFrame_ = true;
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipSet_ = false;
+    clearClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -402,7 +442,7 @@ void SdlRenderer::endFrame() {
         logWarnOnce("renderer-clip-open", "renderer: a clip was left pushed at the end of a frame");
         targets_[0].clips.resize(1);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    clearClip();
     if (window_ && capture_) {
         lastFrame_.resize(size_t(outW_) * size_t(outH_) * 4);
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, &lastFrame_[0], outW_ * 4) == 0) {

@@ -94,6 +94,9 @@ private:
     void freeAllUploads();
     PixelRect toPixels(const Target& t, const Rect& world) const;
     static void freeHandle(void* handle);
+    // Sets the SDL clip rectangle unless it is already the one in force.
+    void setClip(const PixelRect& r);
+    void clearClip();
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
@@ -109,6 +112,8 @@ private:
     std::vector<Target> targets_; // targets_[0] is the main output
     std::unordered_set<SdlTextureHandle*> uploads_;
     std::vector<uint8_t> sdlVertices_; // scratch, SDL_Vertex storage
+    PixelRect lastClip_{0, 0, 0, 0};
+    bool clipSet_ = false;
     std::string lastFrame_;
     int lastFrameW_ = 0, lastFrameH_ = 0;
 };
