@@ -10,6 +10,7 @@
 
 #include "base/Log.h"
 #include "base/Ref.h"
+#include "core/Scheduler.h"
 #include "engine/SoftwareRenderer.h"
 #include "render/Texture.h"
 #include "scene/ParticleBatchNode.h"
@@ -305,4 +306,20 @@ TEST_F(ParticleTest, ParticlesMoveByAngleSpeedGravityAndRadius) {
         EXPECT_NEAR(p.x, c.expected.x, c.tolerance) << c.what;
         EXPECT_NEAR(p.y, c.expected.y, c.tolerance) << c.what;
     }
+}
+
+TEST_F(ParticleTest, StepsItselfOnlyWhileInTheRunningScene) {
+    Node* scene = Node::create();
+    ParticleSystem* s = ParticleSystem::createWithConfig(stillConfig(10, 5, 20));
+    scene->addChild(s);
+    Scheduler::shared().update(0.5f);
+    EXPECT_EQ(s->getParticleCount(), 0u) << "stepped before entering the scene";
+    scene->onEnter();
+    Scheduler::shared().update(0.5f);
+    EXPECT_GT(s->getParticleCount(), 0u);
+    scene->onExit();
+    size_t count = s->getParticleCount();
+    Scheduler::shared().update(0.5f);
+    EXPECT_EQ(s->getParticleCount(), count);
+    scene->cleanup();
 }
