@@ -13,17 +13,24 @@ Scheduler& Scheduler::shared() {
 void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused, const TimerCallback& callback) {
     for (auto& u : updates_) {
         if (u.target == target && !u.removed) {
+            if (u.priority != priority) sortPending_ = true;
             u.priority = priority;
             u.callback = callback;
+            compact();
             return;
         }
     }
     if (paused) paused_[target] = true;
-    updates_.push_back(Update{target, priority, nextOrder_++, callback});
-    if (!running_) {
-        std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
-            return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
-        });
+    Update u{target, priority, nextOrder_++, callback};
+    if (running_ || sortPending_) {
+        // A pass walks the list by index: append, and sort once the pass is over.
+        updates_.push_back(std::move(u));
+        sortPending_ = true;
+    } else {
+        // The list is sorted; the newest goes after every update of the same priority.
+        auto at = std::upper_bound(updates_.begin(), updates_.end(), priority,
+                                   [](int p, const Update& e) { return p < e.priority; });
+        updates_.insert(at, std::move(u));
     }
 }
 
@@ -127,9 +134,13 @@ void Scheduler::compact() {
                    updates_.end());
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.removed; }),
                   timers_.end());
-    std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
-        return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
-    });
+    // Sorting only when something changed: a sort every frame cost more than the updates.
+    if (sortPending_) {
+        std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+        });
+        sortPending_ = false;
+    }
 }
 
 } // namespace eng

@@ -74,6 +74,7 @@ private:
     unsigned long nextOrder_ = 0;
     float timeScale_ = 1;
     int running_ = 0; // >0 while a pass walks the lists; removals are then only marked
+    bool sortPending_ = false; // updates added or re-prioritised during a pass wait for compact()
     void compact();
 };
 
