@@ -13,7 +13,7 @@ void Action::startWithTarget(Node* target) {
 void Action::stop() { target_ = nullptr; }
 
 bool ActionInterval::initWithDuration(float duration) {
-    duration_ = duration;
+    duration_ = duration > 0 ? duration : 0;
     elapsed_ = 0;
     return true;
 }
@@ -25,8 +25,12 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
-    float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
-    update(std::max(0.0f, std::min(1.0f, t)));
+    if (isDone()) {
+        update(1);
+        return;
+    }
+    double t = duration_ > 0 ? elapsed_ / duration_ : 1.0;
+    update(static_cast<float>(std::max(0.0, std::min(1.0, t))));
 }
 
 void ActionInstant::startWithTarget(Node* target) {

@@ -7,14 +7,22 @@ namespace eng {
 
 class Node;
 
+// Times closer than this (seconds, scaled up for long actions) count as equal, so that an
+// action of 0.5 s ends after exactly 30 steps of 1/60 s despite rounding.
+constexpr double kTimeEpsilon = 1e-6;
+
 // An action is started on a target by Node::runAction and stepped by the ActionManager each
 // frame with the frame's dt (its first step counts the dt of the frame after it was started).
-// Interval actions map elapsed time to a progress t in [0, 1] and call update(t).
+// Interval actions map elapsed time to a progress t in [0, 1] and call update(t); eases may
+// hand update() values a little outside [0, 1].
 class Action : public Ref {
 public:
-    // A fresh copy, not started; composite actions clone their children.
+    // A fresh copy, not started (autoreleased); composite actions clone their children.
     virtual Action* clone() const = 0;
     virtual void startWithTarget(Node* target);
+    // Ends the action: called when it is done, and when it is removed before that. Leaves the
+    // target null, which is how a composite notices, in the middle of a step, that a callback
+    // of one of its children stopped it.
     virtual void stop();
     virtual void step(float dt) = 0;
     virtual void update(float t) {}
@@ -49,12 +57,16 @@ class ActionInterval : public FiniteTimeAction {
 public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
+    // Adds dt; the step that reaches the duration calls update(1) exactly.
     void step(float dt) override;
-    bool isDone() const override { return elapsed_ >= duration_; }
-    float getElapsed() const { return elapsed_; }
+    bool isDone() const override { return elapsed_ >= duration_ - timeTolerance(duration_); }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
+
+    // The slack allowed when comparing times of an action lasting `duration` seconds.
+    static double timeTolerance(double duration) { return kTimeEpsilon * (duration > 1 ? duration : 1); }
 
 protected:
-    float elapsed_ = 0;
+    double elapsed_ = 0; // summed in double: 60 float steps of 1/60 s reach 1 s
 };
 
 // Happens at once, in its first step.

@@ -24,11 +24,14 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
-void ActionManager::releaseEntry(Entry& e) {
-    Action* a = e.action;
-    Node* t = e.target;
-    e.action = nullptr;
-    e.target = nullptr;
+// Nothing here holds a reference into entries_ across a release: releasing may free an action
+// or a node whose destructor comes back here (and may add entries, moving the vector).
+void ActionManager::releaseEntry(size_t index) {
+    Action* a = entries_[index].action;
+    Node* t = entries_[index].target;
+    entries_[index].action = nullptr;
+    entries_[index].target = nullptr;
+    if (a && a->getTarget()) a->stop();
     // Release the action before the target: the target may own the last reference to things
     // the action's destructor touches.
     if (a) a->release();
@@ -36,39 +39,53 @@ void ActionManager::releaseEntry(Entry& e) {
 }
 
 void ActionManager::removeAction(Action* action) {
-    for (auto& e : entries_)
-        if (e.action == action) {
-            releaseEntry(e);
+    if (!action) return;
+    ++busy_;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].action == action) {
+            releaseEntry(i);
             break;
         }
+    --busy_;
     compact();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    for (auto& e : entries_)
-        if (e.action && e.target == target && e.action->getTag() == tag) {
-            releaseEntry(e);
+    ++busy_;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].action && entries_[i].target == target && entries_[i].action->getTag() == tag) {
+            releaseEntry(i);
             break;
         }
+    --busy_;
     compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!target) return;
+    // Every entry holds a reference, so a target being destroyed has none left; it only has
+    // its pause mark to forget (it must not be retained again from its destructor).
+    if (target->referenceCount() == 0) {
+        paused_.erase(target);
+        return;
+    }
     // Keep the target alive while its entries are released one by one.
     target->retain();
-    for (auto& e : entries_)
-        if (e.action && e.target == target) releaseEntry(e);
-    paused_.erase(target);
+    ++busy_;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].action && entries_[i].target == target) releaseEntry(i);
+    --busy_;
     compact();
     target->release();
 }
 
 void ActionManager::removeAllActions() {
-    std::vector<Entry> all;
-    all.swap(entries_);
-    for (auto& e : all) releaseEntry(e);
+    ++busy_;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].action) releaseEntry(i);
+    --busy_;
     paused_.clear();
+    compact();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -89,28 +106,29 @@ void ActionManager::resumeTarget(Node* target) { paused_.erase(target); }
 
 void ActionManager::update(float dt) {
     ++updating_;
+    ++busy_;
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
-        Entry& e = entries_[i];
-        if (!e.action || e.fresh || paused_.count(e.target)) continue;
-        Action* action = e.action;
-        action->retain(); // a step may remove it
+        Action* action = entries_[i].action;
+        Node* target = entries_[i].target;
+        if (!action || entries_[i].fresh || (!paused_.empty() && paused_.count(target))) continue;
+        // A step may remove the action, or remove the target from the scene and so drop the
+        // last reference to it; both stay alive until the step returns.
+        action->retain();
+        target->retain();
         action->step(dt);
-        // entries_ may have grown (and moved) during the step
-        Entry& after = entries_[i];
-        if (after.action == action && action->isDone()) {
-            action->stop();
-            if (entries_[i].action == action) releaseEntry(entries_[i]);
-        }
+        if (entries_[i].action == action && action->isDone()) releaseEntry(i); // stops it
         action->release();
+        target->release();
     }
     for (auto& e : entries_) e.fresh = false;
+    --busy_;
     --updating_;
     compact();
 }
 
 void ActionManager::compact() {
-    if (updating_) return;
+    if (updating_ || busy_) return;
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.action; }),
                    entries_.end());
 }

@@ -12,7 +12,9 @@ class Node;
 
 // Retains each running action and its target until the action is done or removed.
 // Actions added during update() first step on the next frame. Removing actions (even the one
-// being stepped, or every action of its target) from inside a step is safe.
+// being stepped, or every action of its target) from inside a step is safe: a removed action is
+// stopped at once and is not stepped again, and the target being stepped stays alive until its
+// step returns. Removing a target's actions keeps the target paused if it was.
 class ActionManager {
 public:
     // The manager the director runs and nodes start their actions on.
@@ -44,9 +46,11 @@ private:
     };
     std::vector<Entry> entries_;
     std::map<const Node*, bool> paused_;
-    int updating_ = 0;
+    int updating_ = 0; // >0 while update() walks the entries
+    int busy_ = 0;     // >0 while entries are walked at all; removals then only null them
     void compact();
-    void releaseEntry(Entry& e);
+    // Stops the action (if still running) and drops the entry's references.
+    void releaseEntry(size_t index);
 };
 
 } // namespace eng

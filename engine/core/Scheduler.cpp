@@ -13,17 +13,25 @@ Scheduler& Scheduler::shared() {
 void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused, const TimerCallback& callback) {
     for (auto& u : updates_) {
         if (u.target == target && !u.removed) {
+            if (u.priority != priority) sortPending_ = true;
             u.priority = priority;
             u.callback = callback;
+            compact();
             return;
         }
     }
     if (paused) paused_[target] = true;
-    updates_.push_back(Update{target, priority, nextOrder_++, callback});
-    if (!running_) {
-        std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
-            return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
-        });
+    Update u{target, priority, nextOrder_++, callback};
+    u.fresh = frameOpen_;
+    if (running_ || sortPending_) {
+        // A pass walks the list by index: append, and sort once the pass is over.
+        updates_.push_back(std::move(u));
+        sortPending_ = true;
+    } else {
+        // The list is sorted; the newest goes after every update of the same priority.
+        auto at = std::upper_bound(updates_.begin(), updates_.end(), priority,
+                                   [](int p, const Update& e) { return p < e.priority; });
+        updates_.insert(at, std::move(u));
     }
 }
 
@@ -44,6 +52,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, const TimerCallbac
         }
     }
     Timer t{target, key, callback, interval < 0 ? 0 : interval, delay < 0 ? 0 : delay, repeat};
+    t.fresh = frameOpen_;
     timers_.push_back(std::move(t));
 }
 
@@ -84,7 +93,7 @@ void Scheduler::runUpdates(float dt) {
     ++running_;
     size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (updates_[i].removed || paused_.count(updates_[i].target)) continue;
+        if (updates_[i].removed || updates_[i].fresh || paused_.count(updates_[i].target)) continue;
         // Copy: the callback may schedule more updates and move the vector.
         TimerCallback cb = updates_[i].callback;
         cb(dt);
@@ -98,7 +107,7 @@ void Scheduler::runTimers(float dt) {
     ++running_;
     size_t n = timers_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (timers_[i].removed || paused_.count(timers_[i].target)) continue;
+        if (timers_[i].removed || timers_[i].fresh || paused_.count(timers_[i].target)) continue;
         timers_[i].elapsed += dt;
         // Fire as often as the elapsed time allows (a long frame catches up), until done.
         for (;;) {
@@ -113,12 +122,18 @@ void Scheduler::runTimers(float dt) {
             TimerCallback cb = t.callback;
             float stepDt = due > 0 ? due : dt;
             cb(stepDt);
-            // An interval of zero fires once a frame.
-            if (last || due <= 0) break;
+            // An interval of zero fires once a frame (also in the frame its delay ran out).
+            if (last || t.interval <= 0) break;
         }
     }
     --running_;
     compact();
+}
+
+void Scheduler::endFrame() {
+    frameOpen_ = false;
+    for (auto& u : updates_) u.fresh = false;
+    for (auto& t : timers_) t.fresh = false;
 }
 
 void Scheduler::compact() {
@@ -127,9 +142,13 @@ void Scheduler::compact() {
                    updates_.end());
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.removed; }),
                   timers_.end());
-    std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
-        return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
-    });
+    // Sorting only when something changed: a sort every frame cost more than the updates.
+    if (sortPending_) {
+        std::stable_sort(updates_.begin(), updates_.end(), [](const Update& a, const Update& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+        });
+        sortPending_ = false;
+    }
 }
 
 } // namespace eng

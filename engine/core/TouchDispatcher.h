@@ -36,6 +36,17 @@ public:
 // current dispatch. Handlers are not owned; whoever adds one removes it before it dies
 // (layers and touch sprites do this in onExit). `owner`, when given, is retained while the
 // handler is registered so a dispatch never reaches a freed object.
+//
+// Standard handlers use the same order (lowest number first, then the most recent). Queued
+// events of one kind that follow each other reach the standard handlers as one set. A handler
+// removed during a dispatch gets nothing more from it. removeDelegate and setPriority accept
+// the delegate pointer or a pointer to the object that implements it (a layer's `this`).
+// Adding a delegate that is already registered keeps its place and takes the new priority,
+// swallowing and owner.
+//
+// Host input that does not make sense is absorbed: a move or end for an id that is not down
+// is ignored; a began for an id that is already down first ends the old touch (for whoever
+// had it) and then starts a new one.
 class TouchDispatcher {
 public:
     static TouchDispatcher& shared();
@@ -60,39 +71,48 @@ public:
     void deliverQueued();
     // Touches currently down, by id.
     size_t activeTouchCount() const { return active_.size(); }
+    // The touch currently down with `id`, or null.
+    Touch* activeTouch(int id) const;
+    // Number of registered handlers (targeted and standard), pending ones included.
+    size_t delegateCount() const;
+
+    // Forgets every handler, touch and queued event without calling anyone; enables input again.
+    void reset();
 
 private:
-    struct Handler;
+    enum Kind { Began, Moved, Ended, Cancelled };
     struct Event {
-        int kind; // 0 began, 1 moved, 2 ended, 3 cancelled
+        Kind kind;
         int id;
         Vec2 point;
     };
     struct Handler {
         TargetedTouchDelegate* targeted = nullptr;
         StandardTouchDelegate* standard = nullptr;
-        Ref* owner = nullptr;
+        const void* object = nullptr; // the most-derived object behind the delegate
+        Ref* owner = nullptr;         // retained while registered
         int priority = 0;
         bool swallows = false;
+        bool removed = false;         // removed during a dispatch: receives nothing more
         unsigned long order = 0;
-        std::vector<int> claimed; // touch ids this targeted handler claimed
+        std::vector<int> claimed;     // touch ids this targeted handler claimed
+        bool matches(const void* key) const;
     };
-    struct Pending {
-        bool add;
-        Handler handler;
-        const void* key;
-    };
-    void dispatch(int kind, Touch* touch);
+    void add(Handler h);
+    void dispatch(Kind kind, const std::vector<Touch*>& touches, bool force);
     void applyPending();
     void sortHandlers();
-    void releaseHandler(Handler& h);
+    void cancelActive();
+    void forgetClaims(int id);
+    void queue(Kind kind, int id, const Vec2& point);
 
     std::vector<Handler> targeted_;
     std::vector<Handler> standard_;
-    std::vector<Pending> pending_;
+    std::vector<Handler> pendingAdds_; // added during a dispatch, joined after it
     std::vector<Event> queue_;
-    std::map<int, Touch*> active_; // retained
+    std::map<int, Touch*> active_;     // retained
     bool enabled_ = true;
+    bool sortDirty_ = false;
     int dispatching_ = 0;
     unsigned long nextOrder_ = 0;
 };

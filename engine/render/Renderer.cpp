@@ -2,6 +2,12 @@
 #include "render/Renderer.h"
 
 namespace eng {
+namespace {
+Renderer* g_current = nullptr;
+}
+
+Renderer* Renderer::current() { return g_current; }
+void Renderer::setCurrent(Renderer* renderer) { g_current = renderer; }
 
 void Renderer::drawQuad(Texture* texture, const Vec2 corners[4], const Rect& uv, const Color4B& color,
                         BlendMode blend) {

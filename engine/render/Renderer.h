@@ -39,6 +39,9 @@ public:
     // Redirects drawing into `target` (a texture of its own size in points, origin bottom left)
     // until endTarget(); the texture's pixels hold the result afterwards.
     virtual void beginTarget(Texture* target, const Color4B& clear) = 0;
+    // As beginTarget, but drawing starts over the texture's current pixels instead of a clear.
+    // The default clears to transparent; back ends that can keep the pixels override it.
+    virtual void beginTargetKeepingContents(Texture* target) { beginTarget(target, Color4B(0, 0, 0, 0)); }
     virtual void endTarget() = 0;
 
     // Frame begin and end for the main target (window or headless surface).
@@ -51,6 +54,11 @@ public:
     // top-right) and a texture sub-rectangle in 0..1 coordinates whose origin is the top-left
     // texel (so uv.minY() is the top edge of the image part).
     void drawQuad(Texture* texture, const Vec2 corners[4], const Rect& uv, const Color4B& color, BlendMode blend);
+
+    // The renderer the host draws the screen with, for code that renders off screen outside a
+    // frame (render textures). Not owned; the host clears it before destroying the renderer.
+    static Renderer* current();
+    static void setCurrent(Renderer* renderer);
 };
 
 } // namespace eng

@@ -1,0 +1,99 @@
+// Loads images once and keeps them: textures by full path, found through the asset search paths.
+#include "assets/TextureCache.h"
+
+#include <sys/stat.h>
+
+#include "base/Log.h"
+#include "render/Texture.h"
+
+namespace eng {
+
+TextureCache& TextureCache::shared() {
+    static TextureCache cache;
+    return cache;
+}
+
+// Safe at exit: a renderer frees its uploads (and unhooks them from textures) when it goes.
+TextureCache::~TextureCache() { removeAll(); }
+
+void TextureCache::setPathResolver(PathResolver resolver) { resolver_ = std::move(resolver); }
+
+std::string TextureCache::fullPath(const std::string& name) const {
+    if (!resolver_) return name;
+    std::string p = resolver_(name);
+    return p.empty() ? name : p;
+}
+
+Texture* TextureCache::addImage(const std::string& nameOrPath) {
+    if (nameOrPath.empty()) {
+        logWarnOnce("texture-empty-name", "texture: asked for an image with an empty name");
+        return nullptr;
+    }
+    std::string path = fullPath(nameOrPath);
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second;
+    if (failed_.count(path)) return nullptr;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        failed_.insert(path);
+        logWarnOnce("texture-missing:" + nameOrPath, "texture: image not found: " + nameOrPath);
+        return nullptr;
+    }
+    Texture* t = Texture::createFromFile(path);
+    if (!t) {
+        failed_.insert(path);
+        return nullptr;
+    }
+    t->retain();
+    textures_[path] = t;
+    return t;
+}
+
+void TextureCache::addTexture(const std::string& key, Texture* texture) {
+    if (!texture) return;
+    texture->retain();
+    auto it = textures_.find(key);
+    if (it != textures_.end()) it->second->release();
+    textures_[key] = texture;
+    failed_.erase(key);
+}
+
+Texture* TextureCache::textureForKey(const std::string& key) const {
+    auto it = textures_.find(key);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTexture(Texture* texture) {
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+        if (it->second == texture) {
+            texture->release();
+            textures_.erase(it);
+            return;
+        }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto it = textures_.find(key);
+    if (it == textures_.end()) return;
+    it->second->release();
+    textures_.erase(it);
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->referenceCount() == 1) {
+            it->second->release();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAll() {
+    for (auto& kv : textures_) kv.second->release();
+    textures_.clear();
+    failed_.clear();
+}
+
+} // namespace eng

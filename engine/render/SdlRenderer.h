@@ -1,0 +1,121 @@
+// The SDL2 back end of the renderer: a window (GPU if available, else software) or headless software.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "render/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace eng {
+
+struct SdlTextureHandle;
+
+// Maps the design canvas onto its output with show-all fitting: scale = min(W / dw, H / dh),
+// centred, design y up turned into pixel rows down; the letterbox outside the canvas stays
+// black and nothing is drawn there. Render targets map one point to one texture pixel, their
+// origin at the texture's bottom left.
+//
+// Textures are uploaded on first use and cached in Texture::backendHandle (re-uploaded when
+// their version changes). A texture uploaded by another SdlRenderer is uploaded again for
+// this one. Destroying the renderer frees every upload it made, so textures may outlive it.
+//
+// Clipping keeps the drawable area as a set of disjoint pixel rectangles; a normal clip
+// intersects it with a rectangle, an inverted clip cuts the rectangle out. Each draw is issued
+// once per rectangle it touches, so every pixel is blended at most once.
+class SdlRenderer : public Renderer {
+public:
+    // Software rendering into an RGBA surface of width x height device pixels. Null (and an
+    // error logged) when SDL cannot make one.
+    static std::unique_ptr<SdlRenderer> createHeadless(int width, int height, const Size& design);
+    // Draws into `window` (owned by the caller, which must outlive the renderer): accelerated
+    // when available, else software. The output size follows the window's drawable size in
+    // pixels (high DPI aware), re-read at every beginFrame.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, const Size& design);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void setDesignSize(const Size& points);
+    const Size& getDesignSize() const { return design_; }
+    // Headless: a new surface of that size (the old frame is dropped). Window: used until the
+    // next beginFrame re-reads the drawable size.
+    void setOutputSize(int width, int height);
+    int getOutputWidth() const { return outW_; }
+    int getOutputHeight() const { return outH_; }
+    // Device pixels per design point.
+    float getScale() const { return scale_; }
+    // Where the canvas lies in the output, in pixels, origin top left.
+    Rect getViewportPixels() const;
+    bool isHeadless() const { return surface_ != nullptr; }
+    bool isSoftware() const { return software_; }
+    // Window mode only: keep a copy of every finished frame so readFrame works (costs a read
+    // back per frame). Headless frames can always be read.
+    void setFrameCapture(bool on) { capture_ = on; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    // Uploads made by this renderer that are still alive (for leak checks).
+    size_t uploadCount() const { return uploads_.size(); }
+
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount, BlendMode blend) override;
+    void pushClip(const Rect& worldRect, bool inverted) override;
+    void popClip() override;
+    void beginTarget(Texture* target, const Color4B& clear) override;
+    void beginTargetKeepingContents(Texture* target) override;
+    void endTarget() override;
+    void beginFrame(const Color4B& clear) override;
+    void endFrame() override;
+    bool readFrame(int& width, int& height, std::string& rgba) override;
+
+private:
+    struct PixelRect {
+        int x0, y0, x1, y1; // half open
+    };
+    // One drawing destination: the main output or a render texture.
+    struct Target {
+        Texture* texture = nullptr; // null for the main output
+        SDL_Texture* sdl = nullptr; // null for the main output or when targets are unsupported
+        int width = 0, height = 0;
+        float scale = 1, offsetX = 0, offsetY = 0, heightPoints = 0;
+        std::vector<std::vector<PixelRect>> clips; // clips[0] is the whole drawable area
+    };
+
+    SdlRenderer() = default;
+    bool makeSurfaceRenderer(int width, int height);
+    void updateMainMapping();
+    void openTarget(Texture* target, const Color4B* clear);
+    SDL_Texture* upload(Texture* texture);
+    void freeAllUploads();
+    PixelRect toPixels(const Target& t, const Rect& world) const;
+    static void freeHandle(void* handle);
+    // Sets the SDL clip rectangle unless it is already the one in force.
+    void setClip(const PixelRect& r);
+    void clearClip();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    bool targetsSupported_ = false;
+    bool capture_ = false;
+    bool inFrame_ = false;
+    bool frameDone_ = false;
+    Size design_{960, 640};
+    int outW_ = 0, outH_ = 0;
+    float scale_ = 1;
+    std::vector<Target> targets_; // targets_[0] is the main output
+    std::unordered_set<SdlTextureHandle*> uploads_;
+    std::vector<uint8_t> sdlVertices_; // scratch, SDL_Vertex storage
+    PixelRect lastClip_{0, 0, 0, 0};
+    bool clipSet_ = false;
+    std::string lastFrame_;
+    int lastFrameW_ = 0, lastFrameH_ = 0;
+};
+
+} // namespace eng

@@ -1,0 +1,18 @@
+// The root of a screen's node tree: what the director runs, replaces, pushes and pops.
+#include "scene/Scene.h"
+
+#include "core/Director.h"
+
+namespace eng {
+
+Scene* Scene::create() { return createWithInit<Scene>(); }
+
+bool Scene::init() {
+    if (!Node::init()) return false;
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(Director::shared().getWinSize());
+    return true;
+}
+
+} // namespace eng

@@ -1,0 +1,249 @@
+// Finds fonts by family and language, opens them once, and measures and draws lines of text.
+#include "text/FontLibrary.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/Log.h"
+#include "text/ResourceResolver.h"
+#include "text/Utf8.h"
+
+namespace eng {
+
+struct FontLibrary::Face {
+    TTF_Font* font = nullptr;
+};
+
+namespace {
+
+constexpr const char* kLatinFamily = "DejaVu Sans";
+constexpr const char* kJapaneseFamily = "IPAGothic";
+constexpr int kMaxFontSize = 512;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool isFontFile(const std::string& name) {
+    std::string l = lower(name);
+    return endsWith(l, ".ttf") || endsWith(l, ".otf") || endsWith(l, ".ttc");
+}
+
+// Names games commonly pass for "the system font"; all of them mean our default sans.
+bool isDefaultFamily(const std::string& name) {
+    static const char* names[] = {"", "helvetica", "arial", "sans", "sans-serif", "system", "thonburi",
+                                  "helvetica neue", "default"};
+    std::string l = lower(name);
+    for (const char* n : names)
+        if (l == n) return true;
+    return false;
+}
+
+bool isBlank(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000 || cp < 0x20; }
+
+} // namespace
+
+FontLibrary& FontLibrary::shared() {
+    static FontLibrary library;
+    return library;
+}
+
+FontLibrary::~FontLibrary() { shutdown(); }
+
+void FontLibrary::shutdown() {
+    for (auto& kv : faces_) {
+        if (kv.second->font) TTF_CloseFont(kv.second->font);
+        delete kv.second;
+    }
+    faces_.clear();
+    if (ttfReady_) {
+        TTF_Quit();
+        ttfReady_ = false;
+    }
+    if (fcConfig_) {
+        FcConfigDestroy(static_cast<FcConfig*>(fcConfig_));
+        fcConfig_ = nullptr;
+    }
+    families_.clear();
+}
+
+std::string FontLibrary::findFamily(const std::string& family, const std::string& lang) {
+    auto key = std::make_pair(family, lang);
+    auto it = families_.find(key);
+    if (it != families_.end()) return it->second;
+    if (!fcConfig_) fcConfig_ = FcInitLoadConfigAndFonts();
+    FcConfig* config = static_cast<FcConfig*>(fcConfig_);
+    std::string path;
+    if (config) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        if (!lang.empty()) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        if (match) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+                path = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    if (path.empty()) logWarnOnce("font-family:" + family, "font: no installed font for family '" + family + "'");
+    families_[key] = path;
+    return path;
+}
+
+FontChain FontLibrary::chainFor(const std::string& fontName, const std::string& text, int size) {
+    FontChain chain;
+    chain.size = std::max(1, std::min(kMaxFontSize, size));
+    const bool japanese = utf8::containsJapanese(text);
+    auto add = [&](const std::string& file) {
+        if (!file.empty() && std::find(chain.files.begin(), chain.files.end(), file) == chain.files.end())
+            chain.files.push_back(file);
+    };
+    if (isFontFile(fontName)) {
+        add(ResourceResolver::resolve(fontName));
+    } else if (!isDefaultFamily(fontName) && !japanese) {
+        add(findFamily(fontName, "en"));
+    }
+    std::string latin = findFamily(kLatinFamily, "en");
+    std::string jp = findFamily(kJapaneseFamily, "ja");
+    if (japanese) {
+        add(jp);
+        if (!isFontFile(fontName) && !isDefaultFamily(fontName)) add(findFamily(fontName, "en"));
+        add(latin);
+    } else {
+        add(latin);
+        add(jp);
+    }
+    return chain;
+}
+
+FontLibrary::Face* FontLibrary::face(const std::string& file, int size) {
+    auto key = std::make_pair(file, size);
+    auto it = faces_.find(key);
+    if (it != faces_.end()) return it->second->font ? it->second : nullptr;
+    if (!ttfReady_) {
+        if (TTF_Init() != 0) {
+            logWarnOnce("ttf-init", std::string("font: cannot start SDL_ttf: ") + TTF_GetError());
+            return nullptr;
+        }
+        ttfReady_ = true;
+    }
+    Face* f = new Face();
+    f->font = TTF_OpenFont(file.c_str(), size);
+    if (!f->font) logWarnOnce("font-open:" + file, "font: cannot open " + file + ": " + TTF_GetError());
+    faces_[key] = f;
+    return f->font ? f : nullptr;
+}
+
+std::string FontLibrary::familyOf(const std::string& file) {
+    Face* f = face(file, 12);
+    const char* name = f ? TTF_FontFaceFamilyName(f->font) : nullptr;
+    return name ? name : "";
+}
+
+FontMetrics FontLibrary::metrics(const FontChain& chain) {
+    FontMetrics m;
+    int descent = 0;
+    for (const std::string& file : chain.files) {
+        Face* f = face(file, chain.size);
+        if (!f) continue;
+        m.ascent = std::max(m.ascent, TTF_FontAscent(f->font));
+        descent = std::max(descent, -TTF_FontDescent(f->font));
+        m.lineHeight = std::max(m.lineHeight, TTF_FontLineSkip(f->font));
+    }
+    m.lineHeight = std::max(m.lineHeight, m.ascent + descent);
+    return m;
+}
+
+std::vector<FontLibrary::Run> FontLibrary::runs(const FontChain& chain, const std::string& utf8) {
+    std::vector<Face*> open;
+    for (const std::string& file : chain.files)
+        if (Face* f = face(file, chain.size)) open.push_back(f);
+    std::vector<Run> out;
+    if (open.empty()) return out;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        size_t start = pos;
+        char32_t cp = utf8::next(utf8, pos);
+        Face* chosen = nullptr;
+        if (isBlank(cp) && !out.empty()) {
+            chosen = out.back().face; // blanks never start a new run
+        } else {
+            for (Face* f : open)
+                if (TTF_GlyphIsProvided32(f->font, Uint32(cp))) {
+                    chosen = f;
+                    break;
+                }
+            if (!chosen) chosen = open.front(); // nobody has it: the lead face draws its missing-glyph box
+        }
+        if (out.empty() || out.back().face != chosen) out.push_back(Run{chosen, std::string()});
+        out.back().text.append(utf8, start, pos - start);
+    }
+    return out;
+}
+
+float FontLibrary::measure(const FontChain& chain, const std::string& utf8) {
+    float width = 0;
+    for (const Run& r : runs(chain, utf8)) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(r.face->font, r.text.c_str(), &w, &h) == 0) width += float(w);
+    }
+    return width;
+}
+
+void FontLibrary::drawLine(const FontChain& chain, const std::string& utf8, std::vector<uint8_t>& rgba, int w, int h,
+                           int x, int y) {
+    if (rgba.size() < size_t(w) * size_t(h) * 4) return;
+    const int ascent = metrics(chain).ascent;
+    int penX = x;
+    for (const Run& r : runs(chain, utf8)) {
+        int advance = 0, unused = 0;
+        if (TTF_SizeUTF8(r.face->font, r.text.c_str(), &advance, &unused) != 0) continue;
+        SDL_Surface* rendered = TTF_RenderUTF8_Blended(r.face->font, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!rendered) {
+            penX += advance;
+            continue;
+        }
+        SDL_Surface* surf = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(rendered);
+        if (!surf) {
+            penX += advance;
+            continue;
+        }
+        // Runs from different faces share the line's baseline.
+        const int top = y + ascent - TTF_FontAscent(r.face->font);
+        SDL_LockSurface(surf);
+        for (int sy = 0; sy < surf->h; ++sy) {
+            int dy = top + sy;
+            if (dy < 0 || dy >= h) continue;
+            const uint8_t* src = static_cast<const uint8_t*>(surf->pixels) + size_t(sy) * surf->pitch;
+            for (int sx = 0; sx < surf->w; ++sx) {
+                int dx = penX + sx;
+                if (dx < 0 || dx >= w) continue;
+                unsigned a = src[size_t(sx) * 4 + 3];
+                if (!a) continue;
+                uint8_t* d = &rgba[(size_t(dy) * w + dx) * 4];
+                d[0] = d[1] = d[2] = 255;
+                d[3] = uint8_t(a + d[3] * (255 - a) / 255);
+            }
+        }
+        SDL_UnlockSurface(surf);
+        SDL_FreeSurface(surf);
+        penX += advance;
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,111 @@
+// The first scene: the maker's logo on white, then the model, the sprite sheets and the title scene.
+#include "app/IntroLayer.h"
+
+#include "action/ActionComposite.h"
+#include "action/ActionInstant.h"
+#include "action/ActionInterval.h"
+#include "app/AppPlatform.h"
+#include "app/LocalizedText.h"
+#include "app/ScreenRegistry.h"
+#include "assets/AnimationCache.h"
+#include "assets/SpriteFrameCache.h"
+#include "core/Director.h"
+#include "model/GameModel.h"
+#include "scene/LabelTTF.h"
+#include "scene/LayerColor.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "scene/TransitionFade.h"
+
+#include <string>
+
+namespace {
+constexpr float kBandHeight = 140;
+constexpr float kNoticeFontSize = 30;
+const char* const kNoticeText = "(C) quorbelstane";
+} // namespace
+
+eng::Scene* openTitleForVersion(int version) {
+    // The title world and the version-1 title open here once they exist; until then an empty
+    // scene stands for either of them.
+    (void)version;
+    return eng::Scene::create();
+}
+
+eng::Scene* IntroLayer::scene() {
+    eng::Scene* s = eng::Scene::create();
+    IntroLayer* layer = create();
+    if (!s || !layer) return nullptr;
+    s->addChild(layer);
+    return s;
+}
+
+IntroLayer* IntroLayer::create() { return eng::createWithInit<IntroLayer>(); }
+
+bool IntroLayer::init() {
+    if (!Layer::init()) return false;
+    gameInitialised_ = false;
+    nextShown_ = false;
+
+    eng::LayerColor* white = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255));
+    addChild(white, 0, kTagWhite);
+
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &IntroLayer::createView)));
+    return true;
+}
+
+void IntroLayer::createView() {
+    const int width = GameBaseModel::getGameWidth();
+    const int height = GameBaseModel::getGameHeight();
+
+    eng::LayerColor* band = eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), float(width), kBandHeight);
+    band->setIgnoreAnchorPointForPosition(false);
+    band->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    band->setPosition(eng::Vec2(float(width / 2), float(height / 2)));
+    addChild(band, 1, kTagBand);
+
+    const std::string logoFile = std::string(LocalizedString("intro_logo")) + ".png";
+    eng::Sprite* logo = eng::Sprite::create(logoFile);
+    logo->setPosition(eng::Vec2(float(width) / 2, kBandHeight / 2));
+    band->addChild(logo, 0, kTagLogo);
+
+    eng::LabelTTF* notice = eng::LabelTTF::create(kNoticeText, "", kNoticeFontSize);
+    if (notice) {
+        notice->setColor(eng::Color3B::black());
+        notice->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        notice->setPosition(eng::Vec2(float(width / 2), 30));
+        addChild(notice, 1, kTagNotice);
+    }
+
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create(this, &IntroLayer::initGame)));
+}
+
+void IntroLayer::initGame() {
+    if (gameInitialised_) return;
+    AppPlatform::SetDisplay(960, 640, ScreenModeLong, false);
+    GameModel::sharedInstance();
+
+    eng::SpriteFrameCache::shared().addSpriteFramesWithFile("pindol_UntitledSheet.plist");
+    eng::AnimationCache::shared().addAnimationsWithFile("pindol_anime.plist");
+    eng::SpriteFrameCache::shared().addSpriteFramesWithFile("tex_ver2_UntitledSheet.plist");
+
+    AppPlatform::CheckUMP();
+
+    gameInitialised_ = true;
+    runAction(eng::Sequence::create(eng::DelayTime::create(1.0f), eng::CallFunc::create(this, &IntroLayer::showNext)));
+}
+
+void IntroLayer::showNext() {
+    if (nextShown_) return;
+    nextShown_ = true;
+    setTouchEnabled(false);
+    stopAllActions();
+
+    // The desktop host may ask for another screen than the title (--start NAME).
+    eng::Scene* next = nullptr;
+    const std::string& start = ScreenRegistry::startScreen();
+    if (!start.empty() && ScreenRegistry::has(start)) next = ScreenRegistry::create(start);
+    if (!next) next = openTitleForVersion(GameModel::sharedInstance()->getGameVersion());
+    if (!next) return;
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, next));
+}

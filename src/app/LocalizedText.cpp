@@ -1,0 +1,146 @@
+// Player-visible texts by key from "Localized_<lang>" files, with English fallback, and Japanese image variants.
+#include "app/LocalizedText.h"
+
+#include <utility>
+
+namespace {
+
+enum class JapaneseState { Undecided, No, Yes };
+
+struct TextState {
+    LocalizedText::Loader loader;
+    LocalizedText::FrameExists frameExists;
+    std::string language = "en";
+    bool loaded = false;
+    LocalizedText::Table device;
+    LocalizedText::Table english;
+    JapaneseState japanese = JapaneseState::Undecided;
+};
+
+TextState& state() {
+    static TextState s;
+    return s;
+}
+
+void trimBlanks(std::string& s) {
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        s.clear();
+        return;
+    }
+    const size_t last = s.find_last_not_of(" \t");
+    s = s.substr(first, last - first + 1);
+}
+
+void stripLeading(std::string& s, char c) {
+    const size_t first = s.find_first_not_of(c);
+    s.erase(0, first == std::string::npos ? s.size() : first);
+}
+
+void stripTrailing(std::string& s, char c) {
+    while (!s.empty() && s.back() == c) s.pop_back();
+}
+
+LocalizedText::Table loadTable(const std::string& language) {
+    TextState& st = state();
+    if (!st.loader) return {};
+    std::optional<std::string> content = st.loader("Localized_" + language);
+    if (!content) return {};
+    return LocalizedText::parse(*content);
+}
+
+void ensureLoaded() {
+    TextState& st = state();
+    if (st.loaded) return;
+    st.loaded = true;
+    st.english = loadTable("en");
+    st.device = st.language == "en" ? st.english : loadTable(st.language);
+}
+
+} // namespace
+
+void LocalizedText::setLoader(Loader loader) { state().loader = std::move(loader); }
+void LocalizedText::setLanguage(const std::string& code) { state().language = code; }
+const std::string& LocalizedText::getLanguage() { return state().language; }
+void LocalizedText::setFrameExists(FrameExists frameExists) { state().frameExists = std::move(frameExists); }
+
+bool LocalizedText::parseLine(const std::string& line, std::string& key, std::string& text) {
+    if (line.find("/*") != std::string::npos || line.find("//") != std::string::npos ||
+        line.find("*/") != std::string::npos) {
+        return false;
+    }
+    const size_t p = line.find('=');
+    if (p == std::string::npos) return false;
+    // The character just before "=" is the format's blank or closing quote and never part of
+    // the key; a line starting with "=" keeps the whole line as its key.
+    key = p == 0 ? line : line.substr(0, p - 1);
+    text = line.substr(p + 1);
+    trimBlanks(key);
+    trimBlanks(text);
+    stripLeading(key, '"');
+    stripTrailing(key, '"');
+    stripLeading(text, '"');
+    stripTrailing(text, ';');
+    stripTrailing(text, '"');
+    std::string unescaped;
+    unescaped.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            unescaped += '\n';
+            ++i;
+        } else {
+            unescaped += text[i];
+        }
+    }
+    text = std::move(unescaped);
+    return true;
+}
+
+LocalizedText::Table LocalizedText::parse(const std::string& content) {
+    Table table;
+    size_t start = 0;
+    while (start <= content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        std::string key, text;
+        if (parseLine(content.substr(start, end - start), key, text)) table.emplace(std::move(key), std::move(text));
+        start = end + 1;
+    }
+    return table;
+}
+
+const char* LocalizedText::lookup(const char* key) {
+    if (key == nullptr) return "";
+    ensureLoaded();
+    const TextState& st = state();
+    auto it = st.device.find(key);
+    if (it != st.device.end()) return it->second.c_str();
+    it = st.english.find(key);
+    if (it != st.english.end()) return it->second.c_str();
+    return key;
+}
+
+std::string LocalizedText::frame(const char* name) {
+    if (name == nullptr) return std::string();
+    TextState& st = state();
+    if (st.japanese == JapaneseState::Undecided) {
+        st.japanese = st.language == "ja" ? JapaneseState::Yes : JapaneseState::No;
+    }
+    if (st.japanese == JapaneseState::Yes && st.frameExists) {
+        std::string variant = std::string(name) + "_ja";
+        if (st.frameExists(variant)) return variant;
+    }
+    return name;
+}
+
+void LocalizedText::reset() {
+    TextState& st = state();
+    st.loaded = false;
+    st.device.clear();
+    st.english.clear();
+    st.japanese = JapaneseState::Undecided;
+}
+
+const char* LocalizedString(const char* key) { return LocalizedText::lookup(key); }
+
+std::string LocalizedFrame(const char* name) { return LocalizedText::frame(name); }

@@ -1,0 +1,46 @@
+// Player-visible texts by key from "Localized_<lang>" files, with English fallback, and Japanese image variants.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+// Process-wide text tables. The app wires, once, before the first lookup:
+//   setLoader(fn)      - fn(bare file name such as "Localized_ja") returns the whole file, or
+//                        nullopt when it cannot be read (the engine's file utilities);
+//   setLanguage(code)  - the device language code ("ja", "en", ...); "en" if never set;
+//   setFrameExists(fn) - fn(frame name) tells whether the sprite-frame cache holds that frame.
+// The first LocalizedString() call fills both tables; they never change afterwards (until
+// reset()), so a returned text pointer stays valid for the life of the process. Main thread only.
+class LocalizedText {
+public:
+    using Loader = std::function<std::optional<std::string>(const std::string& fileName)>;
+    using FrameExists = std::function<bool(const std::string& frameName)>;
+    using Table = std::map<std::string, std::string>;
+
+    static void setLoader(Loader loader);
+    static void setLanguage(const std::string& code);
+    static const std::string& getLanguage();
+    static void setFrameExists(FrameExists frameExists);
+
+    // The key -> text pairs of one file's content (first definition of a key wins).
+    static Table parse(const std::string& content);
+    // The pair of one line; false for a skipped line (a comment marker anywhere, or no "=").
+    static bool parseLine(const std::string& line, std::string& key, std::string& text);
+
+    // Device-language text, else English text, else the key pointer itself.
+    static const char* lookup(const char* key);
+    // name + "_ja" when the language is Japanese and that frame exists, else name.
+    static std::string frame(const char* name);
+
+    // Drops the tables and the cached language decision so the next lookup loads again
+    // (tests, and the desktop host switching language before the game starts). Invalidates
+    // every text pointer handed out before.
+    static void reset();
+};
+
+// The text for `key` (see LocalizedText::lookup).
+const char* LocalizedString(const char* key);
+// The frame name to use for an image that may have Japanese lettering (see LocalizedText::frame).
+std::string LocalizedFrame(const char* name);

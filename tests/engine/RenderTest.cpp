@@ -1,0 +1,557 @@
+// Headless drawing: screen fitting, sprites (anchor, rotation, mirror, tint, opacity, trimmed and
+// rotated frames), blending, clipping, render textures and texture uploads.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/SpriteFrame.h"
+#include "assets/SpriteFrameCache.h"
+#include "assets/TextureCache.h"
+#include "base/Log.h"
+#include "base/Ref.h"
+#include "render/SdlRenderer.h"
+#include "render/Texture.h"
+#include "scene/ClippingNode.h"
+#include "scene/Node.h"
+#include "scene/RenderTexture.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteBatchNode.h"
+
+using namespace eng;
+
+namespace {
+
+const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255),
+    kBlack(0, 0, 0, 255), kYellow(255, 255, 0, 255);
+
+std::string colorText(const Color4B& c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
+}
+
+bool near(const Color4B& a, const Color4B& b, int tol = 2) {
+    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    return d(a.r, b.r) <= tol && d(a.g, b.g) <= tol && d(a.b, b.b) <= tol && d(a.a, b.a) <= tol;
+}
+
+struct Image {
+    int w = 0, h = 0;
+    std::string rgba;
+    Color4B at(int x, int y) const {
+        size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+        return Color4B(uint8_t(rgba[i]), uint8_t(rgba[i + 1]), uint8_t(rgba[i + 2]), uint8_t(rgba[i + 3]));
+    }
+};
+
+// A pixel (origin top left) and the colour expected there.
+struct Sample {
+    int x, y;
+    Color4B color;
+};
+
+std::string sheetPath() { return std::string(PINDOL_TEST_DATA) + "/render/sheet.plist"; }
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer = SdlRenderer::createHeadless(100, 50, Size(100, 50));
+        ASSERT_TRUE(renderer);
+        ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile(sheetPath()));
+        root = Node::create();
+        root->retain();
+    }
+    void TearDown() override {
+        Renderer::setCurrent(nullptr);
+        safeRelease(root);
+        AutoreleasePool::shared().drain();
+        SpriteFrameCache::shared().removeAll();
+        TextureCache::shared().removeAll();
+        renderer.reset();
+    }
+
+    Image frame(const Color4B& clear = kBlack) {
+        renderer->beginFrame(clear);
+        root->visit(*renderer, AffineTransform::identity());
+        renderer->endFrame();
+        Image img;
+        EXPECT_TRUE(renderer->readFrame(img.w, img.h, img.rgba));
+        return img;
+    }
+
+    void expectSamples(const Image& img, const std::vector<Sample>& samples, const std::string& what) {
+        for (const Sample& s : samples) {
+            Color4B got = img.at(s.x, s.y);
+            EXPECT_TRUE(near(got, s.color)) << what << ": pixel (" << s.x << "," << s.y << ") is " << colorText(got)
+                                            << ", expected " << colorText(s.color);
+        }
+    }
+
+    Sprite* addSprite(const std::string& frameName) {
+        Sprite* s = Sprite::createWithSpriteFrameName(frameName);
+        root->addChild(s);
+        return s;
+    }
+
+    std::unique_ptr<SdlRenderer> renderer;
+    Node* root = nullptr;
+};
+
+TEST_F(RenderTest, ShowAllFittingLetterboxesAndFlipsY) {
+    // A 100x50 canvas in a 300x100 frame: scale 2, centred with 50 pixel bars left and right.
+    renderer->setOutputSize(300, 100);
+    EXPECT_FLOAT_EQ(renderer->getScale(), 2.0f);
+    Rect vp = renderer->getViewportPixels();
+    EXPECT_FLOAT_EQ(vp.minX(), 50);
+    EXPECT_FLOAT_EQ(vp.size.width, 200);
+    // A tall frame: bars above and below.
+    renderer->setOutputSize(100, 150);
+    EXPECT_FLOAT_EQ(renderer->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(renderer->getViewportPixels().minY(), 50);
+
+    renderer->setOutputSize(300, 100);
+    Sprite* s = addSprite("red.png"); // 4x4 points, anchored at its bottom-left corner
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(0, 0);
+    Image img = frame(Color4B(0, 0, 40, 255));
+    EXPECT_EQ(img.w, 300);
+    EXPECT_EQ(img.h, 100);
+    expectSamples(img,
+                  {{25, 50, kBlack},           // letterbox bar
+                   {275, 50, kBlack},          // letterbox bar
+                   {150, 50, {0, 0, 40, 255}}, // canvas cleared to the clear colour
+                   {51, 98, kRed},             // design (0..4, 0..4) is the bottom-left 8x8 pixels
+                   {57, 93, kRed},
+                   {59, 90, {0, 0, 40, 255}}},
+                  "fitting");
+}
+
+TEST_F(RenderTest, SpriteGeometryAndColour) {
+    // quad.png is red top-left, green top-right, blue bottom-left, white bottom-right. Scaled
+    // by 10 it covers 40x40 points; each case says where each quadrant must appear.
+    struct Case {
+        const char* name;
+        const char* frame;
+        std::function<void(Sprite*)> setup;
+        Color4B tl, tr, bl, br; // seen at the canvas quadrants around (50, 25)
+    };
+    const Color4B half(128, 128, 128, 255);
+    std::vector<Case> cases = {
+        {"plain", "quad.png", [](Sprite*) {}, kRed, kGreen, kBlue, kWhite},
+        {"rotated frame in the sheet", "rot.png", [](Sprite*) {}, kRed, kGreen, kBlue, kWhite},
+        {"rotation 90 clockwise", "quad.png", [](Sprite* s) { s->setRotation(90); }, kBlue, kRed, kWhite, kGreen},
+        {"mirrored by rotationY 180", "quad.png", [](Sprite* s) { s->setRotationY(180); }, kGreen, kRed, kWhite,
+         kBlue},
+        {"flipX", "quad.png", [](Sprite* s) { s->setFlipX(true); }, kGreen, kRed, kWhite, kBlue},
+        {"flipY", "quad.png", [](Sprite* s) { s->setFlipY(true); }, kBlue, kWhite, kRed, kGreen},
+        {"rotated frame flipped in x", "rot.png", [](Sprite* s) { s->setFlipX(true); }, kGreen, kRed, kWhite, kBlue},
+        // Drawn in software as two separate triangles; their shared edge (the diagonal through
+        // the top-left and bottom-right samples) must not be blended twice.
+        {"rotated frame flipped in x, half opacity", "rot.png",
+         [](Sprite* s) {
+             s->setFlipX(true);
+             s->setOpacity(128);
+         },
+         {0, 128, 0, 255}, {128, 0, 0, 255}, half, {0, 0, 128, 255}},
+        {"rotated frame turned 90 and flipped in y", "rot.png",
+         [](Sprite* s) {
+             s->setRotation(90);
+             s->setFlipY(true);
+         },
+         kRed, kBlue, kGreen, kWhite},
+        {"tint", "quad.png", [](Sprite* s) { s->setColor(Color3B(128, 255, 0)); }, {128, 0, 0, 255},
+         {0, 255, 0, 255}, {0, 0, 0, 255}, {128, 255, 0, 255}},
+        {"opacity", "quad.png", [](Sprite* s) { s->setOpacity(128); }, {128, 0, 0, 255}, {0, 128, 0, 255},
+         {0, 0, 128, 255}, half},
+    };
+    for (const Case& c : cases) {
+        root->removeAllChildren();
+        Sprite* s = addSprite(c.frame);
+        s->setScale(10);
+        s->setPosition(50, 25);
+        c.setup(s);
+        // The sprite spans design x 30..70, y 5..45, i.e. pixel rows 5..45.
+        expectSamples(frame(),
+                      {{40, 15, c.tl}, {60, 15, c.tr}, {40, 35, c.bl}, {60, 35, c.br}, {25, 25, kBlack},
+                       {75, 25, kBlack}},
+                      c.name);
+    }
+}
+
+TEST_F(RenderTest, AnchorAndTrimOffsetPlaceTheImage) {
+    Sprite* s = addSprite("quad.png");
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setScale(5);
+    s->setPosition(10, 5); // spans x 10..30, y 5..25 -> rows 25..45
+    // trim.png: a 2x2 yellow piece inside a 6x6 original, offset (1, -1) from the centre, so it
+    // covers local x 3..5, y 1..3; scaled by 5 at (60, 0) that is x 75..85, y 5..15.
+    Sprite* t = addSprite("trim.png");
+    EXPECT_EQ(t->getContentSize(), Size(6, 6));
+    t->setAnchorPoint(Vec2(0, 0));
+    t->setScale(5);
+    t->setPosition(60, 0);
+    expectSamples(frame(),
+                  {{12, 27, kRed}, {28, 43, kWhite}, {8, 35, kBlack}, {32, 35, kBlack}, {80, 40, kYellow},
+                   {72, 40, kBlack}, {88, 40, kBlack}, {80, 32, kBlack}, {80, 47, kBlack}},
+                  "anchor and trim");
+}
+
+TEST_F(RenderTest, SmallTexturesTurnFreely) {
+    // Four-colour textures of awkward sizes, turned 30 degrees: each quadrant's centre keeps
+    // its colour.
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{2, 2}, {2, 16}, {16, 2}, {4, 4}}) {
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Color4B c = y < h / 2 ? (x < w / 2 ? kRed : kGreen) : (x < w / 2 ? kBlue : kWhite);
+                uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        root->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(Texture::createFromPixels(w, h, px));
+        s->setScaleX(40.0f / float(w));
+        s->setScaleY(40.0f / float(h));
+        s->setRotation(30);
+        s->setPosition(50, 25);
+        root->addChild(s);
+        Image img = frame();
+        struct Q {
+            float lx, ly;
+            Color4B c;
+        };
+        for (Q q : {Q{0.25f, 0.75f, kRed}, Q{0.75f, 0.75f, kGreen}, Q{0.25f, 0.25f, kBlue}, Q{0.75f, 0.25f, kWhite}}) {
+            Vec2 world = s->convertToWorldSpace(Vec2(q.lx * float(w), q.ly * float(h)));
+            int x = int(world.x), y = int(50 - world.y);
+            EXPECT_TRUE(near(img.at(x, y), q.c)) << w << "x" << h << " at (" << x << "," << y << "): "
+                                                 << colorText(img.at(x, y)) << " expected " << colorText(q.c);
+        }
+    }
+}
+
+TEST_F(RenderTest, AdditiveBlendAddsLight) {
+    Sprite* red = addSprite("red.png");
+    red->setScale(10);
+    red->setPosition(50, 25);
+    Texture* blueTex = Texture::createFromPixels(1, 1, {0, 0, 255, 255});
+    Sprite* blue = Sprite::createWithTexture(blueTex);
+    blue->setScale(20);
+    blue->setPosition(60, 25); // x 50..70 overlaps the red square on x 50..70
+    blue->setBlendMode(BlendMode::Additive);
+    root->addChild(blue);
+    expectSamples(frame(), {{45, 25, kRed}, {60, 25, {255, 0, 255, 255}}, {75, 25, kBlack}}, "additive");
+    blue->setOpacity(128);
+    expectSamples(frame(), {{60, 25, {255, 0, 128, 255}}}, "additive at half opacity");
+}
+
+TEST_F(RenderTest, FlatColourTrianglesBlend) {
+    // Untextured quads (colour layers, lines): a half-transparent white square turned 30
+    // degrees, then red added over blue.
+    auto square = [&](Vec2 c, float half, float degrees, Color4B color, BlendMode blend) {
+        float a = degToRad(degrees), cs = std::cos(a), sn = std::sin(a);
+        Vec2 corners[4];
+        const Vec2 local[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
+        for (int i = 0; i < 4; ++i)
+            corners[i] = Vec2(c.x + local[i].x * cs + local[i].y * sn, c.y - local[i].x * sn + local[i].y * cs);
+        renderer->drawQuad(nullptr, corners, Rect(0, 0, 1, 1), color, blend);
+    };
+    renderer->beginFrame(kBlack);
+    square(Vec2(25, 25), 15, 30, Color4B(255, 255, 255, 128), BlendMode::Normal);
+    square(Vec2(75, 25), 10, 0, kBlue, BlendMode::Normal);
+    square(Vec2(75, 25), 10, 0, Color4B(255, 0, 0, 255), BlendMode::Additive);
+    renderer->endFrame();
+    Image img;
+    ASSERT_TRUE(renderer->readFrame(img.w, img.h, img.rgba));
+    expectSamples(img, {{25, 25, {128, 128, 128, 255}}, {20, 15, {128, 128, 128, 255}}, {3, 3, kBlack},
+                        {75, 25, {255, 0, 255, 255}}},
+                  "flat colour");
+}
+
+TEST_F(RenderTest, ClippingNormalAndInverted) {
+    // A half-transparent white sprite covering the whole canvas, clipped to x 40..60, y 15..35.
+    // Inverted, each pixel outside must be blended exactly once (corners included).
+    for (bool inverted : {false, true}) {
+        root->removeAllChildren();
+        Node* stencil = Node::create();
+        stencil->setContentSize(Size(20, 20));
+        stencil->setPosition(40, 15);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setInverted(inverted);
+        clip->setAlphaThreshold(0.05f);
+        Sprite* s = Sprite::createWithSpriteFrameName("quad.png");
+        s->setTextureRect(Rect(6, 2, 2, 2)); // the white quadrant
+        s->setScale(60);
+        s->setPosition(50, 25);
+        s->setOpacity(128);
+        clip->addChild(s);
+        root->addChild(clip);
+        const Color4B grey(128, 128, 128, 255);
+        Color4B in = inverted ? kBlack : grey, out = inverted ? grey : kBlack;
+        expectSamples(frame(),
+                      {{50, 25, in}, {41, 16, in}, {58, 33, in}, {38, 25, out}, {62, 25, out}, {50, 12, out},
+                       {50, 37, out}, {5, 5, out}, {95, 45, out}, {5, 45, out}, {95, 5, out}},
+                      inverted ? "inverted clip" : "clip");
+    }
+}
+
+TEST_F(RenderTest, NestedClipsIntersectAndNoStencilFollowsInversion) {
+    Node* outerStencil = Node::create();
+    outerStencil->setContentSize(Size(60, 30));
+    outerStencil->setPosition(20, 10); // x 20..80, y 10..40
+    ClippingNode* outer = ClippingNode::create(outerStencil);
+    ClippingNode* inner = ClippingNode::create();
+    inner->setClipRect(Rect(40, 0, 20, 50)); // x 40..60, cut out
+    inner->setInverted(true);
+    Sprite* s = Sprite::createWithSpriteFrameName("red.png");
+    s->setScale(30);
+    s->setPosition(50, 25);
+    inner->addChild(s);
+    outer->addChild(inner);
+    root->addChild(outer);
+    expectSamples(frame(), {{30, 25, kRed}, {70, 25, kRed}, {50, 25, kBlack}, {10, 25, kBlack}, {30, 5, kBlack}},
+                  "nested");
+
+    // No stencil and no rectangle: nothing drawn, or everything when inverted.
+    root->removeAllChildren();
+    ClippingNode* bare = ClippingNode::create();
+    Sprite* t = Sprite::createWithSpriteFrameName("red.png");
+    t->setScale(30);
+    t->setPosition(50, 25);
+    bare->addChild(t);
+    root->addChild(bare);
+    expectSamples(frame(), {{50, 25, kBlack}}, "no stencil");
+    bare->setInverted(true);
+    expectSamples(frame(), {{50, 25, kRed}}, "no stencil, inverted");
+}
+
+TEST_F(RenderTest, RenderTextureSavesUprightAndItsSpriteIsUpsideDown) {
+    const std::string png = ::testing::TempDir() + "/render_texture_test.png";
+    for (bool withCurrent : {false, true}) {
+        Renderer::setCurrent(withCurrent ? renderer.get() : nullptr);
+        RenderTexture* rt = RenderTexture::create(40, 40);
+        ASSERT_TRUE(rt);
+        Node* content = Node::create();
+        Sprite* q = Sprite::createWithSpriteFrameName("quad.png");
+        q->setScale(10);
+        q->setPosition(20, 20);
+        content->addChild(q);
+        rt->beginWithClear(0, 0, 0, 0);
+        rt->end();
+        rt->renderNode(content);
+
+        ASSERT_TRUE(rt->saveToFile(png));
+        Texture* saved = Texture::createFromFile(png);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->getPixelWidth(), 40);
+        auto texel = [&](int x, int y) {
+            const auto& p = saved->pixels();
+            size_t i = (size_t(y) * 40 + size_t(x)) * 4;
+            return Color4B(p[i], p[i + 1], p[i + 2], p[i + 3]);
+        };
+        std::string mode = withCurrent ? "with the screen renderer" : "with a private renderer";
+        EXPECT_TRUE(near(texel(10, 10), kRed)) << mode << " saved top-left " << colorText(texel(10, 10));
+        EXPECT_TRUE(near(texel(30, 10), kGreen)) << mode;
+        EXPECT_TRUE(near(texel(10, 30), kBlue)) << mode;
+        EXPECT_TRUE(near(texel(30, 30), kWhite)) << mode;
+        std::remove(png.c_str());
+
+        // On screen: the sprite shows the capture upside down, the node itself upright.
+        root->removeAllChildren();
+        Sprite* shot = rt->getSprite();
+        shot->setPosition(25, 25);
+        root->addChild(shot);
+        rt->setPosition(75, 25);
+        root->addChild(rt);
+        expectSamples(frame(),
+                      {{15, 15, kBlue}, {35, 15, kWhite}, {15, 35, kRed}, {35, 35, kGreen}, {65, 15, kRed},
+                       {85, 15, kGreen}, {65, 35, kBlue}, {85, 35, kWhite}},
+                      mode + ": on screen");
+        // Flipping the sprite with scaleY -1 shows it upright.
+        shot->setScaleY(-1);
+        expectSamples(frame(), {{15, 15, kRed}, {35, 35, kWhite}}, mode + ": flipped back");
+
+        // Drawing again keeps what is there; clear() empties it.
+        Sprite* dot = Sprite::createWithSpriteFrameName("red.png");
+        dot->setPosition(30, 10); // over the white quadrant's centre
+        Node* dotRoot = Node::create();
+        dotRoot->addChild(dot);
+        rt->renderNode(dotRoot);
+        std::string up = rt->uprightPixels();
+        auto upAt = [&](int x, int y) {
+            size_t i = (size_t(y) * 40 + size_t(x)) * 4;
+            return Color4B(uint8_t(up[i]), uint8_t(up[i + 1]), uint8_t(up[i + 2]), uint8_t(up[i + 3]));
+        };
+        EXPECT_TRUE(near(upAt(30, 30), kRed)) << mode << " " << colorText(upAt(30, 30));
+        EXPECT_TRUE(near(upAt(10, 10), kRed)) << mode;
+        EXPECT_TRUE(near(upAt(35, 35), kWhite)) << mode;
+        rt->clear(0, 0, 0, 0);
+        up = rt->uprightPixels();
+        EXPECT_TRUE(near(upAt(10, 10), Color4B(0, 0, 0, 0))) << mode;
+        root->removeAllChildren();
+        AutoreleasePool::shared().drain();
+    }
+}
+
+TEST_F(RenderTest, RenderTargetInsideAFrameLeavesTheScreenIntact) {
+    Renderer::setCurrent(renderer.get());
+    Sprite* left = addSprite("red.png");
+    left->setScale(5);
+    left->setPosition(15, 25); // x 5..25
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    Node* content = Node::create();
+    Sprite* g = Sprite::createWithSpriteFrameName("quad.png");
+    g->setTextureRect(Rect(6, 0, 2, 2)); // green
+    g->setScale(4);
+    g->setPosition(4, 4);
+    content->addChild(g);
+
+    renderer->beginFrame(kBlack);
+    left->visit(*renderer, AffineTransform::identity());
+    renderer->pushClip(Rect(0, 0, 50, 50), false);
+    rt->renderNode(content); // switches to the texture and back mid-frame, under a clip
+    Sprite* right = Sprite::createWithSpriteFrameName("red.png");
+    right->setScale(5);
+    right->setPosition(50, 25); // x 40..60, clipped at 50
+    right->visit(*renderer, AffineTransform::identity());
+    renderer->popClip();
+    Sprite* shown = rt->getSprite();
+    shown->setScale(2);
+    shown->setPosition(80, 25);
+    shown->visit(*renderer, AffineTransform::identity());
+    renderer->endFrame();
+    Image img;
+    ASSERT_TRUE(renderer->readFrame(img.w, img.h, img.rgba));
+    expectSamples(img, {{15, 25, kRed}, {45, 25, kRed}, {55, 25, kBlack}, {30, 25, kBlack}, {80, 25, kGreen}}, "mid-frame target");
+}
+
+TEST_F(RenderTest, TexturesReuploadOnChangeAndOutliveRenderers) {
+    Texture* tex = Texture::createFromPixels(1, 1, {255, 0, 0, 255});
+    tex->retain();
+    Sprite* s = Sprite::createWithTexture(tex);
+    s->setScale(20);
+    s->setPosition(50, 25);
+    root->addChild(s);
+    expectSamples(frame(), {{50, 25, kRed}}, "first upload");
+    size_t uploads = renderer->uploadCount();
+    tex->mutablePixels() = {0, 255, 0, 255};
+    tex->markDirty();
+    expectSamples(frame(), {{50, 25, kGreen}}, "after a change");
+    EXPECT_EQ(renderer->uploadCount(), uploads);
+
+    // A second renderer uploads its own copy; the first one going away leaves the texture usable.
+    auto other = SdlRenderer::createHeadless(100, 50, Size(100, 50));
+    other->beginFrame(kBlack);
+    root->visit(*other, AffineTransform::identity());
+    other->endFrame();
+    renderer.reset();
+    renderer = std::move(other);
+    expectSamples(frame(), {{50, 25, kGreen}}, "on another renderer");
+
+    // A texture freed before its renderer drops its upload there.
+    size_t before = renderer->uploadCount();
+    root->removeAllChildren();
+    AutoreleasePool::shared().drain();
+    tex->release();
+    EXPECT_EQ(renderer->uploadCount(), before - 1);
+}
+
+TEST_F(RenderTest, MissingFramesGiveEmptySpritesWithOneWarning) {
+    setLogCapture(true);
+    Sprite* a = Sprite::createWithSpriteFrameName("render_test_missing.png");
+    Sprite* b = Sprite::createWithSpriteFrameName("render_test_missing.png");
+    std::string log = takeLogCapture();
+    setLogCapture(false);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(a->isEmpty());
+    EXPECT_EQ(a->getContentSize(), Size(0, 0));
+    EXPECT_EQ(a->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(a->getFrameName(), "");
+    size_t first = log.find("render_test_missing.png");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("render_test_missing.png", first + 1), std::string::npos) << log;
+    EXPECT_EQ(Sprite::createWithSpriteFrameNameOrNull("render_test_missing.png"), nullptr);
+    // Drawing it (and giving it children) is harmless.
+    a->addChild(Sprite::createWithSpriteFrameName("red.png"));
+    root->addChild(a);
+    a->setPosition(50, 25);
+    expectSamples(frame(), {{50, 25, kRed}}, "child of an empty sprite");
+}
+
+TEST_F(RenderTest, SpriteFramesNamesAndBatches) {
+    Sprite* s = Sprite::createWithSpriteFrameName("quad.png");
+    EXPECT_EQ(s->getFrameName(), "quad.png");
+    SpriteFrame* red = SpriteFrameCache::shared().getSpriteFrameByName("red.png");
+    EXPECT_FALSE(s->isFrameDisplayed(red));
+    s->setDisplayFrame(red);
+    EXPECT_TRUE(s->isFrameDisplayed(red));
+    EXPECT_EQ(s->getFrameName(), "red.png");
+    EXPECT_EQ(s->getDisplayFrame(), red);
+
+    Texture* plainTex = Texture::createFromPixels(2, 2, std::vector<uint8_t>(16, 255));
+    plainTex->setSourceName("plain.png");
+    Sprite* plain = Sprite::createWithTexture(plainTex);
+    EXPECT_EQ(plain->getFrameName(), "plain.png");
+    EXPECT_EQ(plain->getContentSize(), Size(2, 2));
+    SpriteFrame* made = plain->getDisplayFrame();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(plain->isFrameDisplayed(made));
+
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(red->getTexture());
+    ASSERT_TRUE(batch);
+    setLogCapture(true);
+    batch->addChild(Sprite::createWithSpriteFrameName("quad.png"));
+    batch->addChild(Sprite::createWithSpriteFrameName("render_test_batch_missing.png"));
+    EXPECT_EQ(takeLogCapture().find("sprite batch"), std::string::npos);
+    batch->addChild(plain);
+    EXPECT_NE(takeLogCapture().find("another texture"), std::string::npos);
+    setLogCapture(false);
+    EXPECT_EQ(batch->getChildrenCount(), 3u);
+    EXPECT_EQ(SpriteBatchNode::create("render_test_no_such_image.png"), nullptr);
+}
+
+// The window back end, on whatever video driver is present (the dummy one in the test run).
+TEST(SdlWindowRendererTest, DrawsIntoTheWindowAndCapturesOnRequest) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 300, 100, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no window: " << SDL_GetError();
+    }
+    {
+        auto r = SdlRenderer::createForWindow(window, Size(100, 50));
+        ASSERT_TRUE(r);
+        Texture* tex = Texture::createFromPixels(1, 1, {0, 255, 0, 255});
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->retain();
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setScale(10); // design (0..10, 0..10): the canvas' bottom-left corner
+        int w = 0, h = 0;
+        std::string px;
+        for (bool capture : {false, true}) {
+            r->setFrameCapture(capture);
+            r->beginFrame(Color4B(0, 0, 40, 255));
+            s->visit(*r, AffineTransform::identity());
+            r->endFrame();
+            EXPECT_EQ(r->readFrame(w, h, px), capture);
+        }
+        EXPECT_EQ(r->getOutputWidth(), w);
+        ASSERT_EQ(w, 300);
+        ASSERT_EQ(h, 100);
+        Image img{w, h, px};
+        EXPECT_TRUE(near(img.at(20, 50), kBlack)) << colorText(img.at(20, 50));
+        EXPECT_TRUE(near(img.at(150, 50), Color4B(0, 0, 40, 255))) << colorText(img.at(150, 50));
+        EXPECT_TRUE(near(img.at(60, 90), kGreen)) << colorText(img.at(60, 90));
+        s->release();
+        AutoreleasePool::shared().drain();
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace

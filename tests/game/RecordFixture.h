@@ -1,0 +1,28 @@
+// Test fixture for the records: a fresh in-memory store and a virtual clock per test.
+#pragma once
+
+#include "app/GameUtility.h"
+#include "core/Clock.h"
+#include "store/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+
+class RecordFixture : public ::testing::Test {
+protected:
+    static constexpr double kStartEpoch = 1750000000.0; // a fixed wall time in 2025
+
+    void SetUp() override {
+        eng::KeyValueStore::setShared(eng::makeMemoryStore());
+        eng::Clock::shared().useVirtual(kStartEpoch);
+        GameUtility::setSeed(1234);
+    }
+    void TearDown() override {
+        eng::KeyValueStore::setShared(nullptr);
+        eng::Clock::shared().useReal();
+    }
+
+    eng::KeyValueStore& store() { return *eng::KeyValueStore::shared(); }
+    static int now() { return static_cast<int>(eng::Clock::shared().epochSecondsInt()); }
+    static void advance(double seconds) { eng::Clock::shared().advance(seconds); }
+    static std::string key(const std::string& rest) { return "jp.quorbelstane.app.pindol." + rest; }
+};
