@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <typeinfo>
+
+#include <unistd.h>
 
 #include "app/LocalizedText.h"
 #include "hub/FighterGetLayer.h"
@@ -136,7 +139,10 @@ class RevealTest : public ItemRevealTest {
 protected:
     void SetUp() override {
         ItemRevealTest::SetUp();
-        dir = std::filesystem::path(::testing::TempDir()) / "pindol_reveal_test";
+        // One folder per test and process: ctest runs the tests side by side.
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("pindol_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         eng::FileUtils::shared()->setWritablePath(dir.string());
         game->getFighterList()->getFighterModel(3)->buildForce();
