@@ -24,4 +24,19 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect) 
 
 SpriteFrame::~SpriteFrame() { safeRelease(texture_); }
 
+Vec2 SpriteFrame::uvAt(const Vec2& p) const {
+    float tw = texture_ ? float(texture_->getPixelWidth()) : 1.0f;
+    float th = texture_ ? float(texture_->getPixelHeight()) : 1.0f;
+    // A turned frame is stored clockwise: the image's x runs down the sheet, its y to the right.
+    if (rotated_) return Vec2((rect_.origin.x + p.y) / tw, (rect_.origin.y + p.x) / th);
+    return Vec2((rect_.origin.x + p.x) / tw, (rect_.origin.y + rect_.size.height - p.y) / th);
+}
+
+void SpriteFrame::uvForImageRect(const Rect& r, Vec2 out[4]) const {
+    out[0] = uvAt(Vec2(r.minX(), r.minY()));
+    out[1] = uvAt(Vec2(r.maxX(), r.minY()));
+    out[2] = uvAt(Vec2(r.minX(), r.maxY()));
+    out[3] = uvAt(Vec2(r.maxX(), r.maxY()));
+}
+
 } // namespace eng

@@ -28,6 +28,13 @@ public:
     bool isRotated() const { return rotated_; }
     const Vec2& getOffset() const { return offset_; }
     const Size& getOriginalSize() const { return originalSize_; }
+    // Texture coordinates (0..1, v down) of a point of the trimmed image, given in points from
+    // the image's bottom-left corner (y up); handles frames stored turned in the sheet.
+    Vec2 uvAt(const Vec2& imagePoint) const;
+    // The same for the four corners of a part of the trimmed image, in the order bottom-left,
+    // bottom-right, top-left, top-right (what drawing a quad of that part needs).
+    void uvForImageRect(const Rect& imageRect, Vec2 out[4]) const;
+
     // The name it is cached under (empty for frames made directly).
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }

@@ -188,12 +188,14 @@ void Director::stepFrame(float dt) {
     inFrame_ = true;
     dt_ = dt;
     ++frames_;
+    Scheduler::shared().beginFrame();
     TouchDispatcher::shared().deliverQueued();
     for (int keys = queuedBackKeys_; keys > 0; --keys) dispatchBackKey();
     queuedBackKeys_ = 0;
     ActionManager::shared().update(dt * Scheduler::shared().getTimeScale());
     Scheduler::shared().runUpdates(dt);
     Scheduler::shared().runTimers(dt);
+    Scheduler::shared().endFrame();
     if (ended_) purge();
     else if (next_) setNextScene();
     inFrame_ = false;
@@ -249,6 +251,7 @@ void Director::reset() {
     TouchDispatcher::shared().reset();
     ActionManager::shared().removeAllActions();
     Scheduler::shared().unscheduleAll();
+    Scheduler::shared().endFrame();
     Scheduler::shared().setTimeScale(1);
     sendCleanupToScene_ = false;
     ended_ = false;

@@ -22,6 +22,7 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused, const Tim
     }
     if (paused) paused_[target] = true;
     Update u{target, priority, nextOrder_++, callback};
+    u.fresh = frameOpen_;
     if (running_ || sortPending_) {
         // A pass walks the list by index: append, and sort once the pass is over.
         updates_.push_back(std::move(u));
@@ -51,6 +52,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, const TimerCallbac
         }
     }
     Timer t{target, key, callback, interval < 0 ? 0 : interval, delay < 0 ? 0 : delay, repeat};
+    t.fresh = frameOpen_;
     timers_.push_back(std::move(t));
 }
 
@@ -91,7 +93,7 @@ void Scheduler::runUpdates(float dt) {
     ++running_;
     size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (updates_[i].removed || paused_.count(updates_[i].target)) continue;
+        if (updates_[i].removed || updates_[i].fresh || paused_.count(updates_[i].target)) continue;
         // Copy: the callback may schedule more updates and move the vector.
         TimerCallback cb = updates_[i].callback;
         cb(dt);
@@ -105,7 +107,7 @@ void Scheduler::runTimers(float dt) {
     ++running_;
     size_t n = timers_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (timers_[i].removed || paused_.count(timers_[i].target)) continue;
+        if (timers_[i].removed || timers_[i].fresh || paused_.count(timers_[i].target)) continue;
         timers_[i].elapsed += dt;
         // Fire as often as the elapsed time allows (a long frame catches up), until done.
         for (;;) {
@@ -120,12 +122,18 @@ void Scheduler::runTimers(float dt) {
             TimerCallback cb = t.callback;
             float stepDt = due > 0 ? due : dt;
             cb(stepDt);
-            // An interval of zero fires once a frame.
-            if (last || due <= 0) break;
+            // An interval of zero fires once a frame (also in the frame its delay ran out).
+            if (last || t.interval <= 0) break;
         }
     }
     --running_;
     compact();
+}
+
+void Scheduler::endFrame() {
+    frameOpen_ = false;
+    for (auto& u : updates_) u.fresh = false;
+    for (auto& t : timers_) t.fresh = false;
 }
 
 void Scheduler::compact() {

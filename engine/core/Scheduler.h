@@ -45,6 +45,10 @@ public:
         runUpdates(dt);
         runTimers(dt);
     }
+    // The director brackets each frame with these: updates and timers added in between (from
+    // input, actions, updates or timers) wait for the next frame.
+    void beginFrame() { frameOpen_ = true; }
+    void endFrame();
 
     // Scales every dt handed to callbacks (1 = normal speed).
     void setTimeScale(float s) { timeScale_ = s; }
@@ -57,6 +61,7 @@ private:
         unsigned long order;
         TimerCallback callback;
         bool removed = false;
+        bool fresh = false; // added during the current frame
     };
     struct Timer {
         Ref* target;
@@ -67,6 +72,7 @@ private:
         unsigned calls = 0;
         float elapsed = 0;
         bool removed = false;
+        bool fresh = false; // added during the current frame
     };
     std::vector<Update> updates_;
     std::vector<Timer> timers_;
@@ -74,6 +80,7 @@ private:
     unsigned long nextOrder_ = 0;
     float timeScale_ = 1;
     int running_ = 0; // >0 while a pass walks the lists; removals are then only marked
+    bool frameOpen_ = false;
     bool sortPending_ = false; // updates added or re-prioritised during a pass wait for compact()
     void compact();
 };

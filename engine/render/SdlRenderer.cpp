@@ -208,9 +208,14 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
         texture->backendFree = nullptr;
         h = nullptr;
     }
+    // SDL's software triangle filler samples only the first texel along a side that is exactly
+    // two pixels long; such textures go up at twice that size (each texel doubled), which maps
+    // the same under nearest sampling.
+    const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
+    const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
     if (!h) {
-        SDL_Texture* sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                             texture->getPixelWidth(), texture->getPixelHeight());
+        SDL_Texture* sdl =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tw * sx, th * sy);
         if (!sdl) {
             logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
                         "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
@@ -226,7 +231,17 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
         texture->backendVersion = 0;
     }
     if (texture->backendVersion != texture->version()) {
-        SDL_UpdateTexture(h->sdl, nullptr, texture->pixels().data(), texture->getPixelWidth() * 4);
+        if (sx == 1 && sy == 1) {
+            SDL_UpdateTexture(h->sdl, nullptr, texture->pixels().data(), tw * 4);
+        } else {
+            const std::vector<uint8_t>& src = texture->pixels();
+            std::vector<uint8_t> big(size_t(tw * sx) * size_t(th * sy) * 4);
+            for (int y = 0; y < th * sy; ++y)
+                for (int x = 0; x < tw * sx; ++x)
+                    std::memcpy(&big[(size_t(y) * size_t(tw * sx) + size_t(x)) * 4],
+                                &src[(size_t(y / sy) * size_t(tw) + size_t(x / sx)) * 4], 4);
+            SDL_UpdateTexture(h->sdl, nullptr, big.data(), tw * sx * 4);
+        }
         texture->backendVersion = texture->version();
     }
     return h->sdl;
@@ -270,10 +285,11 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
-    // SDL's software back end turns axis-aligned textured quads into rectangle copies, and gets
-    // the picture wrong when the texture runs across the quad (a frame stored turned in its
-    // sheet, shown flipped or turned by a right angle). Triangles drawn one per call avoid it.
-    bool oneByOne = software_ && sdl && hasTransposedEdge(sv, indices, indexCount);
+    // SDL's software back end turns axis-aligned quads into rectangle copies and fills, which
+    // get the picture wrong when the texture runs across the quad (a frame stored turned in its
+    // sheet, shown flipped or turned by a right angle) and ignore additive blending of flat
+    // colour. Triangles drawn one per call are never merged into rectangles.
+    bool oneByOne = software_ && (sdl ? hasTransposedEdge(sv, indices, indexCount) : blend == BlendMode::Additive);
     int bx0 = int(std::floor(minX)), by0 = int(std::floor(minY));
     int bx1 = int(std::ceil(maxX)) + 1, by1 = int(std::ceil(maxY)) + 1;
     for (const PixelRect& r : region) {

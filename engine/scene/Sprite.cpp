@@ -69,7 +69,7 @@ bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
     safeRelease(texture_);
     texture_ = texture;
     unflippedOffset_ = Vec2();
-    setTextureRect(rect, rotated, rect.size);
+    applyRect(rect, rotated, rect.size);
     return texture != nullptr;
 }
 
@@ -91,11 +91,11 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
     texture_ = tex;
     if (!frame) {
         unflippedOffset_ = Vec2();
-        setTextureRect(Rect(), false, Size());
+        applyRect(Rect(), false, Size());
         return;
     }
     unflippedOffset_ = frame->getOffset();
-    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+    applyRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
 }
 
 bool Sprite::setDisplayFrameWithName(const std::string& frameName) {
@@ -132,12 +132,16 @@ void Sprite::setTexture(Texture* texture) {
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
-    dropFrame();
     unflippedOffset_ = Vec2();
     setTextureRect(rect, false, rect.size);
 }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    dropFrame();
+    applyRect(rect, rotated, untrimmedSize);
+}
+
+void Sprite::applyRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     rect_ = rect;
     rotated_ = rotated;
     setContentSize(untrimmedSize);
@@ -164,25 +168,10 @@ void Sprite::setFlipY(bool f) {
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
-    float tw = float(texture_->getPixelWidth()), th = float(texture_->getPixelHeight());
     // Corners in order bottom-left, bottom-right, top-left, top-right.
     Vec2 uv[4];
-    if (!rotated_) {
-        float l = rect_.minX() / tw, r = rect_.maxX() / tw;
-        float t = rect_.minY() / th, b = rect_.maxY() / th;
-        uv[0] = {l, b};
-        uv[1] = {r, b};
-        uv[2] = {l, t};
-        uv[3] = {r, t};
-    } else {
-        // Stored turned clockwise: the image's left edge runs along the top of its sheet area.
-        float l = rect_.minX() / tw, r = (rect_.minX() + rect_.size.height) / tw;
-        float t = rect_.minY() / th, b = (rect_.minY() + rect_.size.width) / th;
-        uv[0] = {l, t};
-        uv[1] = {l, b};
-        uv[2] = {r, t};
-        uv[3] = {r, b};
-    }
+    SpriteFrame* frame = getDisplayFrame();
+    frame->uvForImageRect(Rect(0, 0, rect_.size.width, rect_.size.height), uv);
     if (flipX_) {
         std::swap(uv[0], uv[1]);
         std::swap(uv[2], uv[3]);

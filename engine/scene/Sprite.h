@@ -52,6 +52,8 @@ public:
     const Rect& getTextureRect() const { return rect_; }
     bool isTextureRectRotated() const { return rotated_; }
     bool isEmpty() const { return texture_ == nullptr; }
+    // Bottom-left corner of the drawn (trimmed) image inside the content rectangle, in points.
+    const Vec2& getOffsetPosition() const { return offsetPosition_; }
 
     // --- look
     void setFlipX(bool f);
@@ -66,6 +68,8 @@ public:
 private:
     void updateOffset();
     void dropFrame();
+    // Shows `rect` of the texture without touching the frame.
+    void applyRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
 
     Texture* texture_ = nullptr;
     SpriteFrame* frame_ = nullptr; // the frame shown, when there is one

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -201,6 +202,38 @@ TEST_F(RenderTest, AnchorAndTrimOffsetPlaceTheImage) {
                   "anchor and trim");
 }
 
+TEST_F(RenderTest, SmallTexturesTurnFreely) {
+    // Four-colour textures of awkward sizes, turned 30 degrees: each quadrant's centre keeps
+    // its colour.
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{2, 2}, {2, 16}, {16, 2}, {4, 4}}) {
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Color4B c = y < h / 2 ? (x < w / 2 ? kRed : kGreen) : (x < w / 2 ? kBlue : kWhite);
+                uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        root->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(Texture::createFromPixels(w, h, px));
+        s->setScaleX(40.0f / float(w));
+        s->setScaleY(40.0f / float(h));
+        s->setRotation(30);
+        s->setPosition(50, 25);
+        root->addChild(s);
+        Image img = frame();
+        struct Q {
+            float lx, ly;
+            Color4B c;
+        };
+        for (Q q : {Q{0.25f, 0.75f, kRed}, Q{0.75f, 0.75f, kGreen}, Q{0.25f, 0.25f, kBlue}, Q{0.75f, 0.25f, kWhite}}) {
+            Vec2 world = s->convertToWorldSpace(Vec2(q.lx * float(w), q.ly * float(h)));
+            int x = int(world.x), y = int(50 - world.y);
+            EXPECT_TRUE(near(img.at(x, y), q.c)) << w << "x" << h << " at (" << x << "," << y << "): "
+                                                 << colorText(img.at(x, y)) << " expected " << colorText(q.c);
+        }
+    }
+}
+
 TEST_F(RenderTest, AdditiveBlendAddsLight) {
     Sprite* red = addSprite("red.png");
     red->setScale(10);
@@ -214,6 +247,29 @@ TEST_F(RenderTest, AdditiveBlendAddsLight) {
     expectSamples(frame(), {{45, 25, kRed}, {60, 25, {255, 0, 255, 255}}, {75, 25, kBlack}}, "additive");
     blue->setOpacity(128);
     expectSamples(frame(), {{60, 25, {255, 0, 128, 255}}}, "additive at half opacity");
+}
+
+TEST_F(RenderTest, FlatColourTrianglesBlend) {
+    // Untextured quads (colour layers, lines): a half-transparent white square turned 30
+    // degrees, then red added over blue.
+    auto square = [&](Vec2 c, float half, float degrees, Color4B color, BlendMode blend) {
+        float a = degToRad(degrees), cs = std::cos(a), sn = std::sin(a);
+        Vec2 corners[4];
+        const Vec2 local[4] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
+        for (int i = 0; i < 4; ++i)
+            corners[i] = Vec2(c.x + local[i].x * cs + local[i].y * sn, c.y - local[i].x * sn + local[i].y * cs);
+        renderer->drawQuad(nullptr, corners, Rect(0, 0, 1, 1), color, blend);
+    };
+    renderer->beginFrame(kBlack);
+    square(Vec2(25, 25), 15, 30, Color4B(255, 255, 255, 128), BlendMode::Normal);
+    square(Vec2(75, 25), 10, 0, kBlue, BlendMode::Normal);
+    square(Vec2(75, 25), 10, 0, Color4B(255, 0, 0, 255), BlendMode::Additive);
+    renderer->endFrame();
+    Image img;
+    ASSERT_TRUE(renderer->readFrame(img.w, img.h, img.rgba));
+    expectSamples(img, {{25, 25, {128, 128, 128, 255}}, {20, 15, {128, 128, 128, 255}}, {3, 3, kBlack},
+                        {75, 25, {255, 0, 255, 255}}},
+                  "flat colour");
 }
 
 TEST_F(RenderTest, ClippingNormalAndInverted) {

@@ -2,6 +2,7 @@
 // from animation files played on sprites.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -80,6 +81,33 @@ TEST_F(SpriteFrameCacheTest, ReadsEveryFrameLayout) {
     // One texture shared by all three sheets.
     EXPECT_EQ(frames.findSpriteFrame("red.png")->getTexture(), frames.findSpriteFrame("f3_trim.png")->getTexture());
     EXPECT_EQ(TextureCache::shared().size(), 1u);
+}
+
+TEST_F(SpriteFrameCacheTest, ImagePointsMapIntoTheSheetForTurnedFrames) {
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(dataDir() + "/sheet.plist"));
+    // quad.png and rot.png show the same picture (red top-left, green top-right, blue
+    // bottom-left, white bottom-right); rot.png is stored turned in the sheet.
+    struct Q {
+        Vec2 at;
+        uint8_t r, g, b;
+    };
+    for (const char* name : {"quad.png", "rot.png"}) {
+        SpriteFrame* f = frames.findSpriteFrame(name);
+        ASSERT_TRUE(f);
+        const Texture* t = f->getTexture();
+        for (Q q : {Q{{1, 3}, 255, 0, 0}, Q{{3, 3}, 0, 255, 0}, Q{{1, 1}, 0, 0, 255}, Q{{3, 1}, 255, 255, 255}}) {
+            Vec2 uv = f->uvAt(q.at);
+            int x = int(uv.x * float(t->getPixelWidth())), y = int(uv.y * float(t->getPixelHeight()));
+            const uint8_t* p = &t->pixels()[(size_t(y) * size_t(t->getPixelWidth()) + size_t(x)) * 4];
+            EXPECT_TRUE(p[0] == q.r && p[1] == q.g && p[2] == q.b)
+                << name << " image point (" << q.at.x << "," << q.at.y << ") lands on texel " << x << "," << y;
+        }
+        // The corners of the top-right quadrant: bottom-left corner at the image centre.
+        Vec2 c[4];
+        f->uvForImageRect(Rect(2, 2, 2, 2), c);
+        EXPECT_EQ(c[0].x, f->uvAt(Vec2(2, 2)).x);
+        EXPECT_EQ(c[3].y, f->uvAt(Vec2(4, 4)).y);
+    }
 }
 
 TEST_F(SpriteFrameCacheTest, BareNamesGoThroughThePathResolverAndLoadOnce) {
