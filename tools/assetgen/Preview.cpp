@@ -193,11 +193,9 @@ Surface battleScene(const FrameMap& frames) {
         s.sprite(i ? "battle_2p" : "battle_1p", cx + 320 * sgn - sgn * 64, H - 34, i ? 0 : 1, 0);
         s.sprite("battle_win_mark", cx + 12 * sgn, H - 20);
     }
-    const char* part = "fighter0_";
     for (int i = 0; i < 2; ++i) {
         const double x = W / 2.0 + (i ? 150 : -150);
-        std::string p = part;
-        p[7] = static_cast<char>('0' + i);
+        const std::string p = "fighter" + std::to_string(i) + "_";
         s.sprite(p + "leg", x - 10, 210, 0.5, 0);
         s.sprite(p + "leg", x + 10, 210, 0.5, 0);
         s.sprite(p + "weight", x, 240);
