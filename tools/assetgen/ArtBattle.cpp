@@ -1,5 +1,4 @@
-// The physics battle: arena backdrop, head-up marks, attack buttons, round and result
-// logos, the battle title's buttons, and part pictures for the battle level's fighters.
+// Battle pictures: arena, head-up marks, attack buttons, round and result logos, title buttons.
 #include "Art.h"
 #include "ArtKit.h"
 

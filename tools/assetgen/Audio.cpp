@@ -1,6 +1,8 @@
-// Sound design: each effect is a few enveloped oscillators and filtered noise; each loop is a
-// short pattern on bass, lead and drums whose length is a whole number of beats in samples,
-// so that it repeats without a click.
+// Sound design and MP3 encoding of the effects and the music loops.
+
+// Each effect is a few enveloped oscillators and filtered noise; each loop is a short pattern
+// on bass, lead and drums whose length is a whole number of beats in samples, so that it
+// repeats without a click.
 #include "Audio.h"
 
 #include <lame/lame.h>

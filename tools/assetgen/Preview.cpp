@@ -1,5 +1,4 @@
-// Review pictures. Scenes use the game's coordinates (origin at the bottom left, anchors as
-// fractions of a frame) so that sizes and placements can be judged together.
+// Review pictures laid out in the game's coordinates (origin bottom left, anchors as fractions).
 #include "Preview.h"
 
 #include "FighterTable.h"
