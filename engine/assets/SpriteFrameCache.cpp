@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -33,13 +34,13 @@ bool parseNumbers(const std::string& s, float* out, int count) {
         if (end == p || !std::isfinite(v)) return false;
         out[i] = float(v);
         p = end;
-        while (*p == ' ') ++p;
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
         if (i + 1 < count) {
             if (*p != ',') return false;
             ++p;
         }
     }
-    while (*p == ' ') ++p;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
     return *p == '\0';
 }
 

@@ -24,7 +24,8 @@ struct SdlTextureHandle;
 //
 // Textures are uploaded on first use and cached in Texture::backendHandle (re-uploaded when
 // their version changes). A texture uploaded by another SdlRenderer is uploaded again for
-// this one. Destroying the renderer frees every upload it made, so textures may outlive it.
+// this one. Destroying the renderer frees every upload it made, so textures may outlive it;
+// destroy it before SDL_Quit. A renderer that is Renderer::current() unsets itself on the way out.
 //
 // Clipping keeps the drawable area as a set of disjoint pixel rectangles; a normal clip
 // intersects it with a rectangle, an inverted clip cuts the rectangle out. Each draw is issued

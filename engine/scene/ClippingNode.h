@@ -8,8 +8,9 @@ namespace eng {
 // The stencil is positioned in this node's space like a child, but is not drawn; its world
 // bounding box is the clip. Without a stencil, a clip rectangle (in this node's space) may be
 // given instead. With neither, nothing is drawn (inverted: everything is). Inverted clipping
-// draws the children only outside the rectangle. The alpha threshold is kept for callers but
-// has no effect on rectangular stencils.
+// draws the children only outside the rectangle. The clip is the rectangle's bounding box in
+// world space, so a turned clipping node clips to the upright box around its stencil. The alpha
+// threshold is kept for callers but has no effect on rectangular stencils.
 class ClippingNode : public Node {
 public:
     static ClippingNode* create();
