@@ -117,6 +117,10 @@ void Director::setNextScene() {
         }
     }
 
+    if (incoming == running_) { // e.g. a push and a pop in one frame: nothing changes
+        incoming->release();
+        return;
+    }
     Scene* outgoing = running_;
     if (auto* t = dynamic_cast<TransitionScene*>(incoming)) {
         running_ = incoming;

@@ -60,7 +60,9 @@ public:
 
     // --- frame
     void stepFrame(float dt);
-    // Draws the running scene with `renderer` now (used for shots and every windowed frame).
+    // Draws the running scene with `renderer` now as one whole frame: beginFrame (cleared to
+    // black, which is what the letterbox shows), the scene, endFrame. Used for shots and every
+    // windowed frame.
     void drawScene(Renderer& renderer);
     // The renderer stepFrame draws with, or null to draw nothing (headless between shots).
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }

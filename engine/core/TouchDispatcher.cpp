@@ -89,8 +89,7 @@ void TouchDispatcher::setPriority(const void* delegate, int priority) {
     for (auto* list : {&targeted_, &standard_, &pendingAdds_})
         for (Handler& h : *list)
             if (!h.removed && h.matches(delegate)) h.priority = priority;
-    if (dispatching_) sortDirty_ = true;
-    else sortHandlers();
+    if (!dispatching_) sortHandlers(); // else sorted when the dispatch is over
 }
 
 size_t TouchDispatcher::delegateCount() const {
@@ -107,7 +106,6 @@ void TouchDispatcher::sortHandlers() {
     };
     std::stable_sort(targeted_.begin(), targeted_.end(), before);
     std::stable_sort(standard_.begin(), standard_.end(), before);
-    sortDirty_ = false;
 }
 
 void TouchDispatcher::applyPending() {
@@ -199,8 +197,8 @@ void TouchDispatcher::dispatch(Kind kind, const std::vector<Touch*>& touches, bo
     for (Touch* t : touches) {
         if (stopped()) break;
         const int id = t->getId();
-        // The vector does not grow or shrink during a dispatch (adds and removals wait), so
-        // indexes stay valid across the callbacks.
+        // The list is neither resized nor reordered during a dispatch (adds, removals and new
+        // priorities wait), so indexes stay valid across the callbacks.
         for (size_t i = 0; i < targeted_.size() && !stopped(); ++i) {
             if (targeted_[i].removed) continue;
             TargetedTouchDelegate* d = targeted_[i].targeted;

@@ -112,7 +112,6 @@ private:
     std::vector<Event> queue_;
     std::map<int, Touch*> active_;     // retained
     bool enabled_ = true;
-    bool sortDirty_ = false;
     int dispatching_ = 0;
     unsigned long nextOrder_ = 0;
 };

@@ -154,6 +154,22 @@ TEST_F(DirectorTest, ASceneUnderneathPausesAndComesBackOnPop) {
     EXPECT_EQ(ticks, before + 2);
 }
 
+TEST_F(DirectorTest, APushAndAPopInOneFrameLeaveTheSceneAlone) {
+    auto& d = Director::shared();
+    LogScene* a = LogScene::make("A");
+    d.runWithScene(a);
+    int ticks = 0;
+    a->schedule([&](float) { ++ticks; }, "tick");
+    takeLog();
+    d.pushScene(LogScene::make("B"));
+    d.popScene();
+    step(2);
+    EXPECT_TRUE(takeLog().empty());
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(d.getRunningScene(), a);
+    EXPECT_EQ(d.sceneStackSize(), 1u);
+}
+
 TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirector) {
     auto& d = Director::shared();
     d.runWithScene(LogScene::make("A"));
