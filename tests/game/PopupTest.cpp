@@ -410,8 +410,20 @@ TEST_F(PopupTest, GalleryOpensEveryPopupKind) {
     wait(0.1f);
     eng::Scene* reveal = eng::Director::shared().getRunningScene();
     ASSERT_NE(findChild<KiraLayer>(reveal), nullptr);
+    auto renderer = eng::SdlRenderer::createHeadless(960, 640, eng::Size(960, 640));
+    ASSERT_NE(renderer, nullptr);
     for (int i = 0; i < 3; ++i) {
         wait(1.5f);
+        if (i == 0) {
+            int w = 0, h = 0;
+            std::string rgba;
+            eng::Director::shared().drawScene(*renderer);
+            ASSERT_TRUE(renderer->readFrame(w, h, rgba));
+            if (const char* dir = std::getenv("PINDOL_SHOT_DIR"))
+                eng::ImageWriter::savePng(std::string(dir) + "/reveal.png", w, h, rgba);
+            EXPECT_EQ(pixel(rgba, w, h, 20, 20), eng::Color4B(0, 0, 0, 255)) << "on black";
+            EXPECT_FALSE(pixel(rgba, w, h, 480, 320) == eng::Color4B(0, 0, 0, 255)) << "the item in the middle";
+        }
         tap({480, 320});
     }
     wait(0.1f);
