@@ -41,10 +41,11 @@ public:
         Texture* texture;
     };
     std::vector<Call> calls;
+    std::vector<Rect> clips;
     void drawTriangles(Texture* texture, const Vertex* v, int n, const int*, int, BlendMode) override {
         calls.push_back({std::vector<Vertex>(v, v + n), texture});
     }
-    void pushClip(const Rect&, bool) override {}
+    void pushClip(const Rect& r, bool) override { clips.push_back(r); }
     void popClip() override {}
     void beginTarget(Texture*, const Color4B&) override {}
     void endTarget() override {}
@@ -448,6 +449,27 @@ TEST_F(WidgetTest, SecondEditBoxTakesTheInputFromTheFirst) {
     b->removeFromParent();
     EXPECT_FALSE(input.isActive()) << "a box that leaves the screen stops the input";
     TextInputSource::setShared(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WidgetTest, EditBoxKeepsTheEndOfLongTextInsideTheField) {
+    EditBox* e = EditBox::create(Size(100, 40), nullptr);
+    e->setAnchorPoint(Vec2(0, 0));
+    e->setPosition(200, 100);
+    scene->addChild(e);
+    e->setText("short");
+    EXPECT_FLOAT_EQ(e->getLabel()->getPositionX(), 8);
+    e->setText("a rather long name that does not fit");
+    LabelTTF* label = e->getLabel();
+    ASSERT_GT(label->getContentSize().width, 84);
+    EXPECT_FLOAT_EQ(label->getPositionX() + label->getContentSize().width, 92);
+
+    RecordingRenderer r;
+    Director::shared().drawScene(r);
+    EXPECT_EQ(r.clips, std::vector<Rect>{Rect(200, 100, 100, 40)}) << "the text is clipped to the field";
 }
 
 } // namespace
