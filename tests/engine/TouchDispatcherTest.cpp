@@ -92,14 +92,14 @@ TEST_F(TouchDispatcherTest, TargetedGoFirstByPriorityThenMostRecentThenStandard)
 }
 
 TEST_F(TouchDispatcherTest, ClaimersAloneFollowTheirTouchAndSwallowersHideIt) {
-    struct Spec {
+    struct Setup {
         const char* name;
         int priority;
         bool claims, swallows;
     };
     struct Case {
         const char* what;
-        std::vector<Spec> handlers;
+        std::vector<Setup> handlers;
         Log expected;
     };
     const Case cases[] = {
@@ -119,9 +119,9 @@ TEST_F(TouchDispatcherTest, ClaimersAloneFollowTheirTouchAndSwallowersHideIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::unique_ptr<Targeted>> hs;
-        for (const auto& spec : c.handlers) {
-            hs.push_back(std::make_unique<Targeted>(spec.name, &log, spec.claims));
-            td.addTargetedDelegate(hs.back().get(), spec.priority, spec.swallows);
+        for (const auto& h : c.handlers) {
+            hs.push_back(std::make_unique<Targeted>(h.name, &log, h.claims));
+            td.addTargetedDelegate(hs.back().get(), h.priority, h.swallows);
         }
         Standard s("s", &log);
         td.addStandardDelegate(&s, 0);
