@@ -64,10 +64,10 @@ public:
     void sendAchievements() override { AppPlatform::SendAchievements(); }
 };
 
-// printf of `format` with one string and one int, in that order, as far as the format asks
-// for them. The format comes from a text file, so anything else it asks for (another
-// conversion, '*', length modifiers, too many conversions) is refused rather than trusted;
-// the format is then returned as it is.
+// Whether printf may fill `format` with one string and then one int: its conversions (besides
+// "%%") are at most a %s followed by a %d, with flags, width and precision only. The format
+// comes from a text file, so anything else ('*', length modifiers, other or extra conversions)
+// is refused rather than trusted.
 bool isSafeNameFormat(const std::string& format) {
     const char expected[] = {'s', 'd'};
     size_t used = 0;
@@ -371,6 +371,7 @@ void GameModel::incWinCount() {
 std::string GameModel::getBattleName() {
     const std::string format = LocalizedString("battle_fighter_info");
     if (!isSafeNameFormat(format)) {
+        // Shown as it is rather than formatted.
         eng::logWarnOnce("battle_fighter_info", "the text battle_fighter_info is not a name-and-wins format");
         return format;
     }
