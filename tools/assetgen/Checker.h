@@ -1,4 +1,4 @@
-// Verifies a generated resource root against the asset-name table, and that generation repeats exactly.
+// Checks a generated resource root against the asset-name table, and that generation repeats.
 #pragma once
 
 #include <map>
@@ -14,8 +14,9 @@ std::map<std::string, std::string> parseLocalized(const std::string& bytes);
 std::vector<std::string> checkRoot(const std::string& root);
 
 // Generates into dir/a here and into dir/b in a second process of this program, requires
-// identical bytes, checks dir/a, and makes sure the check notices files taken away from
-// dir/b. Returns the problems found.
+// identical bytes, checks dir/a, and makes sure the check notices damage done to dir/b (a
+// sound and the Japanese texts taken away, a text with the wrong arguments). Returns the
+// problems found.
 std::vector<std::string> selfTest(const std::string& assetsDir, const std::string& dir);
 
 }  // namespace assetgen

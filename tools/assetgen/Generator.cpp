@@ -1,5 +1,4 @@
-// The generator's driver: draws every picture, packs the sheets and writes each resource
-// folder in a fixed order, so that two runs produce the same bytes.
+// The generator's driver: draws, packs and writes each resource folder in a fixed order.
 #include "Generator.h"
 
 #include "Art.h"
@@ -248,9 +247,6 @@ bool generate(const GeneratorOptions& o, std::string* error) {
         bySheet[f.sheet].push_back(RenderedFrame{f.name, keep.back().get()});
         review.emplace_back(f.name, keep.back().get());
     }
-    std::map<std::string, cairo_surface_t*> byName;
-    for (const auto& [name, surface] : review) byName[name] = surface;
-    std::vector<ReviewPicture> previews = reviewPictures(byName);
     for (Sheet s : {Sheet::Pindol, Sheet::Ver2}) {
         std::vector<Placement> placed;
         if (!writeSheet(root + "/texture", sheetName(s), bySheet[s], &placed, error)) return false;
@@ -263,6 +259,13 @@ bool generate(const GeneratorOptions& o, std::string* error) {
         review.emplace_back(img.file, keep.back().get());
     }
     if (!writeParticles(root + "/particle", error)) return false;
+
+    // Previews see frames by name and standalone images as "(file)".
+    std::map<std::string, cairo_surface_t*> byName;
+    for (size_t i = 0; i < art.frames().size(); ++i) byName[review[i].first] = review[i].second;
+    for (size_t i = 0; i < art.images().size(); ++i)
+        byName["(" + review[art.frames().size() + i].first + ")"] = review[art.frames().size() + i].second;
+    std::vector<ReviewPicture> previews = reviewPictures(byName);
 
     for (const SoundArt& snd : soundCatalogue()) {
         std::vector<unsigned char> mp3;
