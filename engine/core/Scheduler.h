@@ -80,8 +80,8 @@ private:
     unsigned long nextOrder_ = 0;
     float timeScale_ = 1;
     int running_ = 0; // >0 while a pass walks the lists; removals are then only marked
-    bool frameOpen_ = false;
     bool sortPending_ = false; // updates added or re-prioritised during a pass wait for compact()
+    bool frameOpen_ = false;
     void compact();
 };
 

@@ -1,0 +1,422 @@
+// Runs the game on the desktop: in a window on the real clock, or headless on a virtual clock.
+#include "GameHost.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <typeinfo>
+
+#include "DesktopHost.h"
+#include "SdlTextInput.h"
+#include "action/ActionManager.h"
+#include "app/AppEntry.h"
+#include "app/ScreenRegistry.h"
+#include "audio/AudioEngine.h"
+#include "audio/RecordingAudio.h"
+#include "audio/SdlMixerAudio.h"
+#include "base/Log.h"
+#include "core/Clock.h"
+#include "core/Director.h"
+#include "core/TouchDispatcher.h"
+#include "platform/FileUtils.h"
+#include "platform/TextInputSource.h"
+#include "render/ImageWriter.h"
+#include "render/SdlRenderer.h"
+#include "scene/LabelAtlas.h"
+#include "scene/LabelTTF.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "store/KeyValueStore.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+// Headless runs without --clock start at a fixed moment so that runs repeat exactly.
+constexpr double kDefaultVirtualEpoch = 1798761600.0; // 2027-01-01 00:00:00 UTC
+
+std::string resourceRoot() {
+    if (const char* env = std::getenv("PINDOL_RESOURCES")) return env;
+    return PINDOL_RESOURCES;
+}
+
+std::string demangle(const char* name) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : name;
+    std::free(d);
+    return out;
+}
+
+} // namespace
+
+nlohmann::json describeNode(const eng::Node* node) {
+    nlohmann::json j;
+    j["class"] = demangle(typeid(*node).name());
+    j["tag"] = node->getTag();
+    eng::Rect box = node->worldBoundingBox();
+    j["x"] = box.minX();
+    j["y"] = box.minY();
+    j["w"] = box.size.width;
+    j["h"] = box.size.height;
+    j["visible"] = node->isVisible();
+    j["opacity"] = node->getOpacity();
+    const eng::Color3B& c = node->getColor();
+    j["color"] = {c.r, c.g, c.b};
+    if (auto* s = dynamic_cast<const eng::Sprite*>(node)) j["frame"] = s->getFrameName();
+    if (auto* l = dynamic_cast<const eng::LabelTTF*>(node)) j["text"] = l->getString();
+    if (auto* l = dynamic_cast<const eng::LabelAtlas*>(node)) j["text"] = l->getString();
+    nlohmann::json kids = nlohmann::json::array();
+    for (const eng::Node* child : node->getChildren()) kids.push_back(describeNode(child));
+    j["children"] = std::move(kids);
+    return j;
+}
+
+GameHost::GameHost(const Options& options) : options_(options) {}
+
+GameHost::~GameHost() { shutdown(); }
+
+bool GameHost::start() {
+    if (started_) return true;
+    eng::Clock& clock = eng::Clock::shared();
+    if (options_.headless) clock.useVirtual(options_.clock ? *options_.clock : kDefaultVirtualEpoch);
+
+    eng::FileUtils& files = *eng::FileUtils::shared();
+    files.setResourceRoot(resourceRoot());
+    if (!options_.saveDir.empty()) files.setWritablePath(options_.saveDir);
+    const std::string writable = files.getWritablePath();
+
+    eng::KeyValueStore::setShared(eng::makeSqliteStore(writable + "store.sqlite3"));
+
+    if (options_.headless) eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
+    else eng::AudioEngine::setShared(std::make_unique<eng::SdlMixerAudio>());
+
+    host_ = std::make_unique<DesktopHost>(writable, options_.lang);
+    host_->setOpenUrlsForReal(!options_.headless);
+    HostBridge::setShared(host_.get());
+
+    if (!setUpRendering()) return false;
+
+    if (!options_.start.empty()) {
+        if (!ScreenRegistry::has(options_.start)) {
+            std::string known;
+            for (auto& n : ScreenRegistry::names()) known += (known.empty() ? "" : ", ") + n;
+            eng::logError("unknown screen '" + options_.start + "'; screens: " + (known.empty() ? "none" : known));
+            return false;
+        }
+        ScreenRegistry::setStartScreen(options_.start);
+    }
+
+    app_ = createGameApplication();
+    started_ = true;
+    if (!app_->applicationDidFinishLaunching()) {
+        eng::logError("the game did not start");
+        return false;
+    }
+    // Launch fitted the design canvas to the frame; the renderer draws that canvas from now on.
+    renderer_->setDesignSize(eng::Director::shared().getWinSize());
+    return true;
+}
+
+bool GameHost::setUpRendering() {
+    eng::Director& director = eng::Director::shared();
+    director.setFrameSize(eng::Size(float(options_.frameWidth), float(options_.frameHeight)));
+    if (options_.headless) {
+        // The software renderer needs no video device; frames are drawn only for shots.
+        renderer_ = eng::SdlRenderer::createHeadless(options_.frameWidth, options_.frameHeight, director.getWinSize());
+        if (!renderer_) {
+            eng::logError("cannot create the headless renderer");
+            return false;
+        }
+        director.setRenderer(nullptr);
+        eng::Renderer::setCurrent(renderer_.get());
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        eng::logError(std::string("cannot open a window: ") + SDL_GetError() +
+                      " (run with --headless --script FILE to play without a display)");
+        return false;
+    }
+    sdlVideo_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("pindol", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.frameWidth,
+                               options_.frameHeight, flags);
+    if (!window_) {
+        eng::logError(std::string("cannot create the window: ") + SDL_GetError());
+        return false;
+    }
+    renderer_ = eng::SdlRenderer::createForWindow(window_, director.getWinSize());
+    if (!renderer_) {
+        eng::logError("cannot create a renderer for the window");
+        return false;
+    }
+    int w, h;
+    SDL_GetWindowSize(window_, &w, &h);
+    director.setFrameSize(eng::Size(float(w), float(h)));
+    director.setRenderer(renderer_.get());
+    eng::Renderer::setCurrent(renderer_.get());
+    SDL_StopTextInput(); // SDL starts with text input on; edit boxes turn it on when they edit
+    textInput_ = std::make_unique<SdlTextInput>();
+    eng::TextInputSource::setShared(textInput_.get());
+    return true;
+}
+
+void GameHost::shutdown() {
+    if (!started_) return;
+    started_ = false;
+    if (app_) app_->applicationWillTerminate();
+    eng::Director::shared().reset();
+    app_.reset();
+    if (auto* store = eng::KeyValueStore::shared()) store->flush();
+    eng::KeyValueStore::setShared(nullptr);
+    eng::AudioEngine::setShared(nullptr);
+    HostBridge::setShared(nullptr);
+    eng::TextInputSource::setShared(nullptr);
+    textInput_.reset();
+    eng::Renderer::setCurrent(nullptr);
+    eng::Director::shared().setRenderer(nullptr);
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    sdlVideo_ = false;
+}
+
+bool GameHost::hasEnded() const { return eng::Director::shared().hasEnded(); }
+
+void GameHost::stepOneFrame(float dt) {
+    eng::Director::shared().stepFrame(dt);
+    // Notifications are checked about once a second of game time.
+    if (++frames_ % 60 == 0 && host_) host_->deliverDueNotifications();
+}
+
+void GameHost::advanceFrames(long frames) {
+    for (long i = 0; i < frames && !hasEnded(); ++i) {
+        eng::Clock::shared().advance(kFrame);
+        stepOneFrame(kFrame);
+    }
+}
+
+void GameHost::advanceSeconds(double seconds) { advanceFrames(std::lround(seconds * 60.0)); }
+
+void GameHost::touchDown(int id, float x, float y) { eng::TouchDispatcher::shared().queueBegan(id, {x, y}); }
+void GameHost::touchMove(int id, float x, float y) { eng::TouchDispatcher::shared().queueMoved(id, {x, y}); }
+void GameHost::touchUp(int id, float x, float y) { eng::TouchDispatcher::shared().queueEnded(id, {x, y}); }
+
+void GameHost::key(eng::BoundKey k, bool pressed) {
+    auto& bindings = eng::InputBindings::shared();
+    const int id = eng::InputBindings::touchIdFor(k);
+    if (!bindings.isBound(k)) {
+        if (!pressed) eng::TouchDispatcher::shared().queueCancelled(id, {0, 0});
+        return;
+    }
+    eng::Vec2 p = bindings.pointFor(k);
+    if (pressed) eng::TouchDispatcher::shared().queueBegan(id, p);
+    else eng::TouchDispatcher::shared().queueEnded(id, p);
+}
+
+void GameHost::backKey() { eng::Director::shared().dispatchBackKey(); }
+
+void GameHost::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    if (app_) app_->applicationDidEnterBackground();
+}
+
+void GameHost::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (app_) app_->applicationWillEnterForeground();
+}
+
+bool GameHost::shot(const std::string& path, std::string& error) {
+    if (!renderer_) {
+        error = "no renderer";
+        return false;
+    }
+    renderer_->beginFrame(eng::Color4B(0, 0, 0, 255));
+    eng::Director::shared().drawScene(*renderer_);
+    renderer_->endFrame();
+    int w = 0, h = 0;
+    std::string rgba;
+    if (!renderer_->readFrame(w, h, rgba)) {
+        error = "the frame could not be read";
+        return false;
+    }
+    if (!eng::ImageWriter::savePng(path, w, h, rgba)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+nlohmann::json GameHost::sceneJson() const {
+    eng::Scene* scene = eng::Director::shared().getRunningScene();
+    return {{"scene", scene ? describeNode(scene) : nlohmann::json(nullptr)}};
+}
+
+nlohmann::json GameHost::storeJson() const {
+    nlohmann::json values = nlohmann::json::object();
+    if (auto* store = eng::KeyValueStore::shared()) {
+        for (const auto& v : store->all()) {
+            switch (v.type) {
+            case eng::StoredValue::Int: values[v.key] = v.intValue; break;
+            case eng::StoredValue::Bool: values[v.key] = v.intValue != 0; break;
+            case eng::StoredValue::String: values[v.key] = v.stringValue; break;
+            }
+        }
+    }
+    return {{"store", values}};
+}
+
+nlohmann::json GameHost::soundsJson() {
+    nlohmann::json list = nlohmann::json::array();
+    if (auto* audio = dynamic_cast<eng::RecordingAudio*>(eng::AudioEngine::shared()))
+        for (auto& f : audio->takeStarted()) list.push_back(f);
+    else if (auto* mixer = dynamic_cast<eng::SdlMixerAudio*>(eng::AudioEngine::shared()))
+        for (auto& f : mixer->takeStarted()) list.push_back(f);
+    return {{"sounds", list}};
+}
+
+nlohmann::json GameHost::hostJson() { return {{"host", host_ ? host_->takeCalls() : nlohmann::json::array()}}; }
+
+void GameHost::handleKeyboard(int sdlKey, bool pressed) {
+    switch (sdlKey) {
+    case SDLK_LEFT: case SDLK_a: key(eng::BoundKey::Left, pressed); break;
+    case SDLK_RIGHT: case SDLK_d: key(eng::BoundKey::Right, pressed); break;
+    case SDLK_UP: case SDLK_w: key(eng::BoundKey::Up, pressed); break;
+    case SDLK_DOWN: case SDLK_s: key(eng::BoundKey::Down, pressed); break;
+    case SDLK_z: key(eng::BoundKey::A, pressed); break;
+    case SDLK_x: key(eng::BoundKey::B, pressed); break;
+    case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_AC_BACK:
+        if (pressed) backKey();
+        break;
+    case SDLK_F12:
+        if (pressed) {
+            std::string path = eng::FileUtils::shared()->getWritablePath() + "screenshot-" +
+                               std::to_string(++shotCounter_) + ".png";
+            std::string error;
+            if (shot(path, error)) eng::logInfo("screenshot written to " + path);
+            else eng::logError("screenshot failed: " + error);
+        }
+        break;
+    default: break;
+    }
+}
+
+int GameHost::runWindow() {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    std::map<SDL_FingerID, int> fingers;
+    int nextFinger = 1;
+    bool mouseDown = false;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    auto toDesign = [&](float px, float py) { return eng::Director::shared().frameToDesign({px, py}); };
+    while (!hasEnded()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            // While an edit box edits, typing goes to it (Backspace erases rather than going back).
+            if (textInput_ && textInput_->handleEvent(e)) continue;
+            switch (e.type) {
+            case SDL_QUIT: eng::Director::shared().end(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    eng::Director::shared().setFrameSize(eng::Size(float(e.window.data1), float(e.window.data2)));
+                    int pw, ph;
+                    if (SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &pw, &ph) == 0)
+                        renderer_->setOutputSize(pw, ph);
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    enterBackground();
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    enterForeground();
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown = true;
+                    auto p = toDesign(float(e.button.x), float(e.button.y));
+                    touchDown(0, p.x, p.y);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
+                    auto p = toDesign(float(e.motion.x), float(e.motion.y));
+                    touchMove(0, p.x, p.y);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown = false;
+                    auto p = toDesign(float(e.button.x), float(e.button.y));
+                    touchUp(0, p.x, p.y);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int w, h;
+                SDL_GetWindowSize(window_, &w, &h);
+                auto p = toDesign(e.tfinger.x * w, e.tfinger.y * h);
+                if (e.type == SDL_FINGERDOWN) {
+                    int id = fingers[e.tfinger.fingerId] = nextFinger++;
+                    touchDown(id, p.x, p.y);
+                } else if (fingers.count(e.tfinger.fingerId)) {
+                    int id = fingers[e.tfinger.fingerId];
+                    if (e.type == SDL_FINGERMOTION) touchMove(id, p.x, p.y);
+                    else {
+                        touchUp(id, p.x, p.y);
+                        fingers.erase(e.tfinger.fingerId);
+                    }
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) handleKeyboard(e.key.keysym.sym, true);
+                break;
+            case SDL_KEYUP: handleKeyboard(e.key.keysym.sym, false); break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                    pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (pads.count(e.cdevice.which)) {
+                    SDL_GameControllerClose(pads[e.cdevice.which]);
+                    pads.erase(e.cdevice.which);
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key(eng::BoundKey::Left, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key(eng::BoundKey::Right, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: key(eng::BoundKey::Up, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key(eng::BoundKey::Down, down); break;
+                case SDL_CONTROLLER_BUTTON_A: key(eng::BoundKey::A, down); break;
+                case SDL_CONTROLLER_BUTTON_B: key(eng::BoundKey::B, down); break;
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    if (down) backKey();
+                    break;
+                default: break;
+                }
+                break;
+            }
+            default: break;
+            }
+        }
+        auto now = clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (dt > 0.25f) dt = 0.25f; // after a stall, do not jump the game ahead
+        if (!background_) stepOneFrame(dt);
+        else SDL_Delay(50);
+    }
+    for (auto& kv : pads) SDL_GameControllerClose(kv.second);
+    return 0;
+}

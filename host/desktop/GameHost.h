@@ -1,0 +1,79 @@
+// Runs the game on the desktop: in a window on the real clock, or headless on a virtual clock.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "CommandLine.h"
+#include "platform/InputBindings.h"
+
+namespace eng {
+class Application;
+class SdlRenderer;
+class Node;
+} // namespace eng
+class DesktopHost;
+class SdlTextInput;
+struct SDL_Window;
+
+// Owns the process-wide pieces the game runs on (store, sound, renderer, host services) and the
+// application object. The headless calls below are also the tests' API for playing the game.
+class GameHost {
+public:
+    explicit GameHost(const Options& options);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // Sets everything up and launches the game; false (with a logged reason) when it cannot.
+    bool start();
+    // The window's event loop, until the window closes or the game ends. Returns the exit status.
+    int runWindow();
+    void shutdown();
+
+    // --- headless control (virtual clock, exactly 1/60 s a frame)
+    void advanceFrames(long frames);
+    void advanceSeconds(double seconds);
+    void touchDown(int id, float x, float y);
+    void touchMove(int id, float x, float y);
+    void touchUp(int id, float x, float y);
+    void key(eng::BoundKey key, bool pressed);
+    void backKey();
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const { return background_; }
+    bool hasEnded() const;
+    // Draws the current frame and writes it as PNG; false with `error` set on failure.
+    bool shot(const std::string& path, std::string& error);
+
+    // --- what the printing script commands show
+    nlohmann::json sceneJson() const;
+    nlohmann::json storeJson() const;
+    nlohmann::json soundsJson();
+    nlohmann::json hostJson();
+
+    DesktopHost& desktopHost() { return *host_; }
+    const Options& options() const { return options_; }
+
+private:
+    void stepOneFrame(float dt);
+    bool setUpRendering();
+    void handleKeyboard(int sdlKey, bool pressed);
+
+    Options options_;
+    std::unique_ptr<DesktopHost> host_;
+    std::unique_ptr<eng::Application> app_;
+    std::unique_ptr<eng::SdlRenderer> renderer_;
+    std::unique_ptr<SdlTextInput> textInput_;
+    SDL_Window* window_ = nullptr;
+    bool started_ = false;
+    bool background_ = false;
+    bool sdlVideo_ = false;
+    unsigned long frames_ = 0;
+    int shotCounter_ = 0;
+};
+
+// Describes a node and its subtree as the `scene` command prints it.
+nlohmann::json describeNode(const eng::Node* node);

@@ -1,0 +1,46 @@
+// pindol: the desktop program. Plays the game in a window, or headless with a script.
+#include <fstream>
+#include <iostream>
+
+#include "CommandLine.h"
+#include "GameHost.h"
+#include "ScriptDriver.h"
+#include "base/Log.h"
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string message;
+    if (auto status = parseCommandLine(argc, argv, options, message)) {
+        (*status == 0 ? std::cout : std::cerr) << message << std::endl;
+        return *status;
+    }
+
+    std::ifstream file;
+    std::istream* script = nullptr;
+    if (!options.script.empty() && options.script != "-") {
+        file.open(options.script);
+        if (!file) {
+            std::cerr << "pindol: cannot read the script " << options.script << std::endl;
+            return 2;
+        }
+        script = &file;
+    } else if (options.script == "-") {
+        script = &std::cin;
+    }
+
+    GameHost game(options);
+    if (!game.start()) return 1;
+
+    int status = 0;
+    if (script) {
+        status = runScript(game, *script, std::cout, std::cerr);
+    } else if (options.headless) {
+        // Headless with no script: show the game for a few seconds of virtual time and stop.
+        eng::logInfo("headless without a script: running 5 s of virtual time");
+        game.advanceSeconds(5);
+    } else {
+        status = game.runWindow();
+    }
+    game.shutdown();
+    return status;
+}
