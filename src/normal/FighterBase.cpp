@@ -366,13 +366,13 @@ void FighterBase::moveBack() {
 
 // --- building
 
-FighterParts* FighterBase::createParts(const PartSpec& spec) {
-    FighterParts* part = FighterParts::create(spec.frame);
+FighterParts* FighterBase::createParts(const PartLayout& layout) {
+    FighterParts* part = FighterParts::create(layout.frame);
     if (!part) return nullptr;
-    part->setAnchorPixel(spec.ax, spec.ay);
-    part->setPosition(spec.x, spec.y);
-    if (spec.boxW > 0 || spec.boxH > 0)
-        part->setCollisionRect(eng::Size(spec.boxW, spec.boxH), eng::Vec2(spec.boxX, spec.boxY));
+    part->setAnchorPixel(layout.ax, layout.ay);
+    part->setPosition(layout.x, layout.y);
+    if (layout.boxW > 0 || layout.boxH > 0)
+        part->setCollisionRect(eng::Size(layout.boxW, layout.boxH), eng::Vec2(layout.boxX, layout.boxY));
     addParts(part);
     return part;
 }

@@ -143,14 +143,14 @@ protected:
 
     // One part of a body as the variants describe it: its frame, its pivot pixel, where the
     // pivot stands in the fighter, and optionally its hit box (w x h at (x, y) in the image).
-    struct PartSpec {
+    struct PartLayout {
         const char* frame;
         float ax, ay;
         float x, y;
         float boxW = 0, boxH = 0, boxX = 0, boxY = 0; // no box when boxW and boxH are 0
     };
     // Creates, places and adds the part (null, and nothing added, when its frame is missing).
-    FighterParts* createParts(const PartSpec& spec);
+    FighterParts* createParts(const PartLayout& layout);
     // The rectangle of `part` with the mirror correction of this fighter's direction.
     eng::Rect collisionRectOf(const FighterParts* part) const;
     // Applies a hit's hp loss; true when it knocked the fighter out (dead() has run).
