@@ -711,6 +711,21 @@ TEST_F(FighterTest, ArmOfFighter05TelescopesItsFist129Forward) {
     }
 }
 
+TEST_F(FighterTest, AMissingPartLeavesItsAttackHarmless) {
+    eng::SpriteFrameCache::shared().removeSpriteFrameByName("fighter00_arm_r");
+    FighterBase* f = put(0, 1, 300);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->getChildrenCount(), 5u);
+    EXPECT_EQ(f->getCollisionArm().size.width, 0);
+    f->punchWithMotion();
+    EXPECT_FALSE(f->isMotionPunch() || f->isPunch());
+    f->punch();
+    EXPECT_FALSE(f->isPunch()) << "an attack without its part is over at once";
+    EXPECT_FALSE(f->isCollisionPunch());
+    f->kick();
+    EXPECT_TRUE(f->isKick());
+}
+
 // --- movement and lifecycle
 
 TEST_F(FighterTest, StepsJumpsAndCrouches) {
