@@ -11,12 +11,12 @@
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
 #include "app/AppPlatform.h"
-#include "app/IntroLayer.h"
 #include "app/LocalizedText.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/ItemLayer2.h"
+#include "hub/TitleLayer2.h"
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
 #include "model/Game2.h"
@@ -526,9 +526,8 @@ void PowerupLayer2::buttonMyapp(eng::Ref*) {
 
 void PowerupLayer2::back() {
     model_->playSE(SE_CANCEL);
-    eng::Scene* title = ScreenRegistry::create("title");
-    if (!title) title = openTitleForVersion(1);
-    if (title) eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, title));
+    if (eng::Scene* title = TitleLayer2::scene())
+        eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, title));
 }
 
 // --- tutorial

@@ -6,6 +6,7 @@
 #include "hub/FighterGetLayer.h"
 #include "hub/ItemLayer2.h"
 #include "hub/PowerupLayer2.h"
+#include "hub/TitleLayer2.h"
 #include "model/FighterList.h"
 #include "model/Game2.h"
 #include "model/Item2.h"
@@ -350,6 +351,14 @@ TEST_F(WorkshopTest, TheItemButtonPushesTheListAndBackReturns) {
     EXPECT_TRUE(played(SE_CANCEL));
     frame();
     EXPECT_EQ(runningLayer<PowerupLayer2>(), shop);
+}
+
+TEST_F(WorkshopTest, BackReturnsToTheTitleWorld) {
+    open();
+    backKey();
+    EXPECT_TRUE(played(SE_CANCEL));
+    wait(0.9f);
+    EXPECT_NE(runningLayer<TitleLayer2>(), nullptr);
 }
 
 TEST_F(WorkshopTest, TheAppsButtonOpensTheCatalogue) {
