@@ -353,6 +353,26 @@ TEST_F(WorkshopTest, TheItemButtonPushesTheListAndBackReturns) {
     EXPECT_EQ(runningLayer<PowerupLayer2>(), shop);
 }
 
+TEST_F(WorkshopTest, TheTutorialArrowIsOnePerNodeAndBobsWhereItWasMoved) {
+    EXPECT_EQ(game->addTutorialArrow(nullptr, Vec2(1, 1)), nullptr);
+    runScreen();
+    eng::Node* node = eng::Node::create();
+    eng::Director::shared().getRunningScene()->addChild(node);
+    eng::Sprite* arrow = game->addTutorialArrow(node, Vec2(100, 100));
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->getAnchorPoint(), Vec2(0.5f, 0));
+    EXPECT_EQ(arrow->getZOrder(), 10000);
+    wait(0.25f); // half-way down its bob
+    EXPECT_EQ(game->addTutorialArrow(node, Vec2(300, 200)), arrow);
+    EXPECT_EQ(node->getChildrenCount(), 1u);
+    EXPECT_EQ(arrow->getPosition(), Vec2(300, 200));
+    wait(0.5f);
+    EXPECT_NEAR(arrow->getPositionY(), 170, 1) << "the bob starts again from the new point";
+    wait(0.5f);
+    EXPECT_NEAR(arrow->getPositionY(), 200, 1);
+    EXPECT_FLOAT_EQ(arrow->getPositionX(), 300);
+}
+
 TEST_F(WorkshopTest, BackReturnsToTheTitleWorld) {
     open();
     backKey();
