@@ -39,7 +39,8 @@ public:
     // gauge shakes and sparks. `direction` 1 is the player's side: it may stand in
     // [50, game width - 150] and its knock-out sound is the finish sound. -1 is the rival's:
     // [150, game width - 50], mirrored. Any other direction leaves limits and mirroring alone.
-    // hp and hp max become `hp`; the powers are the damage of the three attacks; `motionWait`
+    // hp and hp max become `hp`; the powers are the damage of the three attacks (truncated to
+    // whole points when they land; a power below 1 never hits); `motionWait`
     // is the seconds an announcement holds its colour before the attack fires.
     virtual void setting(FighterOwner* owner, int direction, double hp, double punch, double kick, double heading,
                          float motionWait);
