@@ -35,15 +35,19 @@ void arena(Painter& p, int w, int h) {
     p.rect(x0, 0, x1 - x0, 26);
     p.fill(hex(0x5d4037));
     p.text("闘", "IPAGothic", 60, true, w / 2.0, 150, Rgb{0.55, 0.1, 0.05, 0.25});
-    // Wooden floor at the bottom (the floor line is 464 below the top).
-    p.rect(x0, h * 0.74, x1 - x0, h - h * 0.74);
-    p.fillVertical(h * 0.74, hex(0xc68642), h, hex(0x8d5a2b));
-    for (int i = 0; i < 12; ++i) {
+    // Wooden floor; the fighters stand on its front edge, 464 below the top of the picture.
+    const double floorTop = 380, floorLine = 464;
+    p.rect(x0, floorTop, x1 - x0, floorLine - floorTop);
+    p.fillVertical(floorTop, hex(0xb5773a), floorLine, hex(0xd9a05b));
+    for (int i = 0; i <= 14; ++i) {
+        const double fx = x0 + i * (x1 - x0) / 14;
         cairo_new_path(p.cr());
-        cairo_move_to(p.cr(), x0 + i * 72, h * 0.74);
-        cairo_line_to(p.cr(), x0 + i * 72 - 30, h);
-        p.stroke(hex(0x6d3f1a), 2);
+        cairo_move_to(p.cr(), w / 2.0 + (fx - w / 2.0) * 0.8, floorTop);
+        cairo_line_to(p.cr(), fx, floorLine);
+        p.stroke(hex(0x8d5a2b), 2);
     }
+    p.rect(x0, floorLine, x1 - x0, h - floorLine);
+    p.fill(hex(0x4e342e));
 }
 
 void attackButton(ArtSet& art, const char* name, Rgb c, bool pressed) {
@@ -172,11 +176,11 @@ void addBattleArt(ArtSet& art) {
     // Battle title.
     art.frame("battle_logo", P, 620, 180, [](Painter& p, int w, int h) {
         for (int i = 0; i < 2; ++i) {  // two crossed gloves behind the word
-            double cx = w / 2.0 + (i ? 170 : -170);
-            fistShape(p, cx, h / 2.0, 46, i ? hex(0xe53935) : hex(0x1e88e5), i == 0);
+            double cx = w / 2.0 + (i ? 225 : -225);
+            fistShape(p, cx, h / 2.0, 58, i ? hex(0xe53935) : hex(0x1e88e5), i == 0);
         }
-        lettering(p, "BATTLE", false, w / 2.0 + 5, h / 2.0 + 7, w - 220, h - 40, hex(0x1a0a00), hex(0x1a0a00), 9);
-        lettering(p, "BATTLE", false, w / 2.0, h / 2.0, w - 220, h - 40, hex(0xffca28), hex(0xbf360c), 9);
+        lettering(p, "BATTLE", false, w / 2.0 + 5, h / 2.0 + 7, w - 250, h - 30, hex(0x1a0a00), hex(0x1a0a00), 9);
+        lettering(p, "BATTLE", false, w / 2.0, h / 2.0, w - 250, h - 30, hex(0xffca28), hex(0xbf360c), 9);
     });
     art.lettered("battle_logo_sub", P, 440, 52, "Wobbly physics brawl", "ぐらぐら物理バトル",
                  [](Painter& p, int w, int h, const std::string& t, bool ja) {

@@ -81,6 +81,21 @@ void miniFighter(Painter& p, int w, int h) {
     coin(p, cx + 18, h - 36.0, 10);
 }
 
+// The whole first-generation fighter, its body's top-left corner at the current origin.
+void wholeActor(Painter& p) {
+    cairo_t* cr = p.cr();
+    actorBody(p, 80, 155);
+    auto child = [&](void (*draw)(Painter&, int, int), int w, int h, double ax, double ay, double x, double y) {
+        cairo_save(cr);
+        cairo_translate(cr, x - ax * w, 155 - y - (1 - ay) * h);
+        draw(p, w, h);
+        cairo_restore(cr);
+    };
+    child(actorLeg, 36, 88, 0.82, 0.86, 13, 79);
+    child(actorArm, 26, 64, 0.81, 0.88, 10, 128);
+    child(actorHead, 64, 64, 0.5, 0.5, 23, 166);
+}
+
 void runner(Painter& p, int w, int h, int step) {
     // Four running poses: the legs scissor and the arms swing opposite.
     const double phase = step * M_PI / 2;
@@ -157,7 +172,7 @@ void howtoImage(Painter& p, int w, int h, const std::string& labels, bool ja) {
         l[i] = labels.substr(a, b - a);
         a = b == std::string::npos ? b : b + 1;
     }
-    const double px = 130, py = h / 2.0 + 10;
+    const double px = 160, py = h / 2.0 + 10;
     const double cross[] = {px - 25, py - 80, px + 25, py - 80, px + 25, py - 25, px + 80, py - 25, px + 80, py + 25,
                             px + 25, py + 25, px + 25, py + 80, px - 25, py + 80, px - 25, py + 25, px - 80, py + 25,
                             px - 80, py - 25, px - 25, py - 25};
@@ -166,8 +181,8 @@ void howtoImage(Painter& p, int w, int h, const std::string& labels, bool ja) {
     const Rgb txt = pal::white, out = hex(0x000000);
     p.label(l[0], ja, 20, px, py - 100, txt, 150, out, 2);   // jump
     p.label(l[1], ja, 20, px, py + 100, txt, 150, out, 2);   // crouch
-    p.label(l[2], ja, 18, px - 100, py, txt, 90, out, 2);    // guard
-    p.label(l[3], ja, 18, px + 100, py, txt, 90, out, 2);    // step
+    p.label(l[2], ja, 18, px - 112, py, txt, 76, out, 2);    // guard
+    p.label(l[3], ja, 18, px + 112, py, txt, 76, out, 2);    // step
     for (int i = 0; i < 2; ++i) {
         const double kx = w - 200.0 + i * 110, ky = h / 2.0 + 20;
         const Rgb kc = i ? hex(0x1e88e5) : hex(0xe53935);
@@ -179,9 +194,9 @@ void howtoImage(Painter& p, int w, int h, const std::string& labels, bool ja) {
     const std::string both = ja ? "A+B = ずつき" : "A+B = HEAD-BUTT";
     p.label(both, ja, 20, w - 145.0, h - 30.0, hex(0xffeb3b), 230, out, 2);
     cairo_save(p.cr());
-    cairo_translate(p.cr(), w / 2.0 - 40, h / 2.0 - 80);
-    cairo_scale(p.cr(), 0.9, 0.9);
-    actorBody(p, 80, 155);
+    cairo_translate(p.cr(), w / 2.0 - 40, h / 2.0 - 60);
+    cairo_scale(p.cr(), 0.85, 0.85);
+    wholeActor(p);
     cairo_restore(p.cr());
 }
 

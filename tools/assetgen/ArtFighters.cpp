@@ -27,20 +27,38 @@ struct Frame {
     double Y(double y) const { return h - y; }
 };
 
+// Thickness at a joint, kept small enough that the round joint stays inside the image.
+double jointWidth(const Frame& f, const PartSpec& s, double wanted) {
+    const double edge = std::min(std::min<double>(s.ax, f.w - s.ax), std::min<double>(s.ay, f.h - s.ay));
+    return std::max(6.0, std::min(wanted, 2 * edge - 5));
+}
+
+// A lighter streak along a limb, on its upper-left side, for a little roundness.
+void limbShine(Painter& p, double x0, double y0, double x1, double y1, double width, const Rgb& c) {
+    const double dx = x1 - x0, dy = y1 - y0, len = std::max(1.0, std::hypot(dx, dy));
+    const double nx = -dy / len, ny = dx / len;  // a normal; pick the one pointing up-left
+    const double sgn = (nx + ny) < 0 ? 1 : -1;
+    const double ox = sgn * nx * width * 0.22, oy = sgn * ny * width * 0.22;
+    p.capsule(x0 + dx * 0.15 + ox, y0 + dy * 0.15 + oy, x1 - dx * 0.2 + ox, y1 - dy * 0.2 + oy, width * 0.28,
+              lighter(c, 0.35), c, 0);
+}
+
 void drawArm(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
     const double px = s.ax, py = f.Y(s.ay);
     const double tx = s.art.x + s.art.w / 2.0, ty = f.Y(s.art.y + s.art.h / 2.0);
     const double fr = std::max(5.0, std::min(s.art.w, s.art.h) / 2.0 - 1);
-    const double t = std::min(l.limb, fr * 1.4);
+    const double t = jointWidth(f, s, std::min(l.limb, fr * 1.4) * 1.15) / 1.15;
     const double mx = px + (tx - px) * 0.45, my = py + (ty - py) * 0.45;
     Rgb sleeve = l.main, glove = l.skin;
     if (l.index == 2) glove = l.accent;          // boxing gloves
     if (l.index == 5) sleeve = glove = l.main;   // metal
     if (l.index == 4) sleeve = glove = l.dark;   // ninja wraps
     if (l.index == 9 || l.index == 8) sleeve = l.skin;  // fur and bare arms
-    p.capsule(px, py, tx, ty, t, l.skin, l.line, 2);
-    if (l.index == 5) p.capsule(px, py, tx, ty, t, lighter(l.main, 0.2), l.line, 2);
+    const Rgb fore = l.index == 5 ? lighter(l.main, 0.2) : l.skin;
+    p.capsule(px, py, tx, ty, t, fore, l.line, 2);
+    limbShine(p, mx, my, tx, ty, t, fore);
     p.capsule(px, py, mx, my, t * 1.15, sleeve, l.line, 2);
+    limbShine(p, px, py, mx, my, t * 1.15, sleeve);
     p.circle(px, py, t * 0.62);
     p.fillStroke(sleeve, l.line, 2);
     fistShape(p, tx, ty, fr * 0.95, glove, true);
@@ -49,12 +67,13 @@ void drawArm(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
 void drawLeg(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
     const double px = s.ax, py = f.Y(s.ay);
     const double ax = s.art.x + s.art.w * 0.35, ay = f.Y(s.art.y + s.art.h * 0.55);
-    const double t = l.limb * 1.1;
+    const double t = jointWidth(f, s, l.limb * 1.1 * 1.2) / 1.2;
     Rgb pants = l.main, boot = l.dark;
     if (l.index == 0) pants = hex(0xfafafa);
     if (l.index == 9) pants = l.skin, boot = hex(0x3e2723);
     if (l.index == 6) pants = hex(0x8d6e63), boot = hex(0x3e2723);
     p.capsule(px, py, ax, ay, t, pants, l.line, 2);
+    limbShine(p, px, py, ax, ay, t, pants);
     p.circle(px, py, t * 0.6);
     p.fillStroke(pants, l.line, 2);
     if (l.index == 6) {  // hooves

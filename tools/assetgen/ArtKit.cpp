@@ -55,19 +55,20 @@ void starPath(Painter& p, double cx, double cy, double outer, double inner, int 
 
 void fistShape(Painter& p, double cx, double cy, double r, const Rgb& c, bool facingRight) {
     const double d = facingRight ? 1 : -1;
-    p.roundRect(cx - r, cy - r * 0.85, 2 * r, 1.7 * r, r * 0.55);
-    p.fillRadial(cx - d * r * 0.3, cy - r * 0.4, r * 1.6, lighter(c, 0.35), c, true);
-    p.stroke(darker(c, 0.6), std::max(1.5, r * 0.14));
-    // Knuckle lines and the thumb.
-    for (int i = 1; i < 4; ++i) {
-        double y = cy - r * 0.85 + i * r * 1.7 / 4;
-        cairo_new_path(p.cr());
-        cairo_move_to(p.cr(), cx + d * r * 0.35, y);
-        cairo_line_to(p.cr(), cx + d * r * 0.95, y);
-        p.stroke(darker(c, 0.45), std::max(1.0, r * 0.09));
+    const Rgb line = darker(c, 0.6);
+    const double lw = std::max(1.5, r * 0.13);
+    // Palm, then four curled fingers along the front, then the thumb across them.
+    p.roundRect(cx - r * 0.95, cy - r * 0.8, r * 1.7, r * 1.6, r * 0.6);
+    p.fillRadial(cx - d * r * 0.3, cy - r * 0.4, r * 1.8, lighter(c, 0.35), c, true);
+    p.stroke(line, lw);
+    for (int i = 0; i < 4; ++i) {
+        const double fy = cy - r * 0.58 + i * r * 0.36;
+        p.ellipse(cx + d * r * 0.62, fy, r * 0.36, r * 0.2);
+        p.fillRadial(cx + d * r * 0.5, fy - r * 0.1, r * 0.5, lighter(c, 0.3), c, true);
+        p.stroke(line, lw * 0.8);
     }
-    p.ellipse(cx - d * r * 0.15, cy + r * 0.35, r * 0.55, r * 0.3);
-    p.fillStroke(lighter(c, 0.15), darker(c, 0.55), std::max(1.0, r * 0.1));
+    p.ellipse(cx + d * r * 0.1, cy + r * 0.42, r * 0.55, r * 0.24);
+    p.fillStroke(lighter(c, 0.15), line, lw * 0.8);
 }
 
 void bootShape(Painter& p, double x, double y, double w, double h, const Rgb& c) {

@@ -248,8 +248,9 @@ void addUiArt(ArtSet& art) {
         p.fillStroke(pal::white, darker(pal::green, 0.5), 2);
     });
 
-    // Tutorial pointer: points down at what to touch; its tip is the bottom centre.
-    art.frame("tutorial_arrow", P, 64, 84, [](Painter& p, int w, int h) {
+    // Tutorial pointer: points down at what to touch; its tip is the bottom centre. It sits on
+    // the hub sheet so that the title world may add it to its object batch too.
+    art.frame("tutorial_arrow", Sheet::Ver2, 64, 84, [](Painter& p, int w, int h) {
         const double q[] = {w * 0.3, 2, w * 0.7, 2, w * 0.7, h * 0.45, w - 3.0, h * 0.45, w / 2.0, h - 2.0, 3, h * 0.45, w * 0.3, h * 0.45};
         p.polygon(q, 7);
         p.fillVertical(0, hex(0xfff176), h, hex(0xff6f00), true);

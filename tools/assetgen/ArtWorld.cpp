@@ -462,13 +462,18 @@ void addWorldArt(ArtSet& art) {
         p.fill(pal::white);
     });
     art.frame("pickel_waku", V, 100, 100, [](Painter& p, int w, int h) {
-        // The handle and the head's outline; the cutter drawn over it takes the pickaxe's tint.
-        p.roundRect(2, 2, w - 4, h - 4, 14);
-        p.fill(Rgb{0, 0, 0, 0.25});
+        // The pickaxe's handle and the dark rim of its head; the cutter drawn over it at the
+        // same place takes the pickaxe's colour.
         cairo_save(p.cr());
         cairo_translate(p.cr(), w / 2.0, h / 2.0 + 6);
         cairo_rotate(p.cr(), -0.7);
-        p.capsule(0, -20, 0, 40, 9, hex(0x8d5a2b), hex(0x3e2416), 2.5);
+        p.capsule(0, -20, 0, 42, 10, hex(0x8d5a2b), hex(0x3e2416), 2.5);
+        p.capsule(0, 30, 0, 42, 10, hex(0x5d3a1a), hex(0x3e2416), 0);
+        cairo_new_path(p.cr());
+        cairo_arc(p.cr(), 0, 6, 40, -M_PI * 0.88, -M_PI * 0.12);
+        p.stroke(hex(0x263238), 19);
+        p.roundRect(-9, -38, 18, 18, 4);
+        p.fillStroke(hex(0x78909c), hex(0x263238), 2.5);
         cairo_restore(p.cr());
     });
     art.frame("pickel_cutter", V, 100, 100, [](Painter& p, int w, int h) {

@@ -8,7 +8,9 @@
 
 #include <cairo.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -93,6 +95,20 @@ std::unique_ptr<Node> readPlist(const std::string& path) {
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// The printf conversions of a text in order ("%d", "%02d", "%s"), so that both languages
+// take the same arguments.
+std::vector<std::string> conversions(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        size_t j = i + 1;
+        while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.')) ++j;
+        if (j < text.size()) out.push_back(text.substr(i, j - i + 1));
+        i = j;
+    }
+    return out;
 }
 
 bool pngSize(const std::string& path, int* w, int* h) {
@@ -190,8 +206,13 @@ std::vector<std::string> checkRoot(const std::string& root) {
     const auto tEn = parseLocalized(en), tJa = parseLocalized(ja);
     for (const auto& [k, v] : tEn)
         if (!tJa.count(k)) bad.push_back("text only in English: " + k);
-    for (const auto& [k, v] : tJa)
-        if (!tEn.count(k)) bad.push_back("text only in Japanese: " + k);
+    for (const auto& [k, v] : tJa) {
+        auto e = tEn.find(k);
+        if (e == tEn.end())
+            bad.push_back("text only in Japanese: " + k);
+        else if (conversions(e->second) != conversions(v))
+            bad.push_back("English and Japanese texts take different arguments: " + k);
+    }
 
     auto anim = readPlist(root + "/texture/pindol_anime.plist");
     const Node* anims = anim ? anim->get("animations") : nullptr;
@@ -270,11 +291,17 @@ std::vector<std::string> selfTest(const std::string& assetsDir, const std::strin
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::string error;
-    for (const char* run : {"a", "b"}) {
-        if (!generate(GeneratorOptions{assetsDir, dir + "/" + run}, &error)) {
-            bad.push_back("generation failed: " + error);
-            return bad;
-        }
+    // The first run in this process, the second in a fresh one, so that nothing carried in
+    // memory (caches, addresses, uninitialised data) can make the two agree by accident.
+    if (!generate(GeneratorOptions{assetsDir, dir + "/a"}, &error)) {
+        bad.push_back("generation failed: " + error);
+        return bad;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    const std::string command = "'" + self + "' --assets '" + assetsDir + "' --out '" + dir + "/b'";
+    if (ec || std::system(command.c_str()) != 0) {
+        bad.push_back("second generation failed: " + command);
+        return bad;
     }
     const auto filesA = listFiles(dir + "/a"), filesB = listFiles(dir + "/b");
     if (filesA != filesB) bad.push_back("the two runs wrote different file lists");
@@ -289,13 +316,15 @@ std::vector<std::string> selfTest(const std::string& assetsDir, const std::strin
     // The check must notice what is missing.
     std::filesystem::remove(dir + "/b/se/Snap Attack.mp3", ec);
     std::filesystem::remove(dir + "/b/localize/Localized_ja", ec);
+    writeFile(dir + "/b/localize/Localized_ja", "\"title_score\" = \"%s\";\n", &error);
     const auto broken = checkRoot(dir + "/b");
-    bool sawSound = false, sawText = false;
+    bool sawSound = false, sawText = false, sawFormat = false;
     for (const std::string& p : broken) {
         sawSound |= p == "missing sound effect Snap Attack.mp3";
         sawText |= p == "no Japanese text for intro_logo";
+        sawFormat |= p == "English and Japanese texts take different arguments: title_score";
     }
-    if (!sawSound || !sawText) bad.push_back("the check did not notice removed files");
+    if (!sawSound || !sawText || !sawFormat) bad.push_back("the check did not notice the damage done to a copy");
     return bad;
 }
 

@@ -6,10 +6,10 @@
 #include "AssetTable.h"
 #include "Atlas.h"
 #include "Audio.h"
-#include "FighterTable.h"
 #include "Files.h"
 #include "Painter.h"
 #include "Plist.h"
+#include "Preview.h"
 
 #include <cairo.h>
 
@@ -23,11 +23,6 @@
 namespace assetgen {
 
 namespace {
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 Surface render(int w, int h, const DrawFn& draw) {
     Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
@@ -182,104 +177,52 @@ bool writeNameList(const std::string& path, std::string* error) {
     return writeFile(path, out, error);
 }
 
-// Every frame and image on a grey checkerboard, with its name, for review.
-bool writeContactSheet(const std::string& path, const std::vector<std::pair<std::string, cairo_surface_t*>>& items,
-                       std::string* error) {
-    const int cellW = 170, cellH = 190, cols = 10, pic = 150;
+// Every frame and image on a grey checkerboard, with its name, for review; the screen
+// previews in a band on top, then the single-item previews, then the frames and images.
+bool writeContactSheet(const std::string& path, const std::vector<ReviewPicture>& previews,
+                       const std::vector<std::pair<std::string, cairo_surface_t*>>& frames, std::string* error) {
+    const int cellW = 170, cellH = 190, cols = 10, pic = 150, wideW = cols * cellW / 3, wideH = 360;
+    std::vector<std::pair<std::string, cairo_surface_t*>> items, wide;
+    for (const ReviewPicture& r : previews) (r.wide ? wide : items).emplace_back(r.name, r.surface.get());
+    items.insert(items.end(), frames.begin(), frames.end());
+    const int bandRows = static_cast<int>((wide.size() + 2) / 3);
     const int rows = static_cast<int>((items.size() + cols - 1) / cols);
-    Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols * cellW, rows * cellH));
+    const int top = bandRows * wideH;
+    Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, cols * cellW, top + rows * cellH));
     cairo_t* cr = cairo_create(sheet.get());
     Painter p(cr);
-    p.rect(0, 0, cols * cellW, rows * cellH);
+    p.rect(0, 0, cols * cellW, top + rows * cellH);
     p.fill(hex(0x30343a));
-    for (size_t i = 0; i < items.size(); ++i) {
-        const int cx = static_cast<int>(i % cols) * cellW, cy = static_cast<int>(i / cols) * cellH;
-        for (int ty = 0; ty < pic; ty += 10)
-            for (int tx = 0; tx < pic; tx += 10) {
-                p.rect(cx + 10 + tx, cy + 6 + ty, 10, 10);
-                p.fill(((tx + ty) / 10) % 2 ? hex(0x9aa0a6) : hex(0xc4c8cc));
-            }
-        cairo_surface_t* s = items[i].second;
+    auto place = [&](cairo_surface_t* s, double x, double y, double boxW, double boxH, bool checker) {
+        if (checker)
+            for (int ty = 0; ty < boxH; ty += 10)
+                for (int tx = 0; tx < boxW; tx += 10) {
+                    p.rect(x + tx, y + ty, std::min(10.0, boxW - tx), std::min(10.0, boxH - ty));
+                    p.fill(((tx + ty) / 10) % 2 ? hex(0x9aa0a6) : hex(0xc4c8cc));
+                }
         const double w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const double k = std::min(1.0, std::min(pic / w, pic / h));
+        const double k = std::min(1.0, std::min(boxW / w, boxH / h));
         cairo_save(cr);
-        cairo_translate(cr, cx + 10 + (pic - w * k) / 2, cy + 6 + (pic - h * k) / 2);
+        cairo_translate(cr, x + (boxW - w * k) / 2, y + (boxH - h * k) / 2);
         cairo_scale(cr, k, k);
         cairo_set_source_surface(cr, s, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
-        const std::string caption = items[i].first + " " + std::to_string(static_cast<int>(w)) + "x" +
-                                    std::to_string(static_cast<int>(h));
-        p.text(caption, "DejaVu Sans", 11, false, cx + cellW / 2.0, cy + pic + 20, hex(0xffffff), cellW - 6);
+        return std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h));
+    };
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const int x = static_cast<int>(i % 3) * wideW, y = static_cast<int>(i / 3) * wideH;
+        place(wide[i].second, x + 6, y + 6, wideW - 12, wideH - 36, false);
+        p.text(wide[i].first, "DejaVu Sans", 14, false, x + wideW / 2.0, y + wideH - 16, hex(0xffffff), wideW - 10);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int cx = static_cast<int>(i % cols) * cellW, cy = top + static_cast<int>(i / cols) * cellH;
+        const std::string size = place(items[i].second, cx + 10, cy + 6, pic, pic, true);
+        p.text(items[i].first + " " + size, "DejaVu Sans", 11, false, cx + cellW / 2.0, cy + pic + 20,
+               hex(0xffffff), cellW - 6);
     }
     cairo_destroy(cr);
     return writePng(sheet.get(), path, error);
-}
-
-
-// Review pictures: each roster fighter put together from its parts exactly as the fight code
-// pins them (pivot pixel on its position, the body's pivot at the fighter's origin), with the
-// hit boxes outlined in red and the pivots marked, and the ground line in grey.
-std::vector<Surface> assembleFighters(const std::map<std::string, cairo_surface_t*>& frames,
-                                      std::vector<std::pair<std::string, cairo_surface_t*>>* review) {
-    std::vector<Surface> out;
-    for (const FighterSpec& f : fighterTable()) {
-        const int size = 300;
-        const double ox = size / 2.0, oy = size * 0.62;
-        Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
-        cairo_t* cr = cairo_create(s.get());
-        Painter p(cr);
-        for (const PartSpec& part : f.parts) {
-            auto it = frames.find(part.frame);
-            if (it == frames.end()) continue;
-            const double x = ox + part.px - part.ax, y = oy - part.py - (part.h - part.ay);
-            cairo_set_source_surface(cr, it->second, x, y);
-            cairo_paint(cr);
-        }
-        for (const PartSpec& part : f.parts) {
-            const double x = ox + part.px - part.ax, y = oy - part.py - (part.h - part.ay);
-            if (!part.hit.empty()) {
-                p.rect(x + part.hit.x, y + part.h - part.hit.y - part.hit.h, part.hit.w, part.hit.h);
-                p.stroke(Rgb{1, 0, 0, 0.8}, 1);
-            }
-            p.circle(ox + part.px, oy - part.py, 2);
-            p.fill(Rgb{0, 0, 1, 0.8});
-        }
-        // Feet of every fighter meet the ground about 105 below its origin.
-        p.rect(0, oy + 105, size, 1);
-        p.fill(Rgb{0.3, 0.3, 0.3, 0.8});
-        cairo_destroy(cr);
-        char name[32];
-        std::snprintf(name, sizeof name, "(fighter %02d)", f.index);
-        review->emplace_back(name, s.get());
-        out.push_back(std::move(s));
-    }
-    return out;
-}
-
-// The first-generation fighter: a body sprite with leg, arm and head as children placed in
-// the body's own pixels.
-Surface assembleActor(const std::map<std::string, cairo_surface_t*>& frames) {
-    const int size = 300;
-    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
-    cairo_t* cr = cairo_create(s.get());
-    auto get = [&](const char* n) { return frames.at(n); };
-    cairo_surface_t* body = get("actor_body");
-    const double bw = cairo_image_surface_get_width(body), bh = cairo_image_surface_get_height(body);
-    const double bx = size / 2.0 - 0.27 * bw, by = size * 0.62 - (1 - 0.69) * bh;  // body's top-left
-    auto child = [&](const char* n, double ax, double ay, double x, double y) {
-        cairo_surface_t* c = get(n);
-        const double w = cairo_image_surface_get_width(c), h = cairo_image_surface_get_height(c);
-        cairo_set_source_surface(cr, c, bx + x - ax * w, by + bh - y - (1 - ay) * h);
-        cairo_paint(cr);
-    };
-    cairo_set_source_surface(cr, body, bx, by);
-    cairo_paint(cr);
-    child("actor_leg", 0.82, 0.86, 13, 79);
-    child("actor_arm", 0.81, 0.88, 10, 128);
-    child("actor_head", 0.5, 0.5, 23, 166);
-    cairo_destroy(cr);
-    return s;
 }
 
 }  // namespace
@@ -305,13 +248,6 @@ bool generate(const GeneratorOptions& o, std::string* error) {
         bySheet[f.sheet].push_back(RenderedFrame{f.name, keep.back().get()});
         review.emplace_back(f.name, keep.back().get());
     }
-    std::map<std::string, cairo_surface_t*> byName;
-    for (const auto& [name, surface] : review) byName[name] = surface;
-    std::vector<std::pair<std::string, cairo_surface_t*>> assembled;
-    std::vector<Surface> assembledKeep = assembleFighters(byName, &assembled);
-    assembledKeep.push_back(assembleActor(byName));
-    assembled.emplace_back("(first fighter)", assembledKeep.back().get());
-    review.insert(review.begin(), assembled.begin(), assembled.end());
     for (Sheet s : {Sheet::Pindol, Sheet::Ver2}) {
         std::vector<Placement> placed;
         if (!writeSheet(root + "/texture", sheetName(s), bySheet[s], &placed, error)) return false;
@@ -325,6 +261,13 @@ bool generate(const GeneratorOptions& o, std::string* error) {
     }
     if (!writeParticles(root + "/particle", error)) return false;
 
+    // Previews see frames by name and standalone images as "(file)".
+    std::map<std::string, cairo_surface_t*> byName;
+    for (size_t i = 0; i < art.frames().size(); ++i) byName[review[i].first] = review[i].second;
+    for (size_t i = 0; i < art.images().size(); ++i)
+        byName["(" + review[art.frames().size() + i].first + ")"] = review[art.frames().size() + i].second;
+    std::vector<ReviewPicture> previews = reviewPictures(byName);
+
     for (const SoundArt& snd : soundCatalogue()) {
         std::vector<unsigned char> mp3;
         // 64 kbps: at lower rates SDL_mixer's decoder keeps a frame of padding at a loop's end.
@@ -335,7 +278,7 @@ bool generate(const GeneratorOptions& o, std::string* error) {
     if (!copyFolder(o.assetsDir + "/localize", root + "/localize", error)) return false;
     if (!copyFolder(o.assetsDir + "/levels", root + "/texture", error)) return false;
     if (!writeNameList(root + "/asset_names.txt", error)) return false;
-    return writeContactSheet(root + "/contact_sheet.png", review, error);
+    return writeContactSheet(root + "/contact_sheet.png", previews, review, error);
 }
 
 }  // namespace assetgen
