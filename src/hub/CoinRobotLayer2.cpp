@@ -112,7 +112,8 @@ bool CoinRobotLayer2::init() {
     addChild(cart_);
     poolFill_ = rectangle(kFillColor, float(cartWidth_), 40, eng::Vec2(0.5f, 0));
     poolFill_->setPosition(0, kFillY);
-    cart_->addChild(poolFill_);
+    // Over the body: the cart frame is solid, and the coins it holds rise inside it.
+    cart_->addChild(poolFill_, 1);
     cartBody_ = eng::Scale9Sprite::createWithSpriteFrameName("coin_robot_cart", eng::Rect(12, 12, 8, 8));
     cartBody_->setPreferredSize(eng::Size(float(cartWidth_), float(cartHeight_)));
     cartBody_->setColor(eng::Color3B(127, 0, 0));
