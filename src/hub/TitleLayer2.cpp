@@ -84,10 +84,12 @@ eng::Node* addTutorialArrow(eng::Node* node, const eng::Vec2& point) {
         arrow = eng::Sprite::createWithSpriteFrameName("tutorial_arrow");
         arrow->setAnchorPoint(eng::Vec2(0.5f, 0));
         node->addChild(arrow, 10000, kArrowTag);
-        arrow->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            eng::MoveBy::create(0.5f, eng::Vec2(0, -30)), eng::MoveBy::create(0.5f, eng::Vec2(0, 30)))));
     }
+    // The bob moves from where it started, so it starts again from the new place.
+    arrow->stopAllActions();
     arrow->setPosition(point);
+    arrow->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::MoveBy::create(0.5f, eng::Vec2(0, -30)), eng::MoveBy::create(0.5f, eng::Vec2(0, 30)))));
     return arrow;
 }
 
@@ -504,6 +506,7 @@ void TitleLayer2::breakObject(ObjectSprite* sprite) {
     const ObjectInfo& row = ObjectList::getObjectInfo(sprite->getObjectID());
     const eng::Rect box = sprite->boundingBox();
     const int slot = sprite->getStaminaID();
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), sprite), objects_.end());
 
     std::vector<int> drops;
     for (const ObjectDrop& drop : row.drops) {

@@ -77,7 +77,7 @@ public:
     // Brings back the first revived slot that has no object on the field; at most one a call.
     void updateObject();
     // Splashes the object's drops, starts its slot's revive timer, removes it and moves the
-    // tutorial on. The sprite must already be out of the objects list.
+    // tutorial on; the sprite leaves the objects list.
     void breakObject(ObjectSprite* sprite);
     // Starts a fight (through the how-to the first time in this run).
     void touchFighter(ObjectSprite* sprite);
