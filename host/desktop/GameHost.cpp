@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "DesktopHost.h"
+#include "SdlTextInput.h"
 #include "action/ActionManager.h"
 #include "app/AppEntry.h"
 #include "app/ScreenRegistry.h"
@@ -22,6 +23,7 @@
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
 #include "platform/FileUtils.h"
+#include "platform/TextInputSource.h"
 #include "render/ImageWriter.h"
 #include "render/SdlRenderer.h"
 #include "scene/LabelAtlas.h"
@@ -159,6 +161,9 @@ bool GameHost::setUpRendering() {
     director.setFrameSize(eng::Size(float(w), float(h)));
     director.setRenderer(renderer_.get());
     eng::Renderer::setCurrent(renderer_.get());
+    SDL_StopTextInput(); // SDL starts with text input on; edit boxes turn it on when they edit
+    textInput_ = std::make_unique<SdlTextInput>();
+    eng::TextInputSource::setShared(textInput_.get());
     return true;
 }
 
@@ -172,6 +177,8 @@ void GameHost::shutdown() {
     eng::KeyValueStore::setShared(nullptr);
     eng::AudioEngine::setShared(nullptr);
     HostBridge::setShared(nullptr);
+    eng::TextInputSource::setShared(nullptr);
+    textInput_.reset();
     eng::Renderer::setCurrent(nullptr);
     eng::Director::shared().setRenderer(nullptr);
     renderer_.reset();
@@ -314,6 +321,8 @@ int GameHost::runWindow() {
     while (!hasEnded()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // While an edit box edits, typing goes to it (Backspace erases rather than going back).
+            if (textInput_ && textInput_->handleEvent(e)) continue;
             switch (e.type) {
             case SDL_QUIT: eng::Director::shared().end(); break;
             case SDL_WINDOWEVENT:
@@ -407,6 +416,9 @@ int GameHost::runWindow() {
         if (dt > 0.25f) dt = 0.25f; // after a stall, do not jump the game ahead
         if (!background_) stepOneFrame(dt);
         else SDL_Delay(50);
+        // Without vsync (the software renderer) do not spin faster than 60 frames a second.
+        float spent = std::chrono::duration<float>(clock::now() - now).count();
+        if (spent < 1.0f / 60.0f) SDL_Delay(Uint32((1.0f / 60.0f - spent) * 1000.0f));
     }
     for (auto& kv : pads) SDL_GameControllerClose(kv.second);
     return 0;

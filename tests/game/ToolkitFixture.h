@@ -1,0 +1,133 @@
+// Test fixture for screens and popups: a fresh model on an in-memory store, virtual time, the generated sheets, queued input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameUtility.h"
+#include "app/HostBridge.h"
+#include "assets/SpriteFrameCache.h"
+#include "assets/TextureCache.h"
+#include "audio/AudioEngine.h"
+#include "audio/RecordingAudio.h"
+#include "core/Clock.h"
+#include "core/Director.h"
+#include "core/TouchDispatcher.h"
+#include "game/RecordingHostBridge.h"
+#include "model/GameModel.h"
+#include "platform/FileUtils.h"
+#include "scene/Scene.h"
+#include "store/KeyValueStore.h"
+#include "text/ResourceResolver.h"
+#include "ui/BaseLayer.h"
+
+// A screen that counts its back() calls.
+class CountingScreen : public BaseLayer {
+public:
+    static CountingScreen* create() { return eng::createWithInit<CountingScreen>(); }
+    using BaseLayer::init;
+    void back() override { ++backs; }
+    int backs = 0;
+};
+
+class ToolkitFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60;
+
+    static void SetUpTestSuite() {
+        auto* files = eng::FileUtils::shared();
+        savedRoot_ = files->resourceRoot();
+        savedPaths_ = files->searchPaths();
+        files->setResourceRoot(PINDOL_RESOURCES);
+        files->setSearchPaths({"bgm", "fonts", "image", "localize", "particle", "se", "texture"});
+        auto resolve = [](const std::string& name) { return eng::FileUtils::shared()->fullPathForFilename(name); };
+        eng::TextureCache::shared().setPathResolver(resolve);
+        eng::ResourceResolver::setPathResolver(resolve);
+        eng::SpriteFrameCache::shared().addSpriteFramesWithFile("pindol_UntitledSheet.plist");
+        eng::SpriteFrameCache::shared().addSpriteFramesWithFile("tex_ver2_UntitledSheet.plist");
+    }
+    static void TearDownTestSuite() {
+        eng::SpriteFrameCache::shared().removeAll();
+        eng::TextureCache::shared().removeAll();
+        eng::TextureCache::shared().setPathResolver(nullptr);
+        eng::ResourceResolver::setPathResolver(nullptr);
+        auto* files = eng::FileUtils::shared();
+        files->setResourceRoot(savedRoot_);
+        files->setSearchPaths(savedPaths_);
+    }
+
+    void SetUp() override {
+        eng::KeyValueStore::setShared(eng::makeMemoryStore());
+        eng::Clock::shared().useVirtual(1750000000.0);
+        GameUtility::setSeed(1234);
+        HostBridge::setShared(&host);
+        auto audio = std::make_unique<eng::RecordingAudio>();
+        audio_ = audio.get();
+        eng::AudioEngine::setShared(std::move(audio));
+        eng::Director::shared().reset();
+        model = GameModel::sharedInstance();
+        audio_->takeStarted();
+    }
+    void TearDown() override {
+        eng::Director::shared().reset();
+        eng::AutoreleasePool::shared().drain();
+        GameModel::purgeForTests();
+        eng::AudioEngine::setShared(nullptr);
+        HostBridge::setShared(nullptr);
+        eng::KeyValueStore::setShared(nullptr);
+        eng::Clock::shared().useReal();
+    }
+
+    // A running scene holding one counting screen.
+    CountingScreen* runScreen() {
+        eng::Scene* scene = eng::Scene::create();
+        CountingScreen* screen = CountingScreen::create();
+        scene->addChild(screen);
+        eng::Director::shared().runWithScene(scene);
+        frame();
+        return screen;
+    }
+
+    // One frame of 1/60 s on the virtual clock.
+    void frame() {
+        eng::Clock::shared().advance(kFrame);
+        eng::Director::shared().stepFrame(kFrame);
+    }
+    void wait(float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) frame();
+    }
+    void down(eng::Vec2 p) {
+        eng::TouchDispatcher::shared().queueBegan(1, p);
+        frame();
+    }
+    void move(eng::Vec2 p) {
+        eng::TouchDispatcher::shared().queueMoved(1, p);
+        frame();
+    }
+    void up(eng::Vec2 p) {
+        eng::TouchDispatcher::shared().queueEnded(1, p);
+        frame();
+    }
+    void tap(eng::Vec2 p) {
+        down(p);
+        up(p);
+    }
+    void backKey() {
+        eng::Director::shared().queueBackKey();
+        frame();
+    }
+    // The effect files started since the last call.
+    std::vector<std::string> sounds() { return audio_->takeStarted(); }
+    static std::string se(SE_ID id) { return GameModel::fileForSE(id); }
+
+    RecordingHostBridge host;
+    GameModel* model = nullptr;
+
+private:
+    eng::RecordingAudio* audio_ = nullptr;
+    static inline std::string savedRoot_;
+    static inline std::vector<std::string> savedPaths_;
+};
