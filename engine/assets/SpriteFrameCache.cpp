@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +22,13 @@ bool isFile(const std::string& p) {
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A number that a float holds (finite doubles beyond the float range would become infinite).
+bool toFloat(double v, float& out) {
+    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
+    out = float(v);
+    return true;
+}
+
 // Reads "{a,b}" or "{{a,b},{c,d}}" (spaces allowed) into exactly `count` finite numbers.
 bool parseNumbers(const std::string& s, float* out, int count) {
     std::string flat;
@@ -31,8 +39,7 @@ bool parseNumbers(const std::string& s, float* out, int count) {
     for (int i = 0; i < count; ++i) {
         char* end = nullptr;
         double v = std::strtod(p, &end);
-        if (end == p || !std::isfinite(v)) return false;
-        out[i] = float(v);
+        if (end == p || !toFloat(v, out[i])) return false;
         p = end;
         while (std::isspace(static_cast<unsigned char>(*p))) ++p;
         if (i + 1 < count) {
@@ -44,14 +51,7 @@ bool parseNumbers(const std::string& s, float* out, int count) {
     return *p == '\0';
 }
 
-struct ParsedFrame {
-    std::string name;
-    Rect rect;
-    bool rotated = false;
-    Vec2 offset;
-    Size original;
-    std::vector<std::string> aliases;
-};
+using ParsedFrame = SpriteFrameCache::SheetFrame;
 
 // Fills `f` from one frame description; a message in `why` when it does not make sense.
 bool readFrame(const PlistValue& d, ParsedFrame& f, std::string& why) {
@@ -94,17 +94,24 @@ bool readFrame(const PlistValue& d, ParsedFrame& f, std::string& why) {
             for (const PlistValue& item : a->items())
                 if (item.isString() && !item.text().empty()) f.aliases.push_back(item.text());
     } else if (d.find("x") || d.find("width")) {
-        const char* keys[4] = {"x", "y", "width", "height"};
-        for (int i = 0; i < 4; ++i) {
-            const PlistValue* v = d.find(keys[i]);
+        // The four of the rectangle are required; the others fall back when absent.
+        auto number = [&](const char* key, bool required, float& out) {
+            const PlistValue* v = d.find(key);
+            if (!v) return !required;
             double num;
-            if (!v || !v->toNumber(num) || !std::isfinite(num)) return bad(keys[i]);
-        }
-        f.rect = Rect(d.floatFor("x", 0), d.floatFor("y", 0), d.floatFor("width", 0), d.floatFor("height", 0));
-        f.offset = Vec2(d.floatFor("offsetX", 0), d.floatFor("offsetY", 0));
+            return v->toNumber(num) && toFloat(num, out);
+        };
+        if (!number("x", true, f.rect.origin.x)) return bad("x");
+        if (!number("y", true, f.rect.origin.y)) return bad("y");
+        if (!number("width", true, f.rect.size.width)) return bad("width");
+        if (!number("height", true, f.rect.size.height)) return bad("height");
+        if (!number("offsetX", false, f.offset.x)) return bad("offsetX");
+        if (!number("offsetY", false, f.offset.y)) return bad("offsetY");
         if (d.find("originalWidth") || d.find("originalHeight")) {
-            f.original = Size(std::fabs(d.floatFor("originalWidth", f.rect.size.width)),
-                              std::fabs(d.floatFor("originalHeight", f.rect.size.height)));
+            f.original = f.rect.size;
+            if (!number("originalWidth", false, f.original.width)) return bad("originalWidth");
+            if (!number("originalHeight", false, f.original.height)) return bad("originalHeight");
+            f.original = Size(std::fabs(f.original.width), std::fabs(f.original.height));
             hasOriginal = true;
         }
     } else {
@@ -123,7 +130,47 @@ bool readFrame(const PlistValue& d, ParsedFrame& f, std::string& why) {
     return true;
 }
 
+// The frames and texture name of a parsed sheet; a message in `why` when it is not a sheet.
+bool readSheet(const PlistValue& root, SpriteFrameCache::Sheet& sheet, std::string& why) {
+    if (!root.isDict()) {
+        why = "the top value is not a dictionary";
+        return false;
+    }
+    const PlistValue* frames = root.find("frames");
+    if (!frames || !frames->isDict()) {
+        why = "no \"frames\" dictionary";
+        return false;
+    }
+    sheet.frames.reserve(frames->entries().size());
+    for (const PlistValue::Entry& e : frames->entries()) {
+        ParsedFrame f;
+        f.name = e.first;
+        if (!e.second.isDict()) {
+            why = "frame \"" + e.first + "\" is not a dictionary";
+            return false;
+        }
+        if (!readFrame(e.second, f, why)) return false;
+        sheet.frames.push_back(std::move(f));
+    }
+    if (const PlistValue* meta = root.find("metadata")) {
+        sheet.textureName = meta->stringFor("textureFileName");
+        if (sheet.textureName.empty()) sheet.textureName = meta->stringFor("realTextureFileName");
+    }
+    return true;
+}
+
 } // namespace
+
+bool SpriteFrameCache::parseSheet(const std::string& text, Sheet& out, std::string& error,
+                                  const std::string& sourceName) {
+    out = Sheet();
+    PlistValue root;
+    if (!PlistReader::parseText(text, root, error, sourceName)) return false;
+    if (readSheet(root, out, error)) return true;
+    error = sourceName + ": " + error;
+    out = Sheet();
+    return false;
+}
 
 SpriteFrameCache& SpriteFrameCache::shared() {
     static SpriteFrameCache cache;
@@ -151,28 +198,13 @@ bool SpriteFrameCache::load(const std::string& plistName, Texture* given) {
     PlistValue root;
     std::string error;
     if (!PlistReader::parseFile(path, root, error)) return reject(error);
-    if (!root.isDict()) return reject("the top value is not a dictionary");
-    const PlistValue* frames = root.find("frames");
-    if (!frames || !frames->isDict()) return reject("no \"frames\" dictionary");
-
-    std::vector<ParsedFrame> parsed;
-    parsed.reserve(frames->entries().size());
-    for (const PlistValue::Entry& e : frames->entries()) {
-        ParsedFrame f;
-        f.name = e.first;
-        if (!e.second.isDict()) return reject("frame \"" + e.first + "\" is not a dictionary");
-        std::string why;
-        if (!readFrame(e.second, f, why)) return reject(why);
-        parsed.push_back(std::move(f));
-    }
+    Sheet sheet;
+    if (!readSheet(root, sheet, error)) return reject(error);
+    const std::vector<ParsedFrame>& parsed = sheet.frames;
 
     Texture* texture = given;
     if (!texture) {
-        std::string texName;
-        if (const PlistValue* meta = root.find("metadata")) {
-            texName = meta->stringFor("textureFileName");
-            if (texName.empty()) texName = meta->stringFor("realTextureFileName");
-        }
+        std::string texName = sheet.textureName;
         if (texName.empty()) {
             // No metadata: the image shares the sheet's name.
             texName = path;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Types.h"
+
 namespace eng {
 
 class PlistValue;
@@ -20,6 +22,26 @@ class Texture;
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& shared();
+
+    // One frame description of a sheet, before it is tied to a texture (rect in texture pixels).
+    struct SheetFrame {
+        std::string name;
+        Rect rect;
+        bool rotated = false;
+        Vec2 offset;
+        Size original;
+        std::vector<std::string> aliases;
+    };
+    // What a sheet's text describes: its frames in file order and the texture its metadata
+    // names (empty when it names none).
+    struct Sheet {
+        std::vector<SheetFrame> frames;
+        std::string textureName;
+    };
+    // Reads the text of a sheet without touching the cache, the disk or any texture. False
+    // and the reason in `error` when the text is not a well-formed sheet; any input is safe.
+    static bool parseSheet(const std::string& text, Sheet& out, std::string& error,
+                           const std::string& sourceName = "sheet");
 
     // Reads a sheet (bare name resolved through the texture cache's path resolver). The
     // texture is looked for beside the .plist first, then by its bare name. A sheet that is

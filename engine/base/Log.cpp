@@ -33,17 +33,37 @@ const char* levelName(LogLevel l) {
     return "?";
 }
 
+// Messages often quote text from files; line breaks and other control bytes in it are shown
+// escaped so that one message stays one line.
+std::string oneLine(const std::string& message) {
+    std::string out;
+    out.reserve(message.size());
+    for (char ch : message) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (ch == '\n') out += "\\n";
+        else if (ch == '\r') out += "\\r";
+        else if (c < 0x20 && ch != '\t') {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else out += ch;
+    }
+    return out;
+}
+
 } // namespace
 
 void log(LogLevel level, const std::string& message) {
+    const std::string line = oneLine(message);
     if (g_capturing) {
         g_capture += levelName(level);
         g_capture += ": ";
-        g_capture += message;
+        g_capture += line;
         g_capture += '\n';
     }
     if (level < g_level) return;
-    std::fprintf(stderr, "pindol: %s: %s\n", levelName(level), message.c_str());
+    std::fprintf(stderr, "pindol: %s: %s\n", levelName(level), line.c_str());
 }
 
 void logWarnOnce(const std::string& key, const std::string& message) {
