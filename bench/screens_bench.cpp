@@ -1,0 +1,306 @@
+// Start-up time to the intro's and the title world's first frames, and the frame cost of each screen, logic alone and drawn.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameHost.h"
+#include "app/IntroLayer.h"
+#include "app/ScreenRegistry.h"
+#include "base/Log.h"
+#include "core/Director.h"
+#include "hub/ObjectSprite.h"
+#include "hub/TitleLayer2.h"
+#include "model/Game2.h"
+#include "model/GameModel.h"
+#include "model/ObjectList.h"
+#include "render/Renderer.h"
+#include "scene/Scene.h"
+#include "scene/SpriteBatchNode.h"
+#include "scene/TransitionScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Taken while the program is initialised, before main: the nearest this program gets to its
+// own start. The loader's share before it is estimated from the kernel's start time.
+const Clock::time_point kProgramStart = Clock::now();
+
+double secondsSinceBootNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Milliseconds between the kernel starting the process and kProgramStart (10 ms resolution).
+const double kBeforeStaticInitMs = [] {
+    const double now = secondsSinceBootNow();
+    std::ifstream stat("/proc/self/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    // Fields after the name start at 3 (state); the start time is field 22.
+    for (int i = 3; i < 22 && rest >> field; ++i) {}
+    unsigned long long ticks = 0;
+    if (!(rest >> ticks)) return -1.0;
+    return (now - double(ticks) / double(sysconf(_SC_CLK_TCK))) * 1000.0;
+}();
+
+constexpr double kBudgetMs = 1000.0 / 60.0;
+constexpr long kFrames = 600; // ten seconds of play at 60 frames a second
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// One game for the whole program: the model, the director and the caches are process-wide,
+// so the game starts once (timed by the first benchmark) and the screens are opened in turn.
+// It is shut down by main, while everything it uses still exists.
+struct Game {
+    std::string dir;
+    std::unique_ptr<GameHost> host;
+    bool timedStart = false;
+    void end() {
+        if (host) host->shutdown();
+        host.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        dir.clear();
+    }
+};
+
+Game& game() {
+    static Game g;
+    return g;
+}
+
+GameHost* createHost() {
+    Game& g = game();
+    if (g.host) return g.host.get();
+    eng::setLogLevel(eng::LogLevel::Error);
+    char tmpl[] = "/tmp/pindol-screens-XXXXXX";
+    if (!mkdtemp(tmpl)) return nullptr;
+    g.dir = tmpl;
+    Options o;
+    o.headless = true;
+    o.saveDir = g.dir;
+    o.clock = 1800000000;
+    o.seed = 1;
+    g.host = std::make_unique<GameHost>(o);
+    return g.host.get();
+}
+
+// Draws the current frame with the headless software renderer, as a device draws every frame.
+void drawFrame() {
+    if (eng::Renderer* r = eng::Renderer::current()) eng::Director::shared().drawScene(*r);
+}
+
+// Whether a layer of type T is on the screen: in the running scene, or coming in through a transition.
+template <class T>
+bool showing() {
+    eng::Scene* s = eng::Director::shared().getRunningScene();
+    if (auto* t = dynamic_cast<eng::TransitionScene*>(s)) s = t->getInScene();
+    if (!s) return false;
+    for (eng::Node* child : s->getChildren())
+        if (dynamic_cast<T*>(child)) return true;
+    return false;
+}
+
+GameHost* startedGame(benchmark::State& state) {
+    GameHost* host = createHost();
+    if (!host) {
+        state.SkipWithError("cannot make a save directory");
+        return nullptr;
+    }
+    if (!game().timedStart) {
+        game().timedStart = true;
+        if (!host->start()) {
+            state.SkipWithError("the game did not start");
+            return nullptr;
+        }
+        host->advanceSeconds(5); // past the intro
+    }
+    return host;
+}
+
+// From the program's start to the first drawn frame of the intro and of the title world. Every
+// frame is stepped and drawn; the intro's own waits pass on the virtual clock, so the real time
+// is what start-up and the frames cost, and the virtual time is the waits.
+void StartToTitle(benchmark::State& state) {
+    if (game().timedStart) {
+        state.SkipWithError("the game was started before; run this benchmark first");
+        return;
+    }
+    GameHost* host = createHost();
+    if (!host) {
+        state.SkipWithError("cannot make a save directory");
+        return;
+    }
+    game().timedStart = true;
+    double toIntro = -1, toTitle = -1, startMs = 0, framesMs = 0;
+    long frames = 0, introFrame = -1;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (!host->start()) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        startMs = msSince(t0);
+        while (frames < 60 * 10 && toTitle < 0) {
+            const auto f0 = Clock::now();
+            host->advanceFrames(1);
+            drawFrame();
+            framesMs += msSince(f0);
+            ++frames;
+            if (toIntro < 0 && showing<IntroLayer>()) {
+                toIntro = std::chrono::duration<double, std::milli>(Clock::now() - kProgramStart).count();
+                introFrame = frames;
+            }
+            if (showing<TitleLayer2>()) toTitle = std::chrono::duration<double, std::milli>(Clock::now() - kProgramStart).count();
+        }
+    }
+    if (toIntro < 0 || toTitle < 0) {
+        state.SkipWithError("the intro or the title world never showed");
+        return;
+    }
+    state.counters["before_static_init_ms"] = kBeforeStaticInitMs;
+    state.counters["to_intro_frame_ms"] = toIntro;
+    state.counters["to_title_frame_ms"] = toTitle;
+    state.counters["start_call_ms"] = startMs;
+    state.counters["frames_ms"] = framesMs;
+    state.counters["frames"] = double(frames);
+    state.counters["intro_frames"] = double(introFrame);
+    state.counters["virtual_delay_s"] = frames / 60.0;
+}
+BENCHMARK(StartToTitle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What each screen needs from the model before it opens, and what goes on while it is measured.
+struct ScreenCase {
+    const char* screen;
+    double settleSeconds;
+    void (*prepare)();
+    void (*eachFrame)(long frame);
+    void (*describe)(benchmark::State& state); // counters saying what was on the screen
+};
+
+TitleLayer2* titleLayer() {
+    eng::Scene* s = eng::Director::shared().getRunningScene();
+    if (!s) return nullptr;
+    for (eng::Node* child : s->getChildren())
+        if (auto* t = dynamic_cast<TitleLayer2*>(child)) return t;
+    return nullptr;
+}
+
+void finishTutorial() {
+    Game2* g2 = GameModel::sharedInstance()->getGame2();
+    g2->setTutorialMode(Game2TutorialModeDone);
+    g2->getObjectList()->recoveryAllStamina();
+}
+
+// Twelve items burst from the field every half second: with the three and a half seconds each
+// lies about, some eighty are on the field at once besides the eleven objects.
+void splashItems(long frame) {
+    if (frame % 30 != 0) return;
+    if (TitleLayer2* t = titleLayer()) {
+        std::vector<int> items;
+        for (int k = 0; k < 12; ++k) items.push_back(int((frame / 30 + k) % 24));
+        t->splashItems(eng::Vec2(568.f + float((frame / 30) % 5) * 60.f - 120.f, 200.f), items);
+    }
+}
+
+// How many objects and loose items the title world's sheet holds right now.
+void countField(benchmark::State& state) {
+    TitleLayer2* t = titleLayer();
+    if (!t) return;
+    for (eng::Node* child : t->getChildren())
+        if (dynamic_cast<eng::SpriteBatchNode*>(child)) {
+            int objects = 0;
+            for (eng::Node* n : child->getChildren()) objects += dynamic_cast<ObjectSprite*>(n) != nullptr;
+            state.counters["objects"] = objects;
+            state.counters["items"] = double(child->getChildren().size()) - objects;
+        }
+}
+
+void handOverRun() {
+    GameModel* m = GameModel::sharedInstance();
+    m->setTmpScore(3);
+    m->setTmpScore0(914);
+}
+
+const ScreenCase kScreens[] = {
+    {"title", 4.0, finishTutorial, splashItems, countField},
+    {"workshop", 2.0, nullptr, nullptr, nullptr},
+    {"play", 3.0, nullptr, nullptr, nullptr},
+    {"result", 0.5, handOverRun, nullptr, nullptr},
+    {"mining", 2.0, nullptr, nullptr, nullptr},
+    {"coinrobot", 2.0, nullptr, nullptr, nullptr},
+};
+
+// Opens the screen afresh, lets it settle, then steps kFrames frames (drawing each when asked).
+void ScreenFrame(benchmark::State& state, const ScreenCase& c, bool draw) {
+    GameHost* host = startedGame(state);
+    if (!host) return;
+    if (!ScreenRegistry::has(c.screen)) {
+        state.SkipWithError("no such screen in this build");
+        return;
+    }
+    if (c.prepare) c.prepare();
+    eng::Director::shared().replaceScene(ScreenRegistry::create(c.screen));
+    host->advanceSeconds(c.settleSeconds);
+    std::vector<double> ms;
+    ms.reserve(kFrames);
+    long frame = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (c.eachFrame) c.eachFrame(frame);
+        host->advanceFrames(1);
+        if (draw) drawFrame();
+        ms.push_back(msSince(t0));
+        ++frame;
+    }
+    if (c.describe) c.describe(state);
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double v : ms) sum += v;
+    const double mean = sum / double(ms.size());
+    state.counters["ms_per_frame"] = mean;
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    state.counters["max_ms"] = ms.back();
+    state.counters["budget_ratio"] = mean / kBudgetMs;
+}
+
+const bool kRegistered = [] {
+    for (const ScreenCase& c : kScreens) {
+        benchmark::RegisterBenchmark((std::string("Frame/") + c.screen + "/logic").c_str(),
+                                     [&c](benchmark::State& s) { ScreenFrame(s, c, false); })
+            ->Iterations(kFrames)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Frame/") + c.screen + "/drawn").c_str(),
+                                     [&c](benchmark::State& s) { ScreenFrame(s, c, true); })
+            ->Iterations(kFrames)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    game().end();
+    benchmark::Shutdown();
+    return 0;
+}
