@@ -2,6 +2,7 @@
 #include "widgets/Scale9Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "assets/SpriteFrame.h"
 #include "assets/SpriteFrameCache.h"
@@ -65,7 +66,11 @@ std::vector<Scale9Sprite::Piece> Scale9Sprite::pieces() const {
     if (!frame_ || W <= 0 || H <= 0 || PW <= 0 || PH <= 0) return out;
 
     Rect c = capInsets_;
-    if (c.size.width <= 0 || c.size.height <= 0) c = Rect(W / 3, H / 3, W / 3, H / 3);
+    if (c.size.width <= 0 || c.size.height <= 0) {
+        // Whole pixels, so that the pieces meet on pixel edges without seams.
+        float x = std::floor(W / 3), y = std::floor(H / 3);
+        c = Rect(x, y, W - 2 * x, H - 2 * y);
+    }
     float cx0 = std::clamp(c.minX(), 0.0f, W), cx1 = std::clamp(c.maxX(), cx0, W);
     float cy0 = std::clamp(c.minY(), 0.0f, H), cy1 = std::clamp(c.maxY(), cy0, H);
 

@@ -15,7 +15,7 @@ class SpriteFrame;
 // insets are the centre piece of it, in image pixels with the origin at the image's top left
 // corner (as texture rectangles are): the four corners keep their size, the edges stretch
 // along one axis and the centre along both. A cap-inset rectangle of zero size means the
-// middle third of the image.
+// middle third of the image (rounded to whole pixels).
 //
 // The preferred size is the content size (the node's size in points); it starts as the
 // image's size. When it is smaller than the two corners together, the corners shrink in

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "DesktopHost.h"
+#include "SdlTextInput.h"
 #include "action/ActionManager.h"
 #include "app/AppEntry.h"
 #include "app/ScreenRegistry.h"
@@ -22,6 +23,7 @@
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
 #include "platform/FileUtils.h"
+#include "platform/TextInputSource.h"
 #include "render/ImageWriter.h"
 #include "render/SdlRenderer.h"
 #include "scene/LabelAtlas.h"
@@ -159,6 +161,9 @@ bool GameHost::setUpRendering() {
     director.setFrameSize(eng::Size(float(w), float(h)));
     director.setRenderer(renderer_.get());
     eng::Renderer::setCurrent(renderer_.get());
+    SDL_StopTextInput(); // SDL starts with text input on; edit boxes turn it on when they edit
+    textInput_ = std::make_unique<SdlTextInput>();
+    eng::TextInputSource::setShared(textInput_.get());
     return true;
 }
 
@@ -172,6 +177,8 @@ void GameHost::shutdown() {
     eng::KeyValueStore::setShared(nullptr);
     eng::AudioEngine::setShared(nullptr);
     HostBridge::setShared(nullptr);
+    eng::TextInputSource::setShared(nullptr);
+    textInput_.reset();
     eng::Renderer::setCurrent(nullptr);
     eng::Director::shared().setRenderer(nullptr);
     renderer_.reset();
@@ -314,6 +321,8 @@ int GameHost::runWindow() {
     while (!hasEnded()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // While an edit box edits, typing goes to it (Backspace erases rather than going back).
+            if (textInput_ && textInput_->handleEvent(e)) continue;
             switch (e.type) {
             case SDL_QUIT: eng::Director::shared().end(); break;
             case SDL_WINDOWEVENT:

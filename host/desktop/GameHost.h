@@ -15,6 +15,7 @@ class SdlRenderer;
 class Node;
 } // namespace eng
 class DesktopHost;
+class SdlTextInput;
 struct SDL_Window;
 
 // Owns the process-wide pieces the game runs on (store, sound, renderer, host services) and the
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<DesktopHost> host_;
     std::unique_ptr<eng::Application> app_;
     std::unique_ptr<eng::SdlRenderer> renderer_;
+    std::unique_ptr<SdlTextInput> textInput_;
     SDL_Window* window_ = nullptr;
     bool started_ = false;
     bool background_ = false;

@@ -31,6 +31,9 @@ const OpInfo kOps[] = {
     {"sounds", ScriptOp::Sounds, "sounds"},
     {"host", ScriptOp::Host, "host"},
     {"key", ScriptOp::Key, "key NAME down|up"},
+    {"text", ScriptOp::Text, "text WORDS"},
+    {"enter", ScriptOp::Enter, "enter"},
+    {"erase", ScriptOp::Erase, "erase"},
     {"quit", ScriptOp::Quit, "quit"},
 };
 
@@ -68,6 +71,18 @@ const char* scriptOpName(ScriptOp op) {
 
 std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int lineNumber, std::string& error) {
     error.clear();
+    {
+        // Typed text is taken verbatim: it may hold '#' and runs of spaces.
+        size_t start = raw.find_first_not_of(" \t");
+        if (start != std::string::npos && raw.compare(start, 5, "text ") == 0) {
+            ScriptCommand c;
+            c.op = ScriptOp::Text;
+            c.line = lineNumber;
+            c.text = raw.substr(start + 5);
+            if (!c.text.empty() && c.text.back() == '\r') c.text.pop_back();
+            return c;
+        }
+    }
     std::string line = raw.substr(0, raw.find('#'));
     std::istringstream in(line);
     std::vector<std::string> words;

@@ -7,11 +7,13 @@
 
 enum class ScriptOp {
     Wait, Frames, Tap, Down, Move, Up, Hold, Back, Background, Foreground, Shot, Scene, Store, Sounds, Host,
-    Key, Quit
+    Key, Text, Enter, Erase, Quit
 };
 
 // One parsed line. Numbers keep their meaning per op: Wait/Hold seconds in `seconds`, Frames
-// in `count`, touches in `id`, `x`, `y` (design points), Shot and Key in `text`.
+// in `count`, touches in `id`, `x`, `y` (design points), Shot, Key and Text in `text`.
+// `text WORDS...` types the rest of the line as it stands ('#' included) into the edit box being
+// edited; `enter` is its return key and `erase` its backspace.
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Quit;
     int line = 0;

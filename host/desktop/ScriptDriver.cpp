@@ -5,6 +5,7 @@
 
 #include "GameHost.h"
 #include "Script.h"
+#include "platform/TextInputSource.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ int runScript(GameHost& game, std::istream& in, std::ostream& out, std::ostream&
             game.key(key, c.pressed);
             break;
         }
+        case ScriptOp::Text: eng::TextInputSource::shared().deliverText(c.text); break;
+        case ScriptOp::Enter: eng::TextInputSource::shared().deliverReturn(); break;
+        case ScriptOp::Erase: eng::TextInputSource::shared().deliverBackspace(); break;
         case ScriptOp::Back: game.backKey(); break;
         case ScriptOp::Background: game.enterBackground(); break;
         case ScriptOp::Foreground: game.enterForeground(); break;

@@ -27,7 +27,10 @@ void Fighter01::kickAction() { normalKick(0.17f, -110, 0.24f); }
 // whole turns, so the next spin starts from an upright head).
 void Fighter01::headingAction() {
     model_->playSE(SE_HEADING);
-    if (!headParts_) return;
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

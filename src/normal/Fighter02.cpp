@@ -25,7 +25,10 @@ void Fighter02::kickAction() { normalKick(0.12f, -90, 0.2f); }
 
 void Fighter02::headingAction() {
     model_->playSE(SE_HEADING);
-    if (!headParts_) return;
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

@@ -25,7 +25,10 @@ void Fighter04::kickAction() { normalKick(0.24f, -160, 0.36f); }
 
 void Fighter04::headingAction() {
     model_->playSE(SE_HEADING);
-    if (!headParts_) return;
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

@@ -24,7 +24,10 @@ bool Fighter07::init() {
 // back (live). It stays at 360, which the next punch's turn starts from as if it were 0.
 void Fighter07::punchAction() {
     model_->playSE(SE_SWING);
-    if (!armParts_) return;
+    if (!armParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     armParts_->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::RotateTo::create(0.2f, 180), eng::ScaleTo::create(0.2f, 2, 1)),
         eng::CallFunc::create(armParts_, &FighterParts::collisionEnable),
@@ -39,7 +42,10 @@ void Fighter07::kickAction() { normalKick(0.14f, -90, 0.18f); }
 // part's own scale, so the hit box node is scaled alongside to make the hit area grow too.
 void Fighter07::headingAction() {
     model_->playSE(SE_HEADING);
-    if (!headParts_) return;
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable), eng::ScaleTo::create(0.3f, 5),
         eng::CallFunc::create(headParts_, &FighterParts::collisionDisable), eng::ScaleTo::create(0.3f, 1),

@@ -27,7 +27,10 @@ void Fighter08::kickAction() { normalKick(0.16f, -130, 0.22f); }
 
 void Fighter08::headingAction() {
     model_->playSE(SE_HEADING);
-    if (!headParts_) return;
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

@@ -165,7 +165,10 @@ void FighterBase::motionFinish() { motionState_ = FighterAttackNone; }
 
 void FighterBase::normalPunch(float t1, float angle, float t2) {
     model_->playSE(SE_SWING);
-    if (!armParts_) return;
+    if (!armParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     armParts_->runAction(eng::Sequence::create(
         eng::RotateTo::create(t1, angle), eng::CallFunc::create(armParts_, &FighterParts::collisionEnable),
         eng::RotateTo::create(t2, 0), eng::CallFunc::create(armParts_, &FighterParts::collisionDisable),
@@ -174,7 +177,10 @@ void FighterBase::normalPunch(float t1, float angle, float t2) {
 
 void FighterBase::normalKick(float t1, float angle, float t2) {
     model_->playSE(SE_SWING);
-    if (!legParts_) return;
+    if (!legParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     legParts_->runAction(eng::Sequence::create(
         eng::RotateTo::create(t1, angle), eng::CallFunc::create(legParts_, &FighterParts::collisionEnable),
         eng::RotateTo::create(t2, 0), eng::CallFunc::create(legParts_, &FighterParts::collisionDisable),
@@ -183,7 +189,10 @@ void FighterBase::normalKick(float t1, float angle, float t2) {
 
 void FighterBase::normalHeading(float t1, const eng::Vec2& offset, float t2) {
     model_->playSE(SE_HEADING);
-    if (!headParts_) return;
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable), eng::MoveTo::create(t1, p + offset),
@@ -366,13 +375,13 @@ void FighterBase::moveBack() {
 
 // --- building
 
-FighterParts* FighterBase::createParts(const PartSpec& spec) {
-    FighterParts* part = FighterParts::create(spec.frame);
+FighterParts* FighterBase::createParts(const PartLayout& layout) {
+    FighterParts* part = FighterParts::create(layout.frame);
     if (!part) return nullptr;
-    part->setAnchorPixel(spec.ax, spec.ay);
-    part->setPosition(spec.x, spec.y);
-    if (spec.boxW > 0 || spec.boxH > 0)
-        part->setCollisionRect(eng::Size(spec.boxW, spec.boxH), eng::Vec2(spec.boxX, spec.boxY));
+    part->setAnchorPixel(layout.ax, layout.ay);
+    part->setPosition(layout.x, layout.y);
+    if (layout.boxW > 0 || layout.boxH > 0)
+        part->setCollisionRect(eng::Size(layout.boxW, layout.boxH), eng::Vec2(layout.boxX, layout.boxY));
     addParts(part);
     return part;
 }

@@ -39,7 +39,8 @@ public:
     // gauge shakes and sparks. `direction` 1 is the player's side: it may stand in
     // [50, game width - 150] and its knock-out sound is the finish sound. -1 is the rival's:
     // [150, game width - 50], mirrored. Any other direction leaves limits and mirroring alone.
-    // hp and hp max become `hp`; the powers are the damage of the three attacks; `motionWait`
+    // hp and hp max become `hp`; the powers are the damage of the three attacks (truncated to
+    // whole points when they land; a power below 1 never hits); `motionWait`
     // is the seconds an announcement holds its colour before the attack fires.
     virtual void setting(FighterOwner* owner, int direction, double hp, double punch, double kick, double heading,
                          float motionWait);
@@ -56,7 +57,11 @@ public:
     virtual void pause();
     virtual void resume();
 
-    // Attacks start at once; each is ignored while any attack or motion is in progress.
+    // Each is ignored while any attack or announcement is in progress. punch(), kick() and
+    // heading() start the attack at once and count it. The ...WithMotion() forms announce it
+    // first: the attack part flashes its colour three times (0.5 s), holds it for the motion
+    // wait, turns white and then the attack starts (and is counted). A counter hit during the
+    // announcement cancels it.
     virtual void punch();
     virtual void punchWithMotion();
     virtual void kick();
@@ -64,21 +69,32 @@ public:
     virtual void heading();
     virtual void headingWithMotion();
 
-    // Movement; see the .cpp for the exact rules.
+    // Takes off at the jump power (points per frame); process() flies the arc. Ignored while
+    // jumping or crouching.
     virtual void jump();
+    // Drops 100 points; ignored while crouching or jumping. crouchUp() rises back.
     virtual void crouchDown();
     virtual void crouchUp();
+    // One step along x, if the fighter is not yet at (or past) that limit: the limit is tested
+    // before the step, so a step may end up to one step beyond it.
     virtual void moveRight();
     virtual void moveLeft();
+    // Towards the other fighter: right for direction 1, left for -1.
     virtual void moveFoward();
-    // Steps away from the rival and guards for this frame (until the next process()).
+    // Away from the other fighter, guarding: normal hits taken before the next process() are
+    // halved. The guard holds even when the wall blocks the step.
     virtual void moveBack();
 
-    // A normal hit of `x` hp (halved while guarding).
+    // A normal hit of `x` hp. Guarding: halved, the chip sound, no gauge shake. Otherwise the
+    // owner shakes this side's gauge and the hit sound plays. Unless it knocks out, the fighter
+    // hops 30 points backwards (within its limits) in 0.1 s.
     virtual void damage(double x);
-    // A counter hit of `x` hp: ends the announcement in progress without its attack.
+    // A counter hit of `x` hp (a guard does not help): the owner's big gauge shake, the
+    // announcement in progress ends without its attack, and unless it knocks out, the counter
+    // sound and a 150-point hop backwards in 0.08 s.
     virtual void damageCounter(double x);
-    // The knock-out: the fighter spins off the screen backwards. It stays in the scene.
+    // The knock-out (hp reached 0): the knock-out sound, then the fighter flies 550 points up and
+    // backwards in 0.5 s, spinning twice. It stays in the scene; the owner decides what follows.
     virtual void dead();
 
     // --- state
@@ -143,14 +159,14 @@ protected:
 
     // One part of a body as the variants describe it: its frame, its pivot pixel, where the
     // pivot stands in the fighter, and optionally its hit box (w x h at (x, y) in the image).
-    struct PartSpec {
+    struct PartLayout {
         const char* frame;
         float ax, ay;
         float x, y;
         float boxW = 0, boxH = 0, boxX = 0, boxY = 0; // no box when boxW and boxH are 0
     };
     // Creates, places and adds the part (null, and nothing added, when its frame is missing).
-    FighterParts* createParts(const PartSpec& spec);
+    FighterParts* createParts(const PartLayout& layout);
     // The rectangle of `part` with the mirror correction of this fighter's direction.
     eng::Rect collisionRectOf(const FighterParts* part) const;
     // Applies a hit's hp loss; true when it knocked the fighter out (dead() has run).

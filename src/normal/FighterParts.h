@@ -26,7 +26,7 @@ public:
     // called once; a second call adds a second box and only the newest one counts.
     void setCollisionRect(const eng::Size& size, const eng::Vec2& origin);
     // The box node (owned by the part as its child), or null.
-    eng::Node* getCollisionSprite() const { return collisionSprite_; }
+    eng::Sprite* getCollisionSprite() const { return collisionSprite_; }
     // The box in world coordinates: its lower-left corner converted through the part (so the
     // part's turn and position count), its size as the box's own bounds in the part (so the
     // box node's scale counts but the part's does not). The zero rectangle without a box.
@@ -43,5 +43,5 @@ public:
 
 private:
     bool collision_ = false;
-    eng::Node* collisionSprite_ = nullptr; // child of this part
+    eng::Sprite* collisionSprite_ = nullptr; // child of this part
 };

@@ -4,6 +4,7 @@
 #include "action/ActionComposite.h"
 #include "action/ActionEase.h"
 #include "action/ActionInterval.h"
+#include "app/LocalizedText.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
@@ -103,10 +104,11 @@ bool ToolkitGallery::init() {
     addButton("Reveal", cx + 330, 390, &ToolkitGallery::openReveal);
 
     // The button kinds of the factories.
-    QSControlButton* menu = GameModelButtons::createMenuButton("icon_shop", "logo_ok", this, &ToolkitGallery::addCoins);
+    QSControlButton* menu = GameModelButtons::createMenuButton("icon_ranking", LocalizedString("bt_logo_ranking"), this,
+                                                              &ToolkitGallery::addCoins);
     menu->setPosition(float(cx - 240), 250);
     addChild(menu);
-    QSControlButton* option = GameModelButtons::createOptionButton("icon_shop", this, &ToolkitGallery::addCoins);
+    QSControlButton* option = GameModelButtons::createOptionButton("icon_config", this, &ToolkitGallery::addCoins);
     option->setPosition(float(cx - 110), 250);
     addChild(option);
     QSControlButton* logo = GameModelButtons::createLogoButton("logo_ok", 200, 80, this, &ToolkitGallery::addCoins);

@@ -15,6 +15,8 @@
 #include "normal/FighterOwner.h"
 #include "normal/FighterParts.h"
 #include "platform/FileUtils.h"
+#include "scene/DrawNode.h"
+#include "scene/RenderTexture.h"
 #include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
 
@@ -470,6 +472,22 @@ TEST_F(FighterTest, AnsweringAnAnnouncedKickWithAKickIsACounter) {
         player->removeFromParent();
         rival->removeFromParent();
     }
+
+    // Only the announcement counts: a kick already under way takes a normal hit from a kick.
+    RecordingOwner owner;
+    FighterBase* player = put(0, 1, 300, 1000, 100, 80, 50, 0, &owner);
+    FighterBase* rival = put(0, -1, 390, 1000, 100, 80, 50, 1.0f, &owner);
+    rival->kick();
+    player->kick();
+    bool hit = false;
+    for (int i = 0; i < frames(0.6f) && !hit; ++i) {
+        step();
+        hit = player->collisionFighter(rival);
+    }
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(rival->getHP(), 1000 - 80);
+    EXPECT_EQ(owner.shake2p, 1);
+    EXPECT_EQ(owner.bigShake2p, 0);
 }
 
 TEST_F(FighterTest, AGuardHalvesNormalHitsForTheFrameOfItsStepBack) {
@@ -693,6 +711,21 @@ TEST_F(FighterTest, ArmOfFighter05TelescopesItsFist129Forward) {
     }
 }
 
+TEST_F(FighterTest, AMissingPartLeavesItsAttackHarmless) {
+    eng::SpriteFrameCache::shared().removeSpriteFrameByName("fighter00_arm_r");
+    FighterBase* f = put(0, 1, 300);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->getChildrenCount(), 5u);
+    EXPECT_EQ(f->getCollisionArm().size.width, 0);
+    f->punchWithMotion();
+    EXPECT_FALSE(f->isMotionPunch() || f->isPunch());
+    f->punch();
+    EXPECT_FALSE(f->isPunch()) << "an attack without its part is over at once";
+    EXPECT_FALSE(f->isCollisionPunch());
+    f->kick();
+    EXPECT_TRUE(f->isKick());
+}
+
 // --- movement and lifecycle
 
 TEST_F(FighterTest, StepsJumpsAndCrouches) {
@@ -789,4 +822,75 @@ TEST_F(FighterTest, HitPointsStayWithinTheGauge) {
     EXPECT_EQ(f->validationX(900), 810);
     EXPECT_EQ(f->validationX(400), 400);
 }
+// --- the line-up picture
+
+// Draws the roster in four rows (facing right, facing left, mid-punch, mid-kick), once plain and
+// once with the hit boxes outlined, and saves both as PNG for a look. Checks that every
+// fighter's body covers its own pivot and that no part is drawn far from the body.
+TEST_F(FighterTest, LineUpPicture) {
+    constexpr int kWidth = 1500, kRowHeight = 320, kRows = 4;
+    std::vector<FighterBase*> fighters;
+    for (int row = 0; row < kRows; ++row)
+        for (int type = 0; type < 10; ++type) {
+            const float x = 75 + 150.0f * type;
+            const float y = kRowHeight * (kRows - 1 - row) + 140.0f;
+            FighterBase* f = put(type, row == 1 ? -1 : 1, x);
+            f->setPositionY(y);
+            if (row == 2) f->punch();
+            if (row == 3) f->kick();
+            fighters.push_back(f);
+        }
+    step(6); // a tenth of a second into the attacks
+
+    // No part is detached: each part's picture overlaps or touches another part's picture.
+    for (FighterBase* f : fighters) {
+        for (eng::Node* a : f->getChildren()) {
+            eng::Rect ra = a->worldBoundingBox();
+            bool joined = false;
+            for (eng::Node* b : f->getChildren())
+                if (a != b && ra.intersects(b->worldBoundingBox())) joined = true;
+            EXPECT_TRUE(joined) << static_cast<eng::Sprite*>(a)->getFrameName() << " floats apart";
+        }
+    }
+
+    const std::string dir = ::testing::TempDir();
+    eng::RenderTexture* plain = eng::RenderTexture::create(kWidth, kRowHeight * kRows);
+    ASSERT_TRUE(plain);
+    plain->beginWithClear(0.2f, 0.25f, 0.3f, 1);
+    plain->end();
+    plain->renderNode(stage_);
+    ASSERT_TRUE(plain->saveToFile(dir + "fighters_lineup.png"));
+    std::printf("line-up picture: %sfighters_lineup.png\n", dir.c_str());
+
+    const std::string px = plain->uprightPixels();
+    const int height = kRowHeight * kRows;
+    for (FighterBase* f : fighters) {
+        // The pivot of the body is the fighter's position; the body's picture must cover it.
+        const int x = static_cast<int>(f->getPositionX()), y = height - 1 - static_cast<int>(f->getPositionY());
+        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+        const bool background = std::abs(static_cast<unsigned char>(px[i]) - 51) < 3 &&
+                                std::abs(static_cast<unsigned char>(px[i + 1]) - 64) < 3 &&
+                                std::abs(static_cast<unsigned char>(px[i + 2]) - 76) < 3;
+        EXPECT_FALSE(background) << "nothing drawn at the body pivot of a fighter at " << x << "," << y;
+    }
+
+    eng::DrawNode* boxes = eng::DrawNode::create();
+    stage_->addChild(boxes, 100);
+    const eng::Color4F body(0, 1, 0, 1), attack(1, 0.2f, 0.2f, 1);
+    for (FighterBase* f : fighters) {
+        auto outline = [&](const eng::Rect& r, const eng::Color4F& c) {
+            boxes->drawRect(r.origin, eng::Vec2(r.maxX(), r.maxY()), 1, c);
+        };
+        outline(f->getCollisionBody(), body);
+        outline(f->getCollisionHead(), attack);
+        outline(f->getCollisionArm(), attack);
+        outline(f->getCollisionLeg(), attack);
+    }
+    eng::RenderTexture* boxed = eng::RenderTexture::create(kWidth, kRowHeight * kRows);
+    boxed->beginWithClear(0.2f, 0.25f, 0.3f, 1);
+    boxed->end();
+    boxed->renderNode(stage_);
+    ASSERT_TRUE(boxed->saveToFile(dir + "fighters_lineup_boxes.png"));
+}
+
 } // namespace

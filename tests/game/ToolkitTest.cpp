@@ -1,7 +1,15 @@
 // Screen bases, the back-key route through the modal stack, tap sprites, guarded buttons and the coin label.
 #include "game/ToolkitFixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "core/Touch.h"
+#include "scene/ParticleSystem.h"
+#include "ui/GameUtilityWidgets.h"
+#include "ui/KiraLayer.h"
+#include "widgets/MenuItemSprite.h"
 #include "scene/LabelAtlas.h"
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
@@ -370,6 +378,96 @@ TEST_F(ToolkitTest, StandardBackgroundAndBackButton) {
     for (eng::Node* c : screen->getChildren())
         if (c->getZOrder() == -1) ++bgs;
     EXPECT_EQ(bgs, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the reveal steps of a reveal layer.
+class CountingKira : public KiraLayer {
+public:
+    static CountingKira* create() { return eng::createWithInit<CountingKira>(); }
+    void nextItem() override {
+        KiraLayer::nextItem();
+        ++items;
+    }
+    int items = 0;
+};
+
+TEST_F(ToolkitTest, RevealLayerShowsTheFirstItemAfterADelayAndMovesOnByTap) {
+    CountingScreen* screen = runScreen();
+    CountingKira* kira = CountingKira::create();
+    screen->addChild(kira);
+    ASSERT_NE(kira->getParticle(), nullptr);
+    EXPECT_FALSE(kira->getParticle()->isVisible());
+    wait(0.7f);
+    EXPECT_EQ(kira->items, 0);
+    wait(0.2f);
+    EXPECT_EQ(kira->items, 1);
+    tap({480, 320});
+    EXPECT_EQ(kira->items, 1) << "touches are off until the item is open";
+    sounds();
+    kira->showParticle();
+    EXPECT_EQ(sounds(), std::vector<std::string>{se(SE_SPARKLE)});
+    EXPECT_TRUE(kira->getParticle()->isVisible());
+    kira->openFinish();
+    tap({480, 320});
+    EXPECT_EQ(kira->items, 2);
+    EXPECT_FALSE(kira->getParticle()->isVisible());
+    EXPECT_FALSE(kira->isTouchEnabled());
+}
+
+TEST_F(ToolkitTest, ZoomButtonGrowsAboutItsCentreAndGreysWhenDisabled) {
+    Receiver* r = Receiver::create();
+    eng::MenuItemSprite* item = GameUtilityWidgets::createZoomButton("bt_close", r, &Receiver::onBegan);
+    ASSERT_NE(item, nullptr);
+    eng::Node* normal = item->getNormalImage();
+    eng::Node* selected = item->getSelectedImage();
+    const eng::Size& s = normal->getContentSize();
+    ASSERT_GT(s.width, 0);
+    eng::Rect a = normal->boundingBox(), b = selected->boundingBox();
+    EXPECT_NEAR(b.midX(), a.midX(), 1e-3);
+    EXPECT_NEAR(b.midY(), a.midY(), 1e-3);
+    EXPECT_NEAR(b.size.width, s.width * 1.06f, 1e-3);
+    EXPECT_EQ(static_cast<eng::Sprite*>(item->getDisabledImage())->getColor(), eng::Color3B(120, 120, 120));
+    model->doButtonGuard();
+    item->activate();
+    EXPECT_EQ(r->began, 1) << "the zoom button itself ignores the guard";
+    item->setEnabled(false);
+    EXPECT_TRUE(item->getDisabledImage()->isVisible());
+    EXPECT_FALSE(normal->isVisible());
+}
+
+TEST_F(ToolkitTest, ScreenCaptureWritesThePictureToTheWritableDirectory) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pindol_toolkit_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    eng::FileUtils::shared()->setWritablePath(dir.string());
+    CountingScreen* screen = runScreen();
+    (void)screen;
+
+    eng::Sprite* whole = GameUtilityWidgets::saveScreenShot();
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->getContentSize(), eng::Size(960, 640));
+    const fs::path file = dir / "screenshot.png";
+    ASSERT_TRUE(fs::exists(file));
+    fs::remove(file);
+
+    eng::Sprite* capture = GameUtilityWidgets::createCapture();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_FALSE(fs::exists(file)) << "a capture alone writes nothing";
+    eng::Sprite* part = GameUtilityWidgets::saveScreenShot(capture, eng::Rect(0, 0, 200, 100));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->getContentSize(), eng::Size(200, 100));
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(GameUtilityWidgets::saveScreenShot(nullptr, eng::Rect(0, 0, 10, 10)), nullptr);
+
+    fs::remove(file);
+    fs::create_directories(file); // a directory where the file should go: cannot be written
+    EXPECT_EQ(GameUtilityWidgets::saveScreenShot(), nullptr);
+    eng::FileUtils::shared()->setWritablePath("");
+    fs::remove_all(dir);
 }
 
 } // namespace

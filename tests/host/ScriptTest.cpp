@@ -28,6 +28,8 @@ TEST(ScriptReader, ReadsEveryCommand) {
         {"store", ScriptOp::Store, 0, 0, 0},
         {"sounds", ScriptOp::Sounds, 0, 0, 0},
         {"host", ScriptOp::Host, 0, 0, 0},
+        {"enter", ScriptOp::Enter, 0, 0, 0},
+        {"erase", ScriptOp::Erase, 0, 0, 0},
         {"quit", ScriptOp::Quit, 0, 0, 0},
     };
     for (const Good& g : cases) {
@@ -52,6 +54,10 @@ TEST(ScriptReader, ReadsEveryCommand) {
     auto shot = parseScriptLine("shot out/title.png", 1, error);
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->text, "out/title.png");
+    auto typed = parseScriptLine("  text Kai #1  ", 1, error);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->op, ScriptOp::Text);
+    EXPECT_EQ(typed->text, "Kai #1  ") << "typed text is kept verbatim";
     auto key = parseScriptLine("key a down", 1, error);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->text, "a");

@@ -1,5 +1,4 @@
-// The physics battle: arena backdrop, head-up marks, attack buttons, round and result
-// logos, the battle title's buttons, and part pictures for the battle level's fighters.
+// Battle pictures: arena, head-up marks, attack buttons, round and result logos, title buttons.
 #include "Art.h"
 #include "ArtKit.h"
 
@@ -186,8 +185,10 @@ void addBattleArt(ArtSet& art) {
                  [](Painter& p, int w, int h, const std::string& t, bool ja) {
                      lettering(p, t, ja, w / 2.0, h / 2.0, w - 8, h - 8, pal::white, hex(0x4e342e), 4);
                  });
+    // Mode pictures sit in the upper part of their frame: the button's caption covers the rest.
     auto mode = [](int kind) {
-        return [kind](Painter& p, int w, int h) {
+        return [kind](Painter& p, int w, int fh) {
+            const int h = fh - 16;
             // Little figures: one against a robot, two side by side, one against a globe.
             auto figure = [&](double cx, Rgb c) {
                 p.circle(cx, h * 0.3, h * 0.18);
@@ -216,9 +217,9 @@ void addBattleArt(ArtSet& art) {
             lettering(p, "VS", false, w / 2.0, h / 2.0, 40, h * 0.5, hex(0xffeb3b), hex(0xb71c1c), 3);
         };
     };
-    art.frame("battle_bt_single", P, 150, 60, mode(0));
-    art.frame("battle_bt_multi", P, 150, 60, mode(1));
-    art.frame("battle_bt_vs", P, 150, 60, mode(2));
+    art.frame("battle_bt_single", P, 150, 76, mode(0));
+    art.frame("battle_bt_multi", P, 150, 76, mode(1));
+    art.frame("battle_bt_vs", P, 150, 76, mode(2));
     const auto cap = [](Painter& p, int w, int h, const std::string& t, bool ja) {
         lettering(p, t, ja, w / 2.0, h / 2.0, w - 6, h - 4, pal::white, hex(0x123a6b), 3);
     };

@@ -1,5 +1,4 @@
-// The first-generation fighter and its how-to picture, and the waiting mini-game's runner,
-// coins and collectible panels.
+// First-generation fighter and how-to picture; the waiting mini-game's runner, coins and panels.
 #include "Art.h"
 #include "ArtKit.h"
 

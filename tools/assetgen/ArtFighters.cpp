@@ -1,6 +1,7 @@
-// The ten roster fighters, part by part. Every part is drawn around its pivot pixel and
-// hit box, so a rotating arm turns at the shoulder and a hit box covers the visible fist,
-// foot, head or torso. Fighters face right (+x).
+// The ten roster fighters, part by part, each drawn around its pivot pixel and hit box.
+
+// A rotating arm turns at the shoulder and a hit box covers the visible fist, foot, head or
+// torso. Fighters face right (+x).
 #include "Art.h"
 #include "ArtKit.h"
 #include "FighterTable.h"

@@ -1,5 +1,4 @@
-// Standalone pictures: digit strips for the character-map labels, the mining tile, the
-// particle textures and the maker's intro logo.
+// Standalone pictures: digit strips, the mining tile, particle textures and the intro logo.
 #include "Art.h"
 #include "ArtKit.h"
 

@@ -1,5 +1,4 @@
-// The version-2 hub: rocks, trees and the idle fighter on the field, the 24 materials, the
-// mining site, the coin robot and the workshop's marks.
+// Hub pictures: field objects, the 24 materials, mining site, coin robot and workshop marks.
 #include "Art.h"
 #include "ArtKit.h"
 

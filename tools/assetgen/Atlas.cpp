@@ -1,5 +1,4 @@
-// Sheet packing with stb_rect_pack; each frame is extruded by one pixel so that filtering at
-// its edges never picks up a neighbour.
+// Sheet packing with stb_rect_pack, each frame extruded by one pixel against filtering bleed.
 #include "Atlas.h"
 
 #include "Files.h"

@@ -1,6 +1,8 @@
-// Sound design: each effect is a few enveloped oscillators and filtered noise; each loop is a
-// short pattern on bass, lead and drums whose length is a whole number of beats in samples,
-// so that it repeats without a click.
+// Sound design and MP3 encoding of the effects and the music loops.
+
+// Each effect is a few enveloped oscillators and filtered noise; each loop is a short pattern
+// on bass, lead and drums whose length is a whole number of beats in samples, so that it
+// repeats without a click.
 #include "Audio.h"
 
 #include <lame/lame.h>
@@ -30,8 +32,9 @@ int samplesFor(double seconds) { return static_cast<int>(std::lround(seconds * k
 double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 double square(double phase, double duty = 0.5) { return std::fmod(phase, 1.0) < duty ? 1.0 : -1.0; }
+// Starts at a zero crossing, rising, like sin.
 double triangle(double phase) {
-    double f = std::fmod(phase, 1.0);
+    double f = std::fmod(phase + 0.25, 1.0);
     return f < 0.5 ? 4 * f - 1 : 3 - 4 * f;
 }
 
@@ -258,14 +261,14 @@ Samples renderSong(const Song& song) {
         }
         // Drums: kick on 1 and 3, snare on 2 and 4, hats on eighths.
         for (int q = 0; q < 4; ++q) {
-            if (q % 2 == 0) glide(s, at(base + 4 * q), 0.16, 150, 45, 0.9, 0, 0.001, 0.05);
+            if (q % 2 == 0) glide(s, at(base + 4 * q), 0.16, 150, 45, 0.9, 0, 0.003, 0.05);
             if (q % 2 == 1) {
                 noise(s, at(base + 4 * q), 0.16, 0.45, 6000, 2500, 0.001, 0.05, 100u + bar * 4 + q);
                 glide(s, at(base + 4 * q), 0.08, 220, 180, 0.25, 2, 0.001, 0.03);
             }
         }
         for (int e = 0; e < 8; ++e)
-            noise(s, at(base + 2 * e), 0.04, e % 2 ? 0.16 : 0.1, 12000, 9000, 0.0005, 0.01, 500u + bar * 8 + e);
+            noise(s, at(base + 2 * e), 0.04, e % 2 ? 0.16 : 0.1, 12000, 9000, 0.002, 0.01, 500u + bar * 8 + e);
         // Pad: the chord's third and fifth, soft.
         for (int iv : {4, 7}) {
             int third = (iv == 4 && (chord == 0 || chord == 5 || chord == 7)) ? 3 : iv;

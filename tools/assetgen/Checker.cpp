@@ -1,5 +1,4 @@
-// The checker reads back what the generator wrote: the sheets' frame lists, the animation and
-// particle lists, the sound files and both text files.
+// Reads back a resource root: sheets' frame lists, animation and particle lists, sounds, texts.
 #include "Checker.h"
 
 #include "AssetTable.h"

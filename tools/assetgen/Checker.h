@@ -1,4 +1,4 @@
-// Verifies a generated resource root against the asset-name table, and that generation repeats exactly.
+// Checks a generated resource root against the asset-name table, and that generation repeats.
 #pragma once
 
 #include <map>

@@ -1,5 +1,4 @@
-// Part geometry of the ten roster fighters. Pivots and hit boxes are the ones the fighter
-// code pins its parts with; image sizes follow from them.
+// Part geometry of the ten roster fighters; image sizes follow from pivots and hit boxes.
 #include "FighterTable.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// The generator's driver: draws every picture, packs the sheets and writes each resource
-// folder in a fixed order, so that two runs produce the same bytes.
+// The generator's driver: draws, packs and writes each resource folder in a fixed order.
 #include "Generator.h"
 
 #include "Art.h"

@@ -1,4 +1,4 @@
-// Writes the whole resource root: sheets, images, particles, animation, sounds, texts, review sheet.
+// Writes the whole resource root: sheets, images, particles, animation, sounds, texts, review.
 #pragma once
 
 #include <string>

@@ -1,5 +1,4 @@
-// Review pictures. Scenes use the game's coordinates (origin at the bottom left, anchors as
-// fractions of a frame) so that sizes and placements can be judged together.
+// Review pictures laid out in the game's coordinates (origin bottom left, anchors as fractions).
 #include "Preview.h"
 
 #include "FighterTable.h"
@@ -193,11 +192,9 @@ Surface battleScene(const FrameMap& frames) {
         s.sprite(i ? "battle_2p" : "battle_1p", cx + 320 * sgn - sgn * 64, H - 34, i ? 0 : 1, 0);
         s.sprite("battle_win_mark", cx + 12 * sgn, H - 20);
     }
-    const char* part = "fighter0_";
     for (int i = 0; i < 2; ++i) {
         const double x = W / 2.0 + (i ? 150 : -150);
-        std::string p = part;
-        p[7] = static_cast<char>('0' + i);
+        const std::string p = "fighter" + std::to_string(i) + "_";
         s.sprite(p + "leg", x - 10, 210, 0.5, 0);
         s.sprite(p + "leg", x + 10, 210, 0.5, 0);
         s.sprite(p + "weight", x, 240);
@@ -333,6 +330,32 @@ Surface classicTitleScene(const FrameMap& frames) {
     return s.take();
 }
 
+Surface battleTitleScene(const FrameMap& frames) {
+    Stage s(frames, 1136, 640);
+    const int W = 1136, H = 640;
+    s.sprite("battle_bg_1", W / 2.0, H, 0.5, 1);
+    s.box(0, H - 464, 146, 464, hex(0x7f7f7f));
+    s.box(W - 146, H - 464, 146, 464, hex(0x7f7f7f));
+    s.box(0, 0, W, 170, hex(0xdaa322));
+    s.sprite("battle_logo", W / 2.0, H / 2.0 + 60);
+    s.sprite("battle_logo_sub", W / 2.0, H / 2.0 + 60 - 90 - 40);
+    const char* pics[3] = {"battle_bt_single", "battle_bt_multi", "battle_bt_vs"};
+    const char* caps[3] = {"battle_logo_single", "battle_logo_multi", "battle_logo_vs"};
+    for (int i = 0; i < 3; ++i) {
+        const double x = W / 2.0 + 210 * (i - 1);
+        s.plate("bt_blue", x, 70, 200, 120);
+        s.sprite(pics[i], x, 70);
+        s.sprite(caps[i], x, 70 - 60 + 26);
+    }
+    s.sprite("battle_bt_right", W - 10, H / 2.0 + 120, 1, 0.5, 0.8, false, 100 / 255.0);
+    s.text("Classic Mode", W - 10 - 0.8 * 150, H / 2.0 + 120, 22, hex(0x000000));
+    s.sprite("battle_bt_right", W - 10, H / 2.0, 1, 0.5, 1.2);
+    s.text("World Mode", W - 10 - 1.2 * 150, H / 2.0, 28, hex(0x000000));
+    s.plate("bt_red", 130, H - 55, 240, 90);
+    s.text("Name: Player", 130, H - 55, 24, hex(0x000000));
+    return s.take();
+}
+
 // The first-generation fighter: a body sprite with leg, arm and head as children placed in
 // the body's own pixels.
 Surface firstFighter(const FrameMap& frames) {
@@ -359,6 +382,7 @@ std::vector<ReviewPicture> reviewPictures(const FrameMap& frames) {
     out.push_back({"(mining)", miningScene(frames), true});
     out.push_back({"(first-generation title, Japanese)", classicTitleScene(frames), true});
     out.push_back({"(waiting game)", waitingScene(frames), true});
+    out.push_back({"(battle title)", battleTitleScene(frames), true});
     // Each roster fighter with its hit boxes in red, its pivots in blue and the ground line
     // (about 105 below the fighter's origin) in grey.
     for (const FighterSpec& f : fighterTable()) {

@@ -1,5 +1,4 @@
-// Review pictures for the contact sheet: fighters put together from their parts, and a few
-// screens laid out from the frames the way the game places them.
+// Review pictures for the contact sheet: assembled fighters and a few laid-out screens.
 #pragma once
 
 #include <cairo.h>
