@@ -1,6 +1,7 @@
 // A one-line text field: opens the platform text input on a tap and shows its text or a placeholder.
 #include "widgets/EditBox.h"
 
+#include "scene/ClippingNode.h"
 #include "scene/LabelTTF.h"
 #include "text/Utf8.h"
 #include "widgets/EditBoxDelegate.h"
@@ -25,9 +26,11 @@ EditBox::~EditBox() { TextInputSource::shared().stopFor(this); }
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* background) {
     if (!ControlButton::initWithLabelAndBackgroundSprite(nullptr, background)) return false;
     setPreferredSize(size);
+    clipper_ = ClippingNode::create();
+    addChild(clipper_, 1);
     label_ = LabelTTF::create("", fontName_, fontSize_);
     label_->setAnchorPoint(Vec2(0, 0.5f));
-    addChild(label_, 1);
+    clipper_->addChild(label_);
     addHandlerForControlEvents([this](Ref*, ControlEvent) { openKeyboard(); }, kControlEventTouchUpInside);
     refreshLabel();
     return true;
@@ -107,7 +110,13 @@ void EditBox::refreshLabel() {
     label_->setString(showPlaceholder ? placeholder_ : text_ + composition_);
     label_->setColor(showPlaceholder ? placeholderColor_ : fontColor_);
     const Size& s = getContentSize();
-    label_->setPosition(kTextInset, s.height / 2);
+    clipper_->setClipRect(Rect(0, 0, s.width, s.height));
+    // Text wider than the field keeps its end (where typing goes on) in view.
+    float x = kTextInset;
+    float room = s.width - 2 * kTextInset;
+    float w = label_->getContentSize().width;
+    if (w > room) x = kTextInset + room - w;
+    label_->setPosition(x, s.height / 2);
 }
 
 void EditBox::openKeyboard() {

@@ -8,6 +8,7 @@
 
 namespace eng {
 
+class ClippingNode;
 class EditBoxDelegate;
 class LabelTTF;
 
@@ -23,7 +24,8 @@ enum class KeyboardReturnType { Default, Done, Send, Search, Go };
 //
 // The label shows the text in the font colour, or the placeholder in the placeholder colour
 // when the text is empty and nothing is being composed. It sits at the left, inset by 8
-// points, centred vertically. The delegate is not retained.
+// points, centred vertically, clipped to the field; text too long for the field is shifted
+// left so that its end stays in view. The delegate is not retained.
 class EditBox : public ControlButton, public TextInputListener {
 public:
     static EditBox* create(const Size& size, Scale9Sprite* background);
@@ -77,7 +79,8 @@ private:
     void finishEditing(bool tellDelegate);
     std::string limited(const std::string& clean) const;
 
-    LabelTTF* label_ = nullptr; // child
+    ClippingNode* clipper_ = nullptr; // child: keeps the text inside the field
+    LabelTTF* label_ = nullptr;       // child of the clipper
     std::string text_, placeholder_, composition_;
     std::string fontName_;
     float fontSize_ = 24;

@@ -190,7 +190,7 @@ void ToolkitGallery::openInput(eng::Ref*) {
     InputLayer* input = InputLayer::create();
     s->addChild(input);
     input->setTargetOk(this, &ToolkitGallery::nameEntered);
-    input->setEditBox(600, 60, 6, lastAnswer_.empty() ? "Player" : lastAnswer_.c_str(),
+    input->setEditBox(600, 60, 6, lastName_.empty() ? "Player" : lastName_.c_str(),
                       "Enter your name (up to 6 letters)");
     eng::Director::shared().pushScene(eng::TransitionSlideInR::create(0.3f, s));
 }
@@ -209,12 +209,22 @@ void ToolkitGallery::addCoins(eng::Ref*) {
     coins_->setCoin(coinAmount_);
 }
 
-void ToolkitGallery::answeredYes() { GameUtilityWidgets::popupAlert(this, "You said yes."); }
+// The answer comes while the question still shrinks; its notice waits until the question is
+// off the modal stack, which pops whatever is on top.
+void ToolkitGallery::answeredYes() {
+    lastAnswer_ = "yes";
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &ToolkitGallery::showAnswer)));
+}
 
-void ToolkitGallery::answeredNo() { GameUtilityWidgets::popupAlert(this, "You said no."); }
+void ToolkitGallery::answeredNo() {
+    lastAnswer_ = "no";
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &ToolkitGallery::showAnswer)));
+}
+
+void ToolkitGallery::showAnswer() { GameUtilityWidgets::popupAlert(this, "You said " + lastAnswer_ + "."); }
 
 void ToolkitGallery::nameEntered(eng::Node*, void* text) {
     auto* name = static_cast<std::string*>(text);
-    if (!name->empty()) lastAnswer_ = *name;
+    if (!name->empty()) lastName_ = *name;
     delete name;
 }

@@ -32,13 +32,15 @@ public:
 
     void answeredYes();
     void answeredNo();
+    void showAnswer();
     void nameEntered(eng::Node* sender, void* text);
 
-    const std::string& getLastAnswer() const { return lastAnswer_; }
+    const std::string& getLastName() const { return lastName_; }
 
 private:
     QSControlButton* addButton(const char* title, int x, int y, void (ToolkitGallery::*action)(eng::Ref*));
     LabelCoin* coins_ = nullptr;
     int coinAmount_ = 0;
     std::string lastAnswer_;
+    std::string lastName_;
 };

@@ -41,10 +41,11 @@ public:
         Texture* texture;
     };
     std::vector<Call> calls;
+    std::vector<Rect> clips;
     void drawTriangles(Texture* texture, const Vertex* v, int n, const int*, int, BlendMode) override {
         calls.push_back({std::vector<Vertex>(v, v + n), texture});
     }
-    void pushClip(const Rect&, bool) override {}
+    void pushClip(const Rect& r, bool) override { clips.push_back(r); }
     void popClip() override {}
     void beginTarget(Texture*, const Color4B&) override {}
     void endTarget() override {}
@@ -260,6 +261,34 @@ TEST_F(WidgetTest, NineSliceKeepsCornersAndStretchesTheRest) {
     EXPECT_EQ(pieces[3].source, Rect(60, 60, 20, 20));
 }
 
+TEST_F(WidgetTest, NineSliceOfATurnedFrameSamplesTheSameImagePoints) {
+    // A 60 x 40 image stored turned in a sheet: it covers 40 x 60 sheet pixels at (10, 20).
+    Texture* tex = solidTexture(100, 100);
+    SpriteFrame* frame = SpriteFrame::create(tex, Rect(10, 20, 60, 40), true, Vec2(), Size(60, 40));
+    Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(frame, Rect(10, 10, 40, 20));
+    s->setPreferredSize(Size(120, 50));
+    s->setAnchorPoint(Vec2(0, 0));
+    scene->addChild(s);
+    RecordingRenderer r;
+    Director::shared().drawScene(r);
+    std::vector<RecordingRenderer::Call> quads;
+    for (auto& c : r.calls)
+        if (c.texture == tex) quads.push_back(c);
+    auto pieces = s->pieces();
+    ASSERT_EQ(pieces.size(), 9u);
+    ASSERT_EQ(quads.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const Rect& src = pieces[i].source; // top-left origin
+        Vec2 want[4];
+        frame->uvForImageRect(Rect(src.minX(), 40 - src.maxY(), src.size.width, src.size.height), want);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(quads[i].vertices[k].uv.x, want[k].x);
+            EXPECT_FLOAT_EQ(quads[i].vertices[k].uv.y, want[k].y);
+        }
+    }
+}
+
 TEST_F(WidgetTest, ControlButtonSendsUpInsideOnlyWhenLiftedInside) {
     std::vector<unsigned> events;
     auto* bg = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(solidTexture(80, 80), Rect(0, 0, 80, 80)),
@@ -420,6 +449,27 @@ TEST_F(WidgetTest, SecondEditBoxTakesTheInputFromTheFirst) {
     b->removeFromParent();
     EXPECT_FALSE(input.isActive()) << "a box that leaves the screen stops the input";
     TextInputSource::setShared(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WidgetTest, EditBoxKeepsTheEndOfLongTextInsideTheField) {
+    EditBox* e = EditBox::create(Size(100, 40), nullptr);
+    e->setAnchorPoint(Vec2(0, 0));
+    e->setPosition(200, 100);
+    scene->addChild(e);
+    e->setText("short");
+    EXPECT_FLOAT_EQ(e->getLabel()->getPositionX(), 8);
+    e->setText("a rather long name that does not fit");
+    LabelTTF* label = e->getLabel();
+    ASSERT_GT(label->getContentSize().width, 84);
+    EXPECT_FLOAT_EQ(label->getPositionX() + label->getContentSize().width, 92);
+
+    RecordingRenderer r;
+    Director::shared().drawScene(r);
+    EXPECT_EQ(r.clips, std::vector<Rect>{Rect(200, 100, 100, 40)}) << "the text is clipped to the field";
 }
 
 } // namespace

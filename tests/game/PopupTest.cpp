@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <typeinfo>
+
 #include "action/ActionInstant.h"
+#include "app/ScreenRegistry.h"
 #include "platform/TextInputSource.h"
 #include "render/ImageWriter.h"
 #include "render/SdlRenderer.h"
@@ -12,6 +15,7 @@
 #include "scene/Sprite.h"
 #include "ui/GameUtilityWidgets.h"
 #include "ui/InputLayer.h"
+#include "ui/KiraLayer.h"
 #include "ui/PopupConfirm.h"
 #include "ui/PopupMiniLayer.h"
 #include "ui/PopupOk.h"
@@ -329,6 +333,101 @@ TEST_F(PopupTest, PopupsDimTheScreenAndFrameTheirWindowInTheCentre) {
     // Inside the field, where its pieces meet: white, without seams.
     for (Vec2 at : {Vec2(700, 320), Vec2(754, 320), Vec2(700, 310), Vec2(700, 330), Vec2(754, 300)})
         EXPECT_EQ(pixel(shot, w, h, int(at.x), int(at.y)), eng::Color4B(255, 255, 255, 255)) << at.x << "," << at.y;
+}
+
+} // namespace
+
+namespace {
+
+template <class T> T* findChild(eng::Node* parent) {
+    for (eng::Node* c : parent->getChildren())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+
+TEST_F(PopupTest, GalleryOpensEveryPopupKind) {
+    ASSERT_TRUE(ScreenRegistry::has("toolkit"));
+    struct Case {
+        const char* name;
+        Vec2 button;
+        std::function<bool(eng::Node*)> isIt;
+    };
+    auto kind = [](auto* probe) {
+        using T = std::remove_pointer_t<decltype(probe)>;
+        return [](eng::Node* n) { return typeid(*n) == typeid(T); };
+    };
+    const std::vector<Case> cases = {
+        {"popup", {150, 470}, kind((PopupLayer*)nullptr)},
+        {"alert", {370, 470}, kind((PopupMiniLayer*)nullptr)},
+        {"ok", {590, 470}, kind((PopupOk*)nullptr)},
+        {"confirm", {810, 470}, kind((PopupConfirm*)nullptr)},
+        {"review", {150, 390}, kind((PopupReview*)nullptr)},
+        {"review 2", {370, 390}, kind((PopupReview2*)nullptr)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Director::shared().reset();
+        eng::Director::shared().runWithScene(ScreenRegistry::create("toolkit"));
+        frame();
+        auto* gallery = static_cast<BaseBaseLayer*>(eng::Director::shared().getRunningScene()->getChildren().at(0));
+        tap(c.button);
+        wait(0.3f);
+        auto* shown = dynamic_cast<ModalLayer*>(gallery->getTopModal());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(c.isIt(shown));
+        EXPECT_TRUE(shown->isShow());
+    }
+
+    // Confirm, then yes: the answer comes back as a notice.
+    eng::Director::shared().reset();
+    eng::Director::shared().runWithScene(ScreenRegistry::create("toolkit"));
+    frame();
+    auto* gallery = static_cast<BaseBaseLayer*>(eng::Director::shared().getRunningScene()->getChildren().at(0));
+    tap({810, 470});
+    wait(0.4f);
+    tap(kYes);
+    wait(0.4f);
+    auto* notice = dynamic_cast<PopupMiniLayer*>(gallery->getTopModal());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getCustomLabel()->getString(), "You said yes.");
+    EXPECT_EQ(gallery->getModalCount(), 1u) << "the question is off the stack";
+
+    // The name screen and the reveal come in their own scenes and go back to the gallery.
+    backKey();
+    wait(0.4f);
+    eng::Scene* home = eng::Director::shared().getRunningScene();
+    tap({590, 390});
+    wait(0.5f);
+    eng::Scene* entry = eng::Director::shared().getRunningScene();
+    ASSERT_NE(entry, home);
+    ASSERT_NE(findChild<InputLayer>(entry), nullptr);
+    backKey();
+    wait(0.1f);
+    EXPECT_EQ(eng::Director::shared().getRunningScene(), home);
+
+    wait(0.4f);
+    tap({810, 390});
+    wait(0.1f);
+    eng::Scene* reveal = eng::Director::shared().getRunningScene();
+    ASSERT_NE(findChild<KiraLayer>(reveal), nullptr);
+    auto renderer = eng::SdlRenderer::createHeadless(960, 640, eng::Size(960, 640));
+    ASSERT_NE(renderer, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        wait(1.5f);
+        if (i == 0) {
+            int w = 0, h = 0;
+            std::string rgba;
+            eng::Director::shared().drawScene(*renderer);
+            ASSERT_TRUE(renderer->readFrame(w, h, rgba));
+            if (const char* dir = std::getenv("PINDOL_SHOT_DIR"))
+                eng::ImageWriter::savePng(std::string(dir) + "/reveal.png", w, h, rgba);
+            EXPECT_EQ(pixel(rgba, w, h, 20, 20), eng::Color4B(0, 0, 0, 255)) << "on black";
+            EXPECT_FALSE(pixel(rgba, w, h, 480, 320) == eng::Color4B(0, 0, 0, 255)) << "the item in the middle";
+        }
+        tap({480, 320});
+    }
+    wait(0.1f);
+    EXPECT_EQ(eng::Director::shared().getRunningScene(), home) << "three items, then back";
 }
 
 } // namespace
