@@ -10,6 +10,7 @@
 #include "assets/AnimationCache.h"
 #include "assets/SpriteFrameCache.h"
 #include "core/Director.h"
+#include "hub/TitleLayer2.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
@@ -26,9 +27,8 @@ const char* const kNoticeText = "(C) quorbelstane";
 } // namespace
 
 eng::Scene* openTitleForVersion(int version) {
-    // The title world and the version-1 title open here once they exist; until then an empty
-    // scene stands for either of them.
-    (void)version;
+    if (version == 1) return TitleLayer2::scene();
+    // The version-1 title opens here once it exists; until then an empty scene stands for it.
     return eng::Scene::create();
 }
 
