@@ -18,7 +18,7 @@
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
 #include "normal/FighterBase.h"
-#include "normal/NormalRoutes.h"
+#include "hub/TitleLayer2.h"
 #include "normal/NormalText.h"
 #include "normal/ResultLayer2.h"
 #include "platform/InputBindings.h"
@@ -479,7 +479,7 @@ void PlayLayer2::buttonGiveup(eng::Node*) {
 void PlayLayer2::giveup() {
     // Nothing is recorded: giving up discards the run.
     model_->stopSound();
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, NormalRoutes::titleScene()));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
 }
 
 void PlayLayer2::finish() {

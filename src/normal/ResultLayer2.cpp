@@ -14,9 +14,8 @@
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
 #include "normal/FighterBase.h"
-#include "normal/NormalRoutes.h"
+#include "hub/TitleLayer2.h"
 #include "normal/NormalText.h"
-#include "normal/TutorialArrow.h"
 #include "scene/LabelAtlas.h"
 #include "scene/Layer.h"
 #include "scene/LayerColor.h"
@@ -199,7 +198,7 @@ void ResultLayer2::count_finish() {
     ready_ = true;
     if (game_->isTutorialMode(Game2TutorialModeFight)) {
         game_->setTutorialMode(Game2TutorialModePowerup);
-        TutorialArrow::add(this, eng::Vec2(bar_->getPositionX() + 50, 100));
+        game_->addTutorialArrow(this, eng::Vec2(bar_->getPositionX() + 50, 100));
     } else if (reviewPopup_) {
         reviewPopup_->showPopup(this);
     }
@@ -233,7 +232,7 @@ void ResultLayer2::back() {
     if (demoLeft_) demoLeft_->setVisible(false);
     if (demoRight_) demoRight_->setVisible(false);
     model_->playSE(SE_CANCEL);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, NormalRoutes::titleScene()));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
 }
 
 void ResultLayer2::buttonShare(eng::Node*) {

@@ -4,6 +4,7 @@
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
 #include "model/FighterStatus.h"
+#include "hub/TitleLayer2.h"
 #include "normal/Fighter00.h"
 #include "normal/Fighter01.h"
 #include "normal/FighterBase.h"
@@ -372,7 +373,7 @@ TEST_F(PlayTest, PauseHoldsTheFightOnceAndResumeOrGiveUpLeavesIt) {
     EXPECT_EQ(count(effects(), SE_CANCEL), 1);
     EXPECT_EQ(audio_->currentMusic(), "");
     runFor(1);
-    EXPECT_EQ(layerOf<PlayLayer2>(), nullptr);
+    EXPECT_NE(layerOf<TitleLayer2>(), nullptr);
     EXPECT_EQ(model->getGame2()->getCoin(), 0);
     EXPECT_EQ(model->getGame2()->getPlayCount(), 0);
 }

@@ -1,10 +1,10 @@
 // The result screen: best score and payout, the timed entrance and count-up, the photo, sharing, the review prompt and the way back.
 #include "NormalScreens.h"
 
+#include "hub/TitleLayer2.h"
 #include "model/Variable.h"
 #include "normal/FighterBase.h"
 #include "normal/ResultLayer2.h"
-#include "normal/TutorialArrow.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
 #include "scene/Layer.h"
@@ -178,7 +178,7 @@ TEST_F(ResultTest, TheReviewPromptComesTheFirstTimeTheBestReachesThreeFiveOrTen)
                       "You beat " + std::to_string(c.score) +
                           " rivals in a row!\nIf you enjoy Pindol, a review in the store would help us a lot!");
         }
-        eng::Node* arrow = r->getChildByTag(TutorialArrow::kTag);
+        eng::Node* arrow = r->getChildByTag(Game2::kTutorialArrowTag);
         EXPECT_EQ(arrow != nullptr, c.arrow) << c.oldBest << " -> " << c.score;
         if (arrow) {
             EXPECT_FLOAT_EQ(arrow->getPositionX(), r->getBar()->getPositionX() + 50);
@@ -219,7 +219,7 @@ TEST_F(ResultTest, BackWhenReadyHidesTheFightersAndFadesToTheTitle) {
     EXPECT_FALSE(right->isVisible());
     EXPECT_EQ(count(effects(), SE_CANCEL), 1);
     runFor(1);
-    EXPECT_EQ(layerOf<ResultLayer2>(), nullptr);
+    EXPECT_NE(layerOf<TitleLayer2>(), nullptr);
     r->release();
 }
 
