@@ -14,6 +14,7 @@
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
 #include "normal/FighterBase.h"
+#include "hub/FighterGetLayer.h"
 #include "hub/TitleLayer2.h"
 #include "normal/NormalText.h"
 #include "scene/LabelAtlas.h"
@@ -64,7 +65,9 @@ bool ResultLayer2::init() {
     game_->incPlayCount();
 
     shareText_ = NormalText::formatInt("result2_tw_text", score_);
-    shareTextLinks_ = shareText_ + "\niOS: " + kStoreLinkIOS + "\nAndroid: " + kStoreLinkAndroid;
+    // The store links are the product's, shared with the new-fighter reveal.
+    shareTextLinks_ = shareText_ + "\niOS: " + FighterGetLayer::kIosStoreLink + "\nAndroid: " +
+                      FighterGetLayer::kAndroidStoreLink;
 
     // The bar of buttons, below the screen until the count-up is over.
     bar_ = eng::Layer::create();
