@@ -8,6 +8,7 @@
 #include "normal/Fighter00.h"
 #include "normal/Fighter01.h"
 #include "normal/FighterBase.h"
+#include "normal/NormalText.h"
 #include "normal/PlayLayer2.h"
 #include "normal/ResultLayer2.h"
 #include "scene/LabelTTF.h"
@@ -427,3 +428,17 @@ TEST_F(PlayTest, ARunLostAgainstTheFirstRivalLeavesNothing) {
 }
 
 } // namespace
+
+// The texts are assets: only the first "%d" is filled, nothing reaches printf.
+TEST(NormalTextTest, FillsTheFirstNumberAndLeavesOtherConversionsAlone) {
+    const struct {
+        const char* format;
+        int value;
+        const char* text;
+    } cases[] = {
+        {"★ %d", 7, "★ 7"},        {"%d KO", -3, "-3 KO"},     {"no number", 5, "no number"},
+        {"%d and %d", 1, "1 and %d"}, {"100%% %d", 2, "100% 2"}, {"%s %n %d", 4, "%s %n 4"},
+        {"trailing %", 9, "trailing %"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NormalText::formatIntText(c.format, c.value), c.text) << c.format;
+}
