@@ -2,6 +2,7 @@
 #include "normal/PlayLayer2.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
@@ -11,6 +12,7 @@
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
 #include "core/Touch.h"
+#include "hub/TitleLayer2.h"
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
 #include "model/FighterStatus.h"
@@ -18,7 +20,6 @@
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
 #include "normal/FighterBase.h"
-#include "hub/TitleLayer2.h"
 #include "normal/NormalText.h"
 #include "normal/ResultLayer2.h"
 #include "platform/InputBindings.h"
