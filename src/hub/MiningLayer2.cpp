@@ -453,7 +453,7 @@ void MiningLayer2::drill_appear() {
     body->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0, 10)), eng::MoveBy::create(0.5f, eng::Vec2(0, -10)))));
     drill_->addChild(body);
-    updateRadar();
+    radar_->setScale(0.3f); // the pulse's smallest size until the first frame sets it
 
     scheduleUpdate();
     drill_->runAction(eng::Sequence::create(
