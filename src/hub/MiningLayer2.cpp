@@ -570,8 +570,6 @@ void MiningLayer2::touchCancelled(eng::Touch*) { dragging_ = false; }
 // ---------------------------------------------------------------- leaving
 
 void MiningLayer2::back() {
-    if (leaving_) return;
-    leaving_ = true;
     if (phase_ == 0 || phase_ == 1) mining_->waitReady();
     model_->playSE(SE_CANCEL);
     setTouchEnabled(false);
