@@ -416,6 +416,9 @@ int GameHost::runWindow() {
         if (dt > 0.25f) dt = 0.25f; // after a stall, do not jump the game ahead
         if (!background_) stepOneFrame(dt);
         else SDL_Delay(50);
+        // Without vsync (the software renderer) do not spin faster than 60 frames a second.
+        float spent = std::chrono::duration<float>(clock::now() - now).count();
+        if (spent < 1.0f / 60.0f) SDL_Delay(Uint32((1.0f / 60.0f - spent) * 1000.0f));
     }
     for (auto& kv : pads) SDL_GameControllerClose(kv.second);
     return 0;

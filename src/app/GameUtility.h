@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-class GameUtility {
+#include "ui/GameUtilityWidgets.h"
+
+class GameUtility : public GameUtilityWidgets {
 public:
     GameUtility() = delete;
 

@@ -12,7 +12,11 @@
 
 #include <memory>
 
-namespace eng { class Sprite; }
+namespace eng {
+class Node;
+class Sprite;
+struct Vec2;
+} // namespace eng
 
 enum Game2TutorialMode {
     Game2TutorialModeBreak = 0,
@@ -58,6 +62,12 @@ public:
     bool isTutorialMode(Game2TutorialMode mode) const { return tutorialMode_ == mode; }
     Game2TutorialMode getTutorialMode() const { return static_cast<Game2TutorialMode>(tutorialMode_); }
     void setTutorialMode(Game2TutorialMode mode);
+    // The bobbing "tutorial_arrow" (tag kTutorialArrowTag, z-order 10000, anchor (0.5, 0)) on
+    // `node`: created on the first call, moved to `point` (node space) on every call, so a node
+    // has one arrow at most. The arrow belongs to `node`. Null for a null node (or when some
+    // other node than a sprite holds the tag). Lives in Game2TutorialArrow.cpp, with the sprites.
+    eng::Sprite* addTutorialArrow(eng::Node* node, const eng::Vec2& point);
+    static constexpr int kTutorialArrowTag = 5856324;
 
     int getPlayCount() const { return playCount_; }
     void setPlayCount(int n);

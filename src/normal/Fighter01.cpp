@@ -1,0 +1,40 @@
+// Roster fighter 1: a quick fighter whose head-butt spins far out.
+#include "normal/Fighter01.h"
+
+#include "action/ActionComposite.h"
+#include "action/ActionInstant.h"
+#include "action/ActionInterval.h"
+#include "normal/FighterParts.h"
+
+bool Fighter01::init() {
+    if (!FighterBase::init()) return false;
+    basePosY_ = 322;
+    moveStep_ = 5;
+    jumpPower_ = 12;
+    createParts({"fighter01_arm_l", 10, 44, 14, 21});
+    legParts_ = createParts({"fighter01_leg_l", 10, 63, 10, -24, 22, 20, 19, 0});
+    bodyParts_ = createParts({"fighter01_body", 30, 43, 0, 0, 56, 81, 2, 3});
+    headParts_ = createParts({"fighter01_head", 33, 34, 0, 67, 66, 86, 0, 0});
+    createParts({"fighter01_leg_r", 38, 62, -9, -25});
+    armParts_ = createParts({"fighter01_arm_r", 43, 66, -12, 22, 20, 24, 1, 0});
+    return true;
+}
+
+void Fighter01::punchAction() { normalPunch(0.11f, -120, 0.16f); }
+void Fighter01::kickAction() { normalKick(0.17f, -110, 0.24f); }
+
+// The head flies out spinning five times and comes back without turning back (-1800 is five
+// whole turns, so the next spin starts from an upright head).
+void Fighter01::headingAction() {
+    model_->playSE(SE_HEADING);
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
+    const eng::Vec2 p = headParts_->getPosition();
+    headParts_->runAction(eng::Sequence::create(
+        eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),
+        eng::Spawn::create(eng::MoveTo::create(0.4f, p + eng::Vec2(300, 0)), eng::RotateTo::create(0.4f, -1800)),
+        eng::CallFunc::create(headParts_, &FighterParts::collisionDisable), eng::MoveTo::create(0.5f, p),
+        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+}

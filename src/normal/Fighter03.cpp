@@ -1,0 +1,39 @@
+// Roster fighter 3: a heavy body with a small head that leaps in an arc.
+#include "normal/Fighter03.h"
+
+#include "action/ActionComposite.h"
+#include "action/ActionInstant.h"
+#include "action/ActionInterval.h"
+#include "normal/FighterParts.h"
+
+bool Fighter03::init() {
+    if (!FighterBase::init()) return false;
+    basePosY_ = 318;
+    moveStep_ = 4;
+    jumpPower_ = 12;
+    createParts({"fighter03_arm_l", 10, 18, 23, 22});
+    legParts_ = createParts({"fighter03_leg_l", 10, 44, 21, -32, 21, 18, 36, 0});
+    bodyParts_ = createParts({"fighter03_body", 45, 51, 0, 0, 89, 119, 0, 0});
+    headParts_ = createParts({"fighter03_head", 23, 28, -2, 90, 51, 54, 0, 0});
+    createParts({"fighter03_leg_r", 55, 47, -21, -33});
+    armParts_ = createParts({"fighter03_arm_r", 44, 10, -19, 30, 24, 22, 20, 104});
+    return true;
+}
+
+// The arm hangs from a high shoulder pivot, so its punch swings the other way round.
+void Fighter03::punchAction() { normalPunch(0.22f, 110, 0.31f); }
+void Fighter03::kickAction() { normalKick(0.1f, -70, 0.16f); }
+
+void Fighter03::headingAction() {
+    model_->playSE(SE_HEADING);
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
+    const eng::Vec2 p = headParts_->getPosition();
+    headParts_->runAction(eng::Sequence::create(
+        eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),
+        eng::JumpTo::create(0.4f, p + eng::Vec2(180, -40), 100, 1),
+        eng::CallFunc::create(headParts_, &FighterParts::collisionDisable), eng::JumpTo::create(0.4f, p, 100, 1),
+        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+}

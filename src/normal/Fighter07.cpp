@@ -1,0 +1,55 @@
+// Roster fighter 7: a spinning stretched punch and a head that grows five times over.
+#include "normal/Fighter07.h"
+
+#include "action/ActionComposite.h"
+#include "action/ActionInstant.h"
+#include "action/ActionInterval.h"
+#include "normal/FighterParts.h"
+
+bool Fighter07::init() {
+    if (!FighterBase::init()) return false;
+    basePosY_ = 315;
+    moveStep_ = 7;
+    jumpPower_ = 17;
+    createParts({"fighter07_arm_l", 10, 40, 25, 16});
+    legParts_ = createParts({"fighter07_leg_l", 10, 47, 15, -28, 25, 23, 41, 0});
+    bodyParts_ = createParts({"fighter07_body", 39, 40, 0, 0, 78, 80, 0, 0});
+    headParts_ = createParts({"fighter07_head", 19, 21, 4, 58, 40, 44, 0, 0});
+    createParts({"fighter07_leg_r", 39, 56, -17, -28});
+    armParts_ = createParts({"fighter07_arm_r", 61, 13, -23, 16, 24, 23, 0, 28});
+    return true;
+}
+
+// The arm turns over while stretching to twice its length, then completes the turn shrinking
+// back (live). It stays at 360, which the next punch's turn starts from as if it were 0.
+void Fighter07::punchAction() {
+    model_->playSE(SE_SWING);
+    if (!armParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
+    armParts_->runAction(eng::Sequence::create(
+        eng::Spawn::create(eng::RotateTo::create(0.2f, 180), eng::ScaleTo::create(0.2f, 2, 1)),
+        eng::CallFunc::create(armParts_, &FighterParts::collisionEnable),
+        eng::Spawn::create(eng::RotateTo::create(0.2f, 360), eng::ScaleTo::create(0.2f, 1, 1)),
+        eng::CallFunc::create(armParts_, &FighterParts::collisionDisable),
+        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+}
+
+void Fighter07::kickAction() { normalKick(0.14f, -90, 0.18f); }
+
+// The head swells to five times its size where it stands. A part's hit rectangle ignores the
+// part's own scale, so the hit box node is scaled alongside to make the hit area grow too.
+void Fighter07::headingAction() {
+    model_->playSE(SE_HEADING);
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
+    headParts_->runAction(eng::Sequence::create(
+        eng::CallFunc::create(headParts_, &FighterParts::collisionEnable), eng::ScaleTo::create(0.3f, 5),
+        eng::CallFunc::create(headParts_, &FighterParts::collisionDisable), eng::ScaleTo::create(0.3f, 1),
+        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+    if (eng::Node* box = headParts_->getCollisionSprite())
+        box->runAction(eng::Sequence::create(eng::ScaleTo::create(0.3f, 5), eng::ScaleTo::create(0.3f, 1)));
+}

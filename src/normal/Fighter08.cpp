@@ -1,0 +1,40 @@
+// Roster fighter 8: a huge, slow fighter whose head spins in a long dive.
+#include "normal/Fighter08.h"
+
+#include "action/ActionComposite.h"
+#include "action/ActionInstant.h"
+#include "action/ActionInterval.h"
+#include "normal/FighterParts.h"
+
+bool Fighter08::init() {
+    if (!FighterBase::init()) return false;
+    basePosY_ = 365;
+    moveStep_ = 3;
+    jumpPower_ = 11;
+    createParts({"fighter08_arm_l", 10, 22, 19, 36});
+    legParts_ = createParts({"fighter08_leg_l", 10, 87, 32, -48, 32, 23, 37, 0});
+    // The right leg goes behind the body.
+    createParts({"fighter08_leg_r", 54, 84, -29, -48});
+    bodyParts_ = createParts({"fighter08_body", 51, 63, 0, 0, 106, 135, 0, 0});
+    headParts_ = createParts({"fighter08_head", 42, 31, -4, 97, 90, 81, 0, 0});
+    armParts_ = createParts({"fighter08_arm_r", 66, 10, -17, 28, 36, 26, 40, 135});
+    return true;
+}
+
+// The arm hangs from a high shoulder pivot, so its punch swings the other way round.
+void Fighter08::punchAction() { normalPunch(0.18f, 120, 0.24f); }
+void Fighter08::kickAction() { normalKick(0.16f, -130, 0.22f); }
+
+void Fighter08::headingAction() {
+    model_->playSE(SE_HEADING);
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
+    const eng::Vec2 p = headParts_->getPosition();
+    headParts_->runAction(eng::Sequence::create(
+        eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),
+        eng::Spawn::create(eng::MoveTo::create(0.3f, p + eng::Vec2(350, -150)), eng::RotateTo::create(0.3f, -1800)),
+        eng::CallFunc::create(headParts_, &FighterParts::collisionDisable), eng::MoveTo::create(0.5f, p),
+        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+}

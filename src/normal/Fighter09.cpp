@@ -1,0 +1,41 @@
+// Roster fighter 9: a fast fighter with a tail swing in place of a head-butt.
+#include "normal/Fighter09.h"
+
+#include "action/ActionComposite.h"
+#include "action/ActionInstant.h"
+#include "action/ActionInterval.h"
+#include "normal/FighterParts.h"
+
+bool Fighter09::init() {
+    if (!FighterBase::init()) return false;
+    basePosY_ = 335;
+    moveStep_ = 8;
+    jumpPower_ = 17;
+    // The tail takes the head's slot: its swing is this fighter's heading, and its flash the
+    // heading's announcement. It is drawn first, behind everything.
+    headParts_ = createParts({"fighter09_tail", 84, 10, -7, -33, 45, 81, 5, 136});
+    createParts({"fighter09_arm_l", 10, 49, 20, 25});
+    legParts_ = createParts({"fighter09_leg_l", 11, 59, 14, -40, 20, 39, 47, 0});
+    bodyParts_ = createParts({"fighter09_body", 38, 51, 0, 0, 63, 99, 6, 0});
+    createParts({"fighter09_head", 37, 31, 0, 71});
+    createParts({"fighter09_leg_r", 58, 61, -12, -40});
+    armParts_ = createParts({"fighter09_arm_r", 34, 61, -22, 31, 39, 26, 34, 0});
+    return true;
+}
+
+void Fighter09::punchAction() { normalPunch(0.12f, -100, 0.14f); }
+void Fighter09::kickAction() { normalKick(0.1f, -90, 0.12f); }
+
+// The tail sweeps a full turn over the head, live all the way round, with the swing sound.
+// It is left at 360, which the next swing starts from as if it were 0.
+void Fighter09::headingAction() {
+    model_->playSE(SE_SWING);
+    if (!headParts_) { // nothing to swing: the attack is over at once
+        actionFinish();
+        return;
+    }
+    headParts_->runAction(eng::Sequence::create(
+        eng::CallFunc::create(headParts_, &FighterParts::collisionEnable), eng::RotateTo::create(0.2f, 180),
+        eng::RotateTo::create(0.2f, 360), eng::CallFunc::create(headParts_, &FighterParts::collisionDisable),
+        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+}

@@ -1,0 +1,145 @@
+// A launched game on the virtual clock for the fight, result and how-to screen tests.
+#pragma once
+
+#include "RecordingHostBridge.h"
+
+#include "app/GameApplication.h"
+#include "app/GameUtility.h"
+#include "app/LocalizedText.h"
+#include "app/ScreenRegistry.h"
+#include "audio/RecordingAudio.h"
+#include "core/Clock.h"
+#include "core/Director.h"
+#include "core/TouchDispatcher.h"
+#include "model/Game2.h"
+#include "model/GameModel.h"
+#include "scene/Sprite.h"
+#include "platform/FileUtils.h"
+#include "platform/InputBindings.h"
+#include "scene/Scene.h"
+#include "store/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The game is launched as on a 960 x 640 screen and the intro is played through, so the
+// sprite sheets, texts and sounds are those of the built resource root; then the test opens
+// its screen directly. Randomness is seeded, so every run is the same.
+class NormalScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Clock::shared().useVirtual(1800000000.0);
+        eng::KeyValueStore::setShared(eng::makeMemoryStore());
+        auto audio = std::make_unique<eng::RecordingAudio>();
+        audio_ = audio.get();
+        eng::AudioEngine::setShared(std::move(audio));
+        HostBridge::setShared(&host);
+        GameModel::purgeForTests();
+        LocalizedText::reset();
+        savedSearchPaths_ = eng::FileUtils::shared()->searchPaths();
+        writable_ = ::testing::TempDir() + "normal-screens-" + std::to_string(::getpid()) + "/";
+        std::filesystem::create_directories(writable_);
+        eng::FileUtils::shared()->setWritablePath(writable_);
+        eng::Director::shared().reset();
+        eng::Director::shared().setFrameSize(eng::Size(960, 640));
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        runFor(2.5); // the intro, up to the (empty) title
+        GameUtility::setSeed(7);
+        model = GameModel::sharedInstance();
+    }
+
+    void TearDown() override {
+        eng::Director::shared().reset();
+        eng::InputBindings::shared().clear();
+        // A capture handed over but never shown is the slot's to drop.
+        if (model && model->getGame2()->getCaptureSprite()) {
+            model->getGame2()->getCaptureSprite()->release();
+            model->getGame2()->setCaptureSprite(nullptr);
+        }
+        GameBaseModel::resetDisplayForTests();
+        ScreenRegistry::setStartScreen("");
+        GameModel::purgeForTests();
+        LocalizedText::setLoader(nullptr);
+        LocalizedText::setLanguage("en");
+        LocalizedText::reset();
+        eng::FileUtils::shared()->setSearchPaths(savedSearchPaths_);
+        eng::FileUtils::shared()->setWritablePath("");
+        HostBridge::setShared(nullptr);
+        eng::AudioEngine::setShared(nullptr);
+        eng::KeyValueStore::setShared(nullptr);
+        eng::Clock::shared().useReal();
+    }
+
+    static void frame() {
+        eng::Clock::shared().advance(1.0 / 60);
+        eng::Director::shared().stepFrame(1 / 60.f);
+    }
+    static void runFrames(long n) {
+        for (long i = 0; i < n; ++i) frame();
+    }
+    static void runFor(double seconds) { runFrames(std::lround(seconds * 60)); }
+    // Steps until `done` holds (true) or `limit` seconds have passed (false).
+    template <class F> static bool runUntil(F done, double limit) {
+        for (long i = 0, n = std::lround(limit * 60); i < n; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+
+    static eng::Scene* running() { return eng::Director::shared().getRunningScene(); }
+    // The first layer of class T in the running scene.
+    template <class T> static T* layerOf() {
+        eng::Scene* s = running();
+        if (!s) return nullptr;
+        for (eng::Node* child : s->getChildren())
+            if (auto* layer = dynamic_cast<T*>(child)) return layer;
+        return nullptr;
+    }
+    // Opens the scene at once (no transition) and lets it enter.
+    static void open(eng::Scene* scene) {
+        eng::Director::shared().replaceScene(scene);
+        frame();
+    }
+
+    static void down(int id, float x, float y) { eng::TouchDispatcher::shared().queueBegan(id, {x, y}); }
+    static void up(int id, float x, float y) { eng::TouchDispatcher::shared().queueEnded(id, {x, y}); }
+    static void tap(float x, float y) {
+        down(0, x, y);
+        frame();
+        up(0, x, y);
+        frame();
+    }
+
+    // The effect files started since the last call.
+    std::vector<std::string> effects() {
+        std::vector<std::string> out;
+        const auto& calls = audio_->calls();
+        for (size_t i = seenCalls_; i < calls.size(); ++i)
+            if (calls[i].op == "playEffect") out.push_back(calls[i].file);
+        seenCalls_ = calls.size();
+        return out;
+    }
+    static int count(const std::vector<std::string>& files, SE_ID id) {
+        int n = 0;
+        for (const auto& f : files) n += f == GameModel::fileForSE(id);
+        return n;
+    }
+
+    GameApplication app;
+    RecordingHostBridge host;
+    eng::RecordingAudio* audio_ = nullptr;
+    GameModel* model = nullptr;
+    std::string writable_;
+
+private:
+    size_t seenCalls_ = 0;
+    std::vector<std::string> savedSearchPaths_;
+};
