@@ -12,6 +12,7 @@
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
 #include "core/Touch.h"
+#include "core/TouchDispatcher.h"
 #include "hub/TitleLayer2.h"
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
@@ -372,6 +373,7 @@ void PlayLayer2::next1() {
 void PlayLayer2::next2() {
     renew();
     state_ = StateFight;
+    adoptHeldKeys();
     eng::safeRelease(capture_);
     capture_ = GameUtilityWidgets::createCapture();
     if (capture_) {
@@ -455,6 +457,7 @@ void PlayLayer2::resume() {
     scheduleUpdate();
     // Fingers lifted while the layer was deaf would otherwise stay pressed.
     resetButton();
+    adoptHeldKeys();
     setTouchEnabled(true);
     if (player_) player_->resume();
     if (rival_) rival_->resume();
@@ -538,6 +541,17 @@ void PlayLayer2::bindKeys() {
     }
     if (keyA_) bindings.bind(eng::BoundKey::A, centreOf(keyA_->boundingBox()));
     if (keyB_) bindings.bind(eng::BoundKey::B, centreOf(keyB_->boundingBox()));
+}
+
+void PlayLayer2::adoptHeldKeys() {
+    const auto& bindings = eng::InputBindings::shared();
+    const eng::BoundKey keys[] = {eng::BoundKey::Left, eng::BoundKey::Right, eng::BoundKey::Up,
+                                  eng::BoundKey::Down, eng::BoundKey::A,     eng::BoundKey::B};
+    for (eng::BoundKey key : keys) {
+        if (!bindings.isBound(key)) continue;
+        const int id = eng::InputBindings::touchIdFor(key);
+        if (eng::Touch* touch = eng::TouchDispatcher::shared().activeTouch(id)) touches_[id] = touch->getLocation();
+    }
 }
 
 void PlayLayer2::onEnterTransitionDidFinish() {

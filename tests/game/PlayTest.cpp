@@ -249,6 +249,29 @@ TEST_F(PlayTest, BeatenRivalsScoreAndTheStreamWrapsAtTheRosterEnd) {
     EXPECT_DOUBLE_EQ(play->getRival()->getHPMax(), 1000 * std::ldexp(1.0, 29)) << "the strength stays at row 29";
 }
 
+TEST_F(PlayTest, BetweenRivalsFingersAreForgottenUntilTheyMoveButHeldKeysCarryOn) {
+    PlayLayer2* play = fight();
+    ASSERT_NE(play, nullptr);
+    const auto& keys = eng::InputBindings::shared();
+    const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Right);
+    const eng::Vec2 key = keys.pointFor(eng::BoundKey::Right);
+    down(keyId, key.x, key.y);
+    down(1, 154, 252); // a finger on up
+    frame();
+    EXPECT_EQ(play->getPressed(), 3);
+
+    beatRival(play);
+    frame();
+    EXPECT_EQ(play->getPressed(), 2) << "the held key is back, the still finger is not";
+    eng::TouchDispatcher::shared().queueMoved(1, {155, 252});
+    frame();
+    EXPECT_EQ(play->getPressed(), 3) << "the finger is seen again once it moves";
+    up(keyId, key.x, key.y);
+    up(1, 155, 252);
+    frame();
+    EXPECT_EQ(play->getPressed(), 0);
+}
+
 TEST_F(PlayTest, BothDownInOneFrameCountsTheRivalThenEndsTheRun) {
     PlayLayer2* play = fight();
     ASSERT_NE(play, nullptr);
@@ -359,6 +382,24 @@ TEST_F(PlayTest, PauseHoldsTheFightOnceAndResumeOrGiveUpLeavesIt) {
     EXPECT_EQ(audio_->currentMusic(), PlayLayer2::kMusic);
     play->resume();
     EXPECT_EQ(play->getState(), PlayLayer2::StateFight);
+
+    // A key held over a pause carries on after it, and its release is heard.
+    const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
+    const eng::Vec2 key = eng::InputBindings::shared().pointFor(eng::BoundKey::Left);
+    down(keyId, key.x, key.y);
+    frame();
+    runFor(0.3);
+    tap(pausePoint.x, pausePoint.y);
+    frame();
+    ASSERT_EQ(play->getState(), PlayLayer2::StatePause);
+    runFor(0.3);
+    tap(resume.x, resume.y);
+    frame();
+    ASSERT_EQ(play->getState(), PlayLayer2::StateFight);
+    EXPECT_EQ(play->getPressed(), 8);
+    up(keyId, key.x, key.y);
+    frame();
+    EXPECT_EQ(play->getPressed(), 0);
 
     // Give up: back to the title world, nothing recorded.
     runFor(0.5);
