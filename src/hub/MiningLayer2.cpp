@@ -50,7 +50,6 @@ constexpr int kOkButtonPriority = -1;
 constexpr float kPickelRest = 160;
 constexpr int kSwingTag = 7001;
 
-
 } // namespace
 
 const MiningLayer2::PickelInfo MiningLayer2::kPickels[kPickelCount] = {
@@ -453,7 +452,7 @@ void MiningLayer2::drill_appear() {
     body->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0, 10)), eng::MoveBy::create(0.5f, eng::Vec2(0, -10)))));
     drill_->addChild(body);
-    updateRadar();
+    radar_->setScale(0.3f); // the pulse's smallest size until the first frame sets it
 
     scheduleUpdate();
     drill_->runAction(eng::Sequence::create(
@@ -570,8 +569,6 @@ void MiningLayer2::touchCancelled(eng::Touch*) { dragging_ = false; }
 // ---------------------------------------------------------------- leaving
 
 void MiningLayer2::back() {
-    if (leaving_) return;
-    leaving_ = true;
     if (phase_ == 0 || phase_ == 1) mining_->waitReady();
     model_->playSE(SE_CANCEL);
     setTouchEnabled(false);

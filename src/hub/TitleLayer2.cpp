@@ -79,7 +79,9 @@ template <class T> std::string formatText(const char* key, T value) {
     return out;
 }
 
-eng::Vec2 corner() { return eng::Vec2(float(GameBaseModel::getGameWidth()) - TitleLayer2::kCornerInset, TitleLayer2::kCornerInset); }
+eng::Vec2 corner() {
+    return eng::Vec2(float(GameBaseModel::getGameWidth()) - TitleLayer2::kCornerInset, TitleLayer2::kCornerInset);
+}
 
 // Replaces the running scene through `T`, when there is a scene to go to.
 template <class T> void replaceThrough(eng::Scene* next) {
