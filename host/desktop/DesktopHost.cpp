@@ -41,10 +41,12 @@ bool writeFileAtomic(const std::string& path, const std::string& content) {
 std::string languageFromLocale() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
-        if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX") {
-            std::string s(v);
-            return s.substr(0, s.find_first_of("_.@"));
-        }
+        if (!v || !*v) continue;
+        // The first set variable decides; "C.UTF-8" is the C locale too, which has no language.
+        const std::string s(v);
+        const std::string code = s.substr(0, s.find_first_of("_.@"));
+        if (code.empty() || code == "C" || code == "POSIX") break;
+        return code;
     }
     return "en";
 }

@@ -3,7 +3,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "DesktopHost.h"
 #include "core/Clock.h"
@@ -80,6 +85,37 @@ TEST(DesktopHost, GameServiceKeepsBestScoresAndAchievementsAcrossRuns) {
     EXPECT_EQ(host.achievementPercent("ach.1"), 40) << "a lower percent never takes back progress";
     EXPECT_EQ(host.achievementPercent("ach.2"), 100);
     EXPECT_EQ(host.GetLanguage(), "en");
+}
+
+// The language comes from the locale when none is given; the C locale, with or without a
+// character set, has none and means English.
+TEST(DesktopHost, LanguageFromTheLocale) {
+    const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* v : vars) {
+        const char* old = std::getenv(v);
+        saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "ja_JP.UTF-8", "ja"}, {"", "C.UTF-8", "en"},        {"", "POSIX", "en"},
+        {"", "fr_FR@euro", "fr"},  {"C.UTF-8", "ja_JP.UTF-8", "en"}, {"", "", "en"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.lcAll, 1);
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(DesktopHost(dir.path, "").GetLanguage(), c.expected) << c.lcAll << " / " << c.lang;
+    }
+    for (auto& [name, value] : saved) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
 }
 
 } // namespace
