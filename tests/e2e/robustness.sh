@@ -187,6 +187,23 @@ for s in "${sheets[@]}"; do
   [ "$(lines sheets "sprite sheet $s")" -eq 1 ] || fail "sheets: not one line about $s"
 done
 
+# Every sheet's image gone (the sheets kept): the sheet refused in one line naming the image
+# (screens that draw straight from that image may say so too, once each).
+copy_resources images
+images=()
+for f in "$out/res-images/texture/"*.plist; do
+  grep -q '<key>textureFileName</key>' "$f" || continue
+  image="$(python3 -c "import plistlib,sys; print(plistlib.load(open(sys.argv[1],'rb'))['metadata']['textureFileName'])" "$f")"
+  [ -f "$out/res-images/texture/$image" ] || fail "images: $(basename "$f") names $image, which is not beside it"
+  images+=("$image")
+  rm "$out/res-images/texture/$image"
+done
+run images "$out/save-images" "$out/res-images"
+plays images
+for i in "${images[@]}"; do
+  [ "$(lines images "texture \"$i\" not found")" -eq 1 ] || fail "images: the sheet of $i not refused in one line"
+done
+
 # The English texts gone; then the Japanese texts gone for a Japanese player.
 copy_resources text-en
 rm "$out/res-text-en/localize/Localized_en"
