@@ -19,11 +19,17 @@ extern char** environ;
 
 namespace {
 
-std::string readFile(const std::string& path) {
+// A state file as JSON; null when absent. One that is there but not a JSON object (or array,
+// when `array`) is named once and ignored: it is rewritten at the next save.
+nlohmann::json readState(const std::string& path, bool array) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
     std::stringstream ss;
     ss << in.rdbuf();
-    return ss.str();
+    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (array ? j.is_array() : j.is_object()) return j;
+    eng::logWarnOnce("host-state:" + path, "host: \"" + path + "\" is not a valid state file; ignored");
+    return nullptr;
 }
 
 // Writes through a temporary file so a crash never leaves half a file.
@@ -70,9 +76,10 @@ nlohmann::json DesktopHost::takeCalls() {
 }
 
 void DesktopHost::loadState() {
-    auto gs = nlohmann::json::parse(readFile(dataDir_ + "gameservice.json"), nullptr, false);
+    // Only values of the expected type are taken: the files are the player's to edit.
+    nlohmann::json gs = readState(dataDir_ + "gameservice.json", false);
     if (gs.is_object()) {
-        signedIn_ = gs.value("signedIn", false);
+        if (gs.contains("signedIn") && gs["signedIn"].is_boolean()) signedIn_ = gs["signedIn"].get<bool>();
         if (gs.contains("scores") && gs["scores"].is_object())
             for (auto& [k, v] : gs["scores"].items())
                 if (v.is_number_integer()) scores_[k] = v.get<int>();
@@ -80,7 +87,7 @@ void DesktopHost::loadState() {
             for (auto& [k, v] : gs["achievements"].items())
                 if (v.is_number_integer()) achievements_[k] = v.get<int>();
     }
-    auto ns = nlohmann::json::parse(readFile(dataDir_ + "notifications.json"), nullptr, false);
+    nlohmann::json ns = readState(dataDir_ + "notifications.json", true);
     if (ns.is_array())
         for (auto& n : ns)
             if (n.is_object() && n.contains("id") && n["id"].is_number_integer() && n.contains("text") &&

@@ -169,6 +169,15 @@ else
   fail "the running game kept no write-ahead log to cut"
 fi
 
+# --- The host's own state files beside the store, one of the wrong shape, one of wrong types.
+mkdir -p "$out/save-host"
+printf '{"signedIn": 1, "scores": {"board": "high"}}' > "$out/save-host/gameservice.json"
+printf '\x00\x01 not json' > "$out/save-host/notifications.json"
+run host "$out/save-host" "$resources"
+plays host
+[ "$(problems host | wc -l)" -eq 1 ] && [ "$(lines host "notifications.json")" -eq 1 ] ||
+  fail "host: expected one line about notifications.json: $(problems host)"
+
 # --- Missing resources, each from its own copy of the resource root.
 copy_resources() { rm -rf "$out/res-$1"; cp -r "$resources" "$out/res-$1"; }
 
