@@ -222,7 +222,9 @@ bool SpriteFrameCache::load(const std::string& plistName, Texture* given) {
         if (texName[0] != '/' && !dir.empty() && isFile(dir + texName)) texture = textures.addImage(dir + texName);
         else if (!dir.empty() && isFile(dir + bare)) texture = textures.addImage(dir + bare);
         else if (isFile(textures.fullPath(texName))) texture = textures.addImage(texName);
-        else texture = textures.addImage(bare);
+        else if (isFile(textures.fullPath(bare))) texture = textures.addImage(bare);
+        // A missing image is said here only, in one line naming the sheet too.
+        else return reject("texture \"" + texName + "\" not found");
         if (!texture) return reject("texture \"" + texName + "\" cannot be loaded");
     }
 

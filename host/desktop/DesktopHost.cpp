@@ -19,11 +19,17 @@ extern char** environ;
 
 namespace {
 
-std::string readFile(const std::string& path) {
+// A state file as JSON; null when absent. One that is there but not a JSON object (or array,
+// when `array`) is named once and ignored: it is rewritten at the next save.
+nlohmann::json readState(const std::string& path, bool array) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
     std::stringstream ss;
     ss << in.rdbuf();
-    return ss.str();
+    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (array ? j.is_array() : j.is_object()) return j;
+    eng::logWarnOnce("host-state:" + path, "host: \"" + path + "\" is not a valid state file; ignored");
+    return nullptr;
 }
 
 // Writes through a temporary file so a crash never leaves half a file.
@@ -41,10 +47,12 @@ bool writeFileAtomic(const std::string& path, const std::string& content) {
 std::string languageFromLocale() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
-        if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX") {
-            std::string s(v);
-            return s.substr(0, s.find_first_of("_.@"));
-        }
+        if (!v || !*v) continue;
+        // The first set variable decides; "C.UTF-8" is the C locale too, which has no language.
+        const std::string s(v);
+        const std::string code = s.substr(0, s.find_first_of("_.@"));
+        if (code.empty() || code == "C" || code == "POSIX") break;
+        return code;
     }
     return "en";
 }
@@ -68,9 +76,10 @@ nlohmann::json DesktopHost::takeCalls() {
 }
 
 void DesktopHost::loadState() {
-    auto gs = nlohmann::json::parse(readFile(dataDir_ + "gameservice.json"), nullptr, false);
+    // Only values of the expected type are taken: the files are the player's to edit.
+    nlohmann::json gs = readState(dataDir_ + "gameservice.json", false);
     if (gs.is_object()) {
-        signedIn_ = gs.value("signedIn", false);
+        if (gs.contains("signedIn") && gs["signedIn"].is_boolean()) signedIn_ = gs["signedIn"].get<bool>();
         if (gs.contains("scores") && gs["scores"].is_object())
             for (auto& [k, v] : gs["scores"].items())
                 if (v.is_number_integer()) scores_[k] = v.get<int>();
@@ -78,7 +87,7 @@ void DesktopHost::loadState() {
             for (auto& [k, v] : gs["achievements"].items())
                 if (v.is_number_integer()) achievements_[k] = v.get<int>();
     }
-    auto ns = nlohmann::json::parse(readFile(dataDir_ + "notifications.json"), nullptr, false);
+    nlohmann::json ns = readState(dataDir_ + "notifications.json", true);
     if (ns.is_array())
         for (auto& n : ns)
             if (n.is_object() && n.contains("id") && n["id"].is_number_integer() && n.contains("text") &&

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "base/Log.h"
+
 namespace {
 
 enum class JapaneseState { Undecided, No, Yes };
@@ -44,8 +46,14 @@ void stripTrailing(std::string& s, char c) {
 LocalizedText::Table loadTable(const std::string& language) {
     TextState& st = state();
     if (!st.loader) return {};
-    std::optional<std::string> content = st.loader("Localized_" + language);
-    if (!content) return {};
+    const std::string fileName = "Localized_" + language;
+    std::optional<std::string> content = st.loader(fileName);
+    if (!content) {
+        eng::logWarnOnce("text-missing:" + fileName,
+                         "text: cannot read " + fileName + "; " +
+                             (language == "en" ? "texts show their keys" : "texts are shown in English"));
+        return {};
+    }
     return LocalizedText::parse(*content);
 }
 

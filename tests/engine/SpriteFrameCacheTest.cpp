@@ -2,6 +2,7 @@
 // from animation files played on sprites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -181,6 +182,7 @@ TEST_F(SpriteFrameCacheTest, BadSheetsAreRefusedWithAClearErrorAndAddNothing) {
         setLogCapture(false);
         EXPECT_NE(log.find("error: sprite sheet " + path), std::string::npos) << c.name << ": " << log;
         EXPECT_NE(log.find(c.problem), std::string::npos) << c.name << ": " << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.name << ": one line per refused sheet: " << log;
         EXPECT_EQ(frames.size(), 0u) << c.name;
         std::remove(path.c_str());
     }

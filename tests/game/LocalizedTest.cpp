@@ -1,5 +1,6 @@
 // The localized text format, lookup order with English fallback, one-time loading and Japanese frames.
 #include "app/LocalizedText.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,23 @@ TEST_F(LocalizedLookupTest, JapaneseFramesOnlyWhenTheVariantExists) {
     LocalizedText::reset();
     LocalizedText::setLanguage("en");
     EXPECT_EQ(LocalizedFrame("build_title"), "build_title");
+}
+
+} // namespace
+
+namespace {
+
+// A text file that cannot be read is named once, however many lookups miss because of it.
+TEST_F(LocalizedLookupTest, UnreadableFileIsNamedOnce) {
+    eng::setLogCapture(true);
+    LocalizedText::setLanguage("ko"); // no such file
+    EXPECT_STREQ(LocalizedString("hello"), "Hello");
+    LocalizedString("missing_1");
+    LocalizedText::reset();
+    LocalizedString("hello");
+    const std::string log = eng::takeLogCapture();
+    eng::setLogCapture(false);
+    EXPECT_EQ(log, "warning: text: cannot read Localized_ko; texts are shown in English\n");
 }
 
 } // namespace
