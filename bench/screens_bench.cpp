@@ -106,11 +106,12 @@ void drawFrame() {
     if (eng::Renderer* r = eng::Renderer::current()) eng::Director::shared().drawScene(*r);
 }
 
-// Whether a layer of type T is on the screen: in the running scene, or coming in through a transition.
+// Whether a layer of type T is on the screen: in the running scene, or (unless `settled`)
+// coming in through a transition.
 template <class T>
-bool showing() {
+bool showing(bool settled = false) {
     eng::Scene* s = eng::Director::shared().getRunningScene();
-    if (auto* t = dynamic_cast<eng::TransitionScene*>(s)) s = t->getInScene();
+    if (auto* t = dynamic_cast<eng::TransitionScene*>(s)) s = settled ? nullptr : t->getInScene();
     if (!s) return false;
     for (eng::Node* child : s->getChildren())
         if (dynamic_cast<T*>(child)) return true;
@@ -148,8 +149,8 @@ void StartToTitle(benchmark::State& state) {
         return;
     }
     game().timedStart = true;
-    double toIntro = -1, toTitle = -1, startMs = 0, framesMs = 0;
-    long frames = 0, introFrame = -1;
+    double toIntro = -1, toTitle = -1, toTitleShown = -1, startMs = 0, framesMs = 0, heaviestMs = 0;
+    long frames = 0, introFrame = -1, titleFrame = -1;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (!host->start()) {
@@ -157,20 +158,29 @@ void StartToTitle(benchmark::State& state) {
             return;
         }
         startMs = msSince(t0);
-        while (frames < 60 * 10 && toTitle < 0) {
+        while (frames < 60 * 10 && toTitleShown < 0) {
             const auto f0 = Clock::now();
             host->advanceFrames(1);
             drawFrame();
-            framesMs += msSince(f0);
+            const double frameMs = msSince(f0);
             ++frames;
+            if (toTitle < 0) {
+                framesMs += frameMs;
+                heaviestMs = std::max(heaviestMs, frameMs);
+            }
             if (toIntro < 0 && showing<IntroLayer>()) {
                 toIntro = std::chrono::duration<double, std::milli>(Clock::now() - kProgramStart).count();
                 introFrame = frames;
             }
-            if (showing<TitleLayer2>()) toTitle = std::chrono::duration<double, std::milli>(Clock::now() - kProgramStart).count();
+            const double since = std::chrono::duration<double, std::milli>(Clock::now() - kProgramStart).count();
+            if (toTitle < 0 && showing<TitleLayer2>()) {
+                toTitle = since;
+                titleFrame = frames;
+            }
+            if (showing<TitleLayer2>(true)) toTitleShown = since;
         }
     }
-    if (toIntro < 0 || toTitle < 0) {
+    if (toIntro < 0 || toTitleShown < 0) {
         state.SkipWithError("the intro or the title world never showed");
         return;
     }
@@ -179,9 +189,13 @@ void StartToTitle(benchmark::State& state) {
     state.counters["to_title_frame_ms"] = toTitle;
     state.counters["start_call_ms"] = startMs;
     state.counters["frames_ms"] = framesMs;
-    state.counters["frames"] = double(frames);
+    state.counters["heaviest_frame_ms"] = heaviestMs; // the one that makes the model and loads the sheets
+    state.counters["to_title_shown_ms"] = toTitleShown;
+    state.counters["frames"] = double(titleFrame);
+    state.counters["frames_to_shown"] = double(frames);
     state.counters["intro_frames"] = double(introFrame);
-    state.counters["virtual_delay_s"] = frames / 60.0;
+    state.counters["virtual_delay_s"] = titleFrame / 60.0;
+    state.counters["virtual_delay_to_shown_s"] = frames / 60.0;
 }
 BENCHMARK(StartToTitle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
