@@ -163,6 +163,22 @@ assert ops(g.ask("host"), "RemoveLocalPush") == [[1000, 1006]]
 assert MUSIC not in g.ask("sounds"), "the music was started again instead of resumed"
 again = g.ask("scene")
 assert screen(again) == ["PlayLayer2"] and again != frozen, "the fight did not go on"
+
+# --- 5. The fight's own pause outlasts a trip to the background: back in the foreground the
+# pause popup is still up and nothing moves until the player resumes.
+def pause_button(s, frame):
+    return next((round(n["x"] + n["w"] / 2), round(n["y"] + n["h"] / 2)) for n in nodes(s)
+                if n["class"] == "QSControlButton" and n["visible"] and any(m.get("frame") == frame for m in nodes(n)))
+g.do("tap %d %d" % pause_button(again, "bt_icon_pause"), "wait 1")
+paused = g.ask("scene")
+assert any(n["class"] == "PopupLayer" and n["visible"] for n in nodes(paused)), "no pause popup"
+g.ask("sounds")
+g.do("background", "wait 3", "foreground", "wait 3")
+assert g.ask("scene") == paused, "the paused fight moved after the return"
+g.do("tap %d %d" % pause_button(paused, "bt_pause_resume"), "wait 2")
+resumed = g.ask("scene")
+assert resumed != paused and not any(n["class"] == "PopupLayer" and n["visible"] for n in nodes(resumed)), "not resumed"
+assert MUSIC not in g.ask("sounds"), "the music was started again instead of resumed"
 g.quit()
 PY
 echo "background: ok"
