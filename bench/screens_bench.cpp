@@ -204,9 +204,87 @@ struct ScreenCase {
     const char* screen;
     double settleSeconds;
     void (*prepare)();
+    bool (*enter)(GameHost& host); // plays the screen to the state measured; false if it cannot
     void (*eachFrame)(long frame);
     void (*describe)(benchmark::State& state); // counters saying what was on the screen
 };
+
+// --- finding things on the screen the way the `scene` command shows them
+
+bool showsFrame(const nlohmann::json& n, const std::string& frame) {
+    if (!n.value("visible", false)) return false;
+    if (n.value("frame", std::string()) == frame) return true;
+    for (const auto& c : n["children"])
+        if (showsFrame(c, frame)) return true;
+    return false;
+}
+
+// The centre of the first shown button carrying a sprite of that frame.
+bool findButton(const nlohmann::json& n, const std::string& frame, eng::Vec2& at) {
+    if (!n.value("visible", false)) return false;
+    const std::string cls = n.value("class", std::string());
+    if ((cls == "QSControlButton" || cls == "TapSprite") && showsFrame(n, frame)) {
+        at = eng::Vec2(n["x"].get<float>() + n["w"].get<float>() / 2, n["y"].get<float>() + n["h"].get<float>() / 2);
+        return true;
+    }
+    for (const auto& c : n["children"])
+        if (findButton(c, frame, at)) return true;
+    return false;
+}
+
+bool showsClass(const nlohmann::json& n, const std::string& cls) {
+    if (!n.value("visible", false)) return false;
+    if (n.value("class", std::string()) == cls) return true;
+    for (const auto& c : n["children"])
+        if (showsClass(c, cls)) return true;
+    return false;
+}
+
+void tap(GameHost& host, eng::Vec2 p) {
+    host.touchDown(0, p.x, p.y);
+    host.advanceFrames(1);
+    host.touchUp(0, p.x, p.y);
+    host.advanceFrames(1);
+}
+
+float winWidth() { return eng::Director::shared().getWinSize().width; }
+
+// The mining site: yes to the roulette, the pickaxe message closed, the field lit for digging.
+bool enterDigging(GameHost& host) {
+    eng::Vec2 yes;
+    if (!findButton(host.sceneJson()["scene"], "logo_yes", yes)) return false;
+    tap(host, yes);
+    for (int i = 0; i < 80 && !showsClass(host.sceneJson()["scene"], "PopupMiniLayer"); ++i) host.advanceSeconds(0.25);
+    host.advanceSeconds(1);
+    tap(host, eng::Vec2(winWidth() / 2, 20));
+    host.advanceSeconds(4);
+    eng::Vec2 back;
+    return findButton(host.sceneJson()["scene"], "icon_back", back); // shown only while digging
+}
+
+// The digs left, from the counter under the pickaxe.
+void countDigs(benchmark::State& state) {
+    std::vector<const nlohmann::json*> todo;
+    nlohmann::json scene = game().host->sceneJson()["scene"];
+    todo.push_back(&scene);
+    while (!todo.empty()) {
+        const nlohmann::json* n = todo.back();
+        todo.pop_back();
+        const std::string text = n->value("text", std::string());
+        if (n->value("visible", false) && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+            state.counters["digs_left"] = std::stod(text);
+        for (const auto& c : (*n)["children"]) todo.push_back(&c);
+    }
+}
+
+// A dig every eight frames, across the field row by row.
+void dig(long frame) {
+    GameHost& host = *game().host;
+    const long k = frame / 8;
+    const float x = (winWidth() - 800) / 2 + 20 + 40 * float(k % 20), y = 40 + 20 + 40 * float((k / 20) % 11);
+    if (frame % 8 == 0) host.touchDown(0, x, y);
+    else if (frame % 8 == 1) host.touchUp(0, x, y);
+}
 
 TitleLayer2* titleLayer() {
     eng::Scene* s = eng::Director::shared().getRunningScene();
@@ -253,12 +331,12 @@ void handOverRun() {
 }
 
 const ScreenCase kScreens[] = {
-    {"title", 4.0, finishTutorial, splashItems, countField},
-    {"workshop", 2.0, nullptr, nullptr, nullptr},
-    {"play", 3.0, nullptr, nullptr, nullptr},
-    {"result", 0.5, handOverRun, nullptr, nullptr},
-    {"mining", 2.0, nullptr, nullptr, nullptr},
-    {"coinrobot", 2.0, nullptr, nullptr, nullptr},
+    {"title", 4.0, finishTutorial, nullptr, splashItems, countField},
+    {"workshop", 2.0, nullptr, nullptr, nullptr, nullptr},
+    {"play", 3.0, nullptr, nullptr, nullptr, nullptr},
+    {"result", 0.5, handOverRun, nullptr, nullptr, nullptr},
+    {"mining", 2.5, nullptr, enterDigging, dig, countDigs},
+    {"coinrobot", 2.0, nullptr, nullptr, nullptr, nullptr},
 };
 
 // Opens the screen afresh, lets it settle, then steps kFrames frames (drawing each when asked).
@@ -272,6 +350,10 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, bool draw) {
     if (c.prepare) c.prepare();
     eng::Director::shared().replaceScene(ScreenRegistry::create(c.screen));
     host->advanceSeconds(c.settleSeconds);
+    if (c.enter && !c.enter(*host)) {
+        state.SkipWithError("could not play the screen to where it is measured");
+        return;
+    }
     std::vector<double> ms;
     ms.reserve(kFrames);
     long frame = 0;
