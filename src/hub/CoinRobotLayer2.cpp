@@ -10,9 +10,9 @@
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
 #include "app/GameUtility.h"
-#include "app/IntroLayer.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
+#include "hub/TitleLayer2.h"
 #include "model/CoinRobot.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
@@ -48,11 +48,6 @@ constexpr int kCoinHideY = 110;
 constexpr int kSpeedClasses = 20;
 constexpr float kCartSpeed = 300; // points per second before easing
 
-// The title world, where the robot's screen returns.
-eng::Scene* titleScene() {
-    eng::Scene* s = ScreenRegistry::create("title");
-    return s ? s : openTitleForVersion(1);
-}
 
 // A rectangle placed by its anchor.
 eng::LayerColor* rectangle(const eng::Color3B& c, float w, float h, const eng::Vec2& anchor) {
@@ -373,6 +368,6 @@ void CoinRobotLayer2::touchBack(eng::Node*) { back(); }
 
 void CoinRobotLayer2::back() {
     model_->playSE(SE_DECIDE);
-    eng::Scene* next = titleScene();
+    eng::Scene* next = TitleLayer2::scene();
     if (next) eng::Director::shared().replaceScene(eng::TransitionSlideInL::create(0.8f, next));
 }

@@ -11,12 +11,12 @@
 #include "action/ActionInterval.h"
 #include "app/AppPlatform.h"
 #include "app/GameUtility.h"
-#include "app/IntroLayer.h"
 #include "app/LocalizedText.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
 #include "core/Touch.h"
 #include "hub/MiningBackground.h"
+#include "hub/TitleLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "model/Item2.h"
@@ -50,11 +50,6 @@ constexpr int kOkButtonPriority = -1;
 constexpr float kPickelRest = 160;
 constexpr int kSwingTag = 7001;
 
-// The title world, where every visit ends.
-eng::Scene* titleScene() {
-    eng::Scene* s = ScreenRegistry::create("title");
-    return s ? s : openTitleForVersion(1);
-}
 
 } // namespace
 
@@ -458,7 +453,7 @@ void MiningLayer2::drill_appear() {
     body->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0, 10)), eng::MoveBy::create(0.5f, eng::Vec2(0, -10)))));
     drill_->addChild(body);
-    updateRadar();
+    radar_->setScale(0.3f); // the pulse's smallest size until the first frame sets it
 
     scheduleUpdate();
     drill_->runAction(eng::Sequence::create(
@@ -575,12 +570,10 @@ void MiningLayer2::touchCancelled(eng::Touch*) { dragging_ = false; }
 // ---------------------------------------------------------------- leaving
 
 void MiningLayer2::back() {
-    if (leaving_) return;
-    leaving_ = true;
     if (phase_ == 0 || phase_ == 1) mining_->waitReady();
     model_->playSE(SE_CANCEL);
     setTouchEnabled(false);
-    eng::Scene* next = titleScene();
+    eng::Scene* next = TitleLayer2::scene();
     if (next) eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, next));
 }
 

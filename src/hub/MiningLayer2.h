@@ -171,5 +171,4 @@ private:
     float closeness_ = 0.2f;
 
     PopupConfirm* decidePopup_ = nullptr;   // made at the first OK, shown again on each OK
-    bool leaving_ = false;
 };

@@ -15,9 +15,14 @@
 #include "base/Log.h"
 #include "core/Director.h"
 #include "core/Touch.h"
+#include "hub/CoinRobotLayer2.h"
+#include "hub/MiningLayer2.h"
 #include "hub/ObjectSprite.h"
+#include "hub/PowerupLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
+#include "normal/HowToLayer2.h"
+#include "normal/PlayLayer2.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
@@ -74,37 +79,13 @@ template <class T> std::string formatText(const char* key, T value) {
     return out;
 }
 
-// The tutorial's pointer: one arrow per node (tag 5856324), bobbing over `point`. This is the
-// model's arrow of the tutorial; it is made here until the model hands it out itself.
-eng::Node* addTutorialArrow(eng::Node* node, const eng::Vec2& point) {
-    constexpr int kArrowTag = 5856324;
-    if (!node) return nullptr;
-    eng::Node* arrow = node->getChildByTag(kArrowTag);
-    if (!arrow) {
-        arrow = eng::Sprite::createWithSpriteFrameName("tutorial_arrow");
-        arrow->setAnchorPoint(eng::Vec2(0.5f, 0));
-        node->addChild(arrow, 10000, kArrowTag);
-    }
-    // The bob moves from where it started, so it starts again from the new place.
-    arrow->stopAllActions();
-    arrow->setPosition(point);
-    arrow->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        eng::MoveBy::create(0.5f, eng::Vec2(0, -30)), eng::MoveBy::create(0.5f, eng::Vec2(0, 30)))));
-    return arrow;
+eng::Vec2 corner() {
+    return eng::Vec2(float(GameBaseModel::getGameWidth()) - TitleLayer2::kCornerInset, TitleLayer2::kCornerInset);
 }
-
-eng::Vec2 corner() { return eng::Vec2(float(GameBaseModel::getGameWidth()) - TitleLayer2::kCornerInset, TitleLayer2::kCornerInset); }
 
 // Replaces the running scene through `T`, when there is a scene to go to.
 template <class T> void replaceThrough(eng::Scene* next) {
     if (next) eng::Director::shared().replaceScene(T::create(kTransitionSeconds, next));
-}
-
-// The screens this one leads to that are built elsewhere in the game, found by their names.
-eng::Scene* screenNamed(const char* name) {
-    eng::Scene* s = ScreenRegistry::create(name);
-    if (!s) eng::logWarnOnce(std::string("title-missing-screen:") + name, std::string("title: no screen named ") + name);
-    return s;
 }
 
 } // namespace
@@ -358,7 +339,7 @@ void TitleLayer2::startTutorial() {
         break;
     case Game2TutorialModeBuild:
     case Game2TutorialModePowerup:
-        addTutorialArrow(this, workshop);
+        game_->addTutorialArrow(this, workshop);
         break;
     case Game2TutorialModeFight:
         tutorial_add_enemy();
@@ -534,10 +515,10 @@ void TitleLayer2::touchFighter(ObjectSprite* sprite) {
     model_->playSE(SE_SELECT);
     objectList_->recycleStamina(sprite->getStaminaID());
     if (model_->isHowto()) {
-        replaceThrough<eng::TransitionSplitRows>(screenNamed("play"));
+        replaceThrough<eng::TransitionSplitRows>(PlayLayer2::scene());
     } else {
         model_->doHowto();
-        replaceThrough<eng::TransitionFadeTR>(screenNamed("howto"));
+        replaceThrough<eng::TransitionFadeTR>(HowToLayer2::scene());
     }
 }
 
@@ -580,25 +561,25 @@ void TitleLayer2::tutorial_add_tree() {
     const eng::Vec2 p = fieldOrigin_ + eng::Vec2(220, 140);
     const ObjectInfo& row = ObjectList::getObjectInfo(8);
     addObject(row.frameName, row.breakTime, 0, 8, false, p);
-    addTutorialArrow(this, p + eng::Vec2(0, 200));
+    game_->addTutorialArrow(this, p + eng::Vec2(0, 200));
 }
 
 void TitleLayer2::tutorial_add_rock() {
     const eng::Vec2 p = fieldOrigin_ + eng::Vec2(495, 70);
     const ObjectInfo& row = ObjectList::getObjectInfo(1);
     addObject(row.frameName, row.breakTime, 1, 1, false, p);
-    addTutorialArrow(this, p + eng::Vec2(0, 110));
+    game_->addTutorialArrow(this, p + eng::Vec2(0, 110));
 }
 
 void TitleLayer2::tutorial_add_enemy() {
     const eng::Vec2 p = fieldOrigin_ + eng::Vec2(330, 140);
     const ObjectInfo& row = ObjectList::getObjectInfo(0);
     addObject(row.frameName, row.breakTime, 2, 0, true, p);
-    addTutorialArrow(this, p + eng::Vec2(0, 130));
+    game_->addTutorialArrow(this, p + eng::Vec2(0, 130));
 }
 
 void TitleLayer2::tutorial_goto_powerup() {
-    addTutorialArrow(this, eng::Vec2(float(GameBaseModel::getGameWidth()) - 60, kArrowToWorkshopY));
+    game_->addTutorialArrow(this, eng::Vec2(float(GameBaseModel::getGameWidth()) - 60, kArrowToWorkshopY));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,7 +636,7 @@ void TitleLayer2::touchMining(eng::Node*) {
     if (mining_->isReady()) {
         model_->playSE(SE_SWING);
         miningIcon_->setPositionX(miningIcon_->getPositionX() + 200);
-        replaceThrough<eng::TransitionFadeTR>(screenNamed("mining"));
+        replaceThrough<eng::TransitionFadeTR>(MiningLayer2::scene());
     } else if (mining_->isAppear()) {
         model_->playSE(SE_POWERUP);
         const std::vector<int> items = mining_->openTresure();
@@ -691,7 +672,7 @@ void TitleLayer2::buttonHelp(eng::Ref*) {
     if (!model_->isEnableButton()) return;
     model_->doButtonGuard();
     model_->playSE(SE_DECIDE);
-    if (eng::Scene* howto = screenNamed("howto_help"))
+    if (eng::Scene* howto = HowToLayer2::sceneWithPopScene())
         eng::Director::shared().pushScene(eng::TransitionFadeTR::create(kTransitionSeconds, howto));
 }
 
@@ -744,7 +725,7 @@ void TitleLayer2::showRanking() { AppPlatform::ShowLeaderBoard(kLeaderboardId); 
 
 void TitleLayer2::buttonPowerup(eng::Ref*) {
     model_->playSE(SE_DECIDE);
-    replaceThrough<eng::TransitionFade>(screenNamed("workshop"));
+    replaceThrough<eng::TransitionFade>(PowerupLayer2::scene());
 }
 
 void TitleLayer2::buttonBattleMode(eng::Node*) {
@@ -759,7 +740,11 @@ void TitleLayer2::buttonBattleMode(eng::Node*) {
 
 void TitleLayer2::buttonCoinRobot(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    replaceThrough<eng::TransitionSlideInR>(screenNamed("coinrobot"));
+    eng::Scene* scene = eng::Scene::create();
+    CoinRobotLayer2* robot = CoinRobotLayer2::create();
+    if (!scene || !robot) return;
+    scene->addChild(robot);
+    replaceThrough<eng::TransitionSlideInR>(scene);
 }
 
 void TitleLayer2::renew() {

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# A real fight played by fingers on the pad and keys: beat a rival, lose to the next, and get paid on the result screen.
+set -euo pipefail
+bin="$(realpath "$1")"; out="$(realpath -m "$2")"
+rm -rf "$out"; mkdir -p "$out"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The player reads the screen as a person would (where the keys are, where the two fighters
+# stand, what the score says) and plays by touches alone: walk up on the pad, keep punching,
+# answer a blue flash with a punch and a red one with a kick. After the first rival it lets go
+# of everything and loses. The run is the same every time (fixed seed and clock).
+play() {
+    python3 - "$bin" "$out" "$1" <<'P'
+import json, subprocess, sys
+
+binary, out, tag = sys.argv[1], sys.argv[2], sys.argv[3]
+game = subprocess.Popen(
+    [binary, "--headless", "--save-dir", f"{out}/save-{tag}", "--seed", "3", "--clock", "1800000000",
+     "--start", "play", "--script", "-"],
+    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(f"{out}/game-{tag}.err", "w"), text=True, cwd=out)
+log = open(f"{out}/moves-{tag}.txt", "w")
+
+def send(line):
+    log.write(line + "\n")
+    game.stdin.write(line + "\n")
+    game.stdin.flush()
+
+def ask(line):
+    send(line)
+    answer = game.stdout.readline()
+    if not answer:
+        sys.exit(f"the game stopped answering after: {line}")
+    return json.loads(answer)
+
+def nodes(node):
+    yield node
+    for child in node.get("children", []):
+        yield from nodes(child)
+
+def find(scene, pred):
+    return [n for n in nodes(scene) if pred(n)]
+
+def centre(n):
+    return (n["x"] + n["w"] / 2, n["y"] + n["h"] / 2)
+
+def screen():
+    return ask("scene")["scene"]
+
+def fighters(scene):
+    found = find(scene, lambda n: n["class"].startswith("Fighter0"))
+    return sorted(found, key=lambda n: n["x"])
+
+def flash(fighter):
+    # An announcing part is tinted: blue for a punch, red for a kick, green for a head-butt.
+    for n in nodes(fighter):
+        r, g, b = n["color"]
+        if (r, g, b) != (255, 255, 255):
+            if b > r and b > g: return "punch"
+            if r > g and r > b: return "kick"
+            if g > r and g > b: return "heading"
+    return None
+
+send("wait 5")  # the intro, then the countdown
+scene = screen()
+layer = find(scene, lambda n: n["class"] == "PlayLayer2")
+if not layer:
+    sys.exit("the play screen did not open")
+key_a = centre(find(scene, lambda n: n.get("frame") == "play_key_a")[0])
+key_b = centre(find(scene, lambda n: n.get("frame") == "play_key_b")[0])
+right_pad = (231, 154)
+send("shot start.png")
+
+held = {}
+def hold(finger, point):
+    if held.get(finger) == point: return
+    if finger in held: send(f"up {finger} {held[finger][0]:.0f} {held[finger][1]:.0f}")
+    if point is not None:
+        send(f"down {finger} {point[0]:.0f} {point[1]:.0f}")
+        held[finger] = point
+    else:
+        held.pop(finger, None)
+
+def score(scene):
+    label = find(scene, lambda n: n["class"] == "eng::LabelTTF" and n.get("text", "").startswith("★"))
+    return int(label[0]["text"].split()[-1]) if label else 0
+
+beaten = 0
+shot_taken = False
+for step in range(3000):
+    scene = screen()
+    if find(scene, lambda n: n["class"] == "ResultLayer2"):
+        break
+    beaten = max(beaten, score(scene))
+    pair = fighters(scene)
+    if beaten == 0 and len(pair) == 2:
+        player, rival = pair
+        gap = rival["x"] - player["x"]
+        hold(1, right_pad if gap > 40 else None)
+        # Answer the flash with the same attack for a counter; else keep punching.
+        hold(2, key_b if flash(rival) == "kick" else key_a)
+        if not shot_taken and step > 12:
+            send("shot fight.png")
+            shot_taken = True
+    else:
+        hold(1, None)
+        hold(2, None)
+    send("frames 6")
+else:
+    sys.exit("the run did not end")
+
+for finger in list(held):
+    hold(finger, None)
+if beaten < 1:
+    sys.exit("no rival was beaten")
+send("wait 12")  # the result's entrance: count-up, coins, bar
+scene = screen()
+coins = [n for n in find(scene, lambda n: n["class"] == "LabelCoin")]
+points = int(find(coins[0], lambda n: n["class"] == "eng::LabelAtlas")[0]["text"]) if coins else -1
+send("shot result.png")
+store = ask("store")["store"]
+send("quit")
+game.wait()
+print(json.dumps({"beaten": beaten, "points": points, "labels": len(coins),
+                  "coin": store.get("jp.quorbelstane.app.pindol.Game2.Variable.coin.value"),
+                  "high": store.get("jp.quorbelstane.app.pindol.Game2.Variable.highscore.value"),
+                  "store": {k: v for k, v in store.items() if "Game2" in k}}))
+P
+}
+
+play a > "$out/a.json" || fail "run a: $(cat "$out/a.json")"
+play b > "$out/b.json" || fail "run b"
+cmp -s "$out/moves-a.txt" "$out/moves-b.txt" || fail "two runs played differently"
+cmp -s "$out/a.json" "$out/b.json" || fail "two runs ended differently"
+python3 - "$out/a.json" <<'P' || fail "the result is not what the run earned: $(cat "$out/a.json")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+assert r["beaten"] >= 1, r
+assert r["labels"] == 5, r
+# First rival: 800 plus 800 shared among the attacks it took.
+assert 800 < r["points"] <= 1600 * r["beaten"] * 2, r
+assert r["coin"] == r["points"] * 5, r
+assert r["high"] == r["beaten"], r
+P
+for f in start fight result; do
+    python3 -c "import sys; d=open('$out/a-$f.png' if False else '$out/$f.png','rb').read(8); sys.exit(d != b'\x89PNG\r\n\x1a\n')" || fail "$f.png is not a PNG"
+done
+echo "fight: ok ($(cat "$out/a.json" | python3 -c 'import json,sys; r=json.load(sys.stdin); print(r["beaten"], "beaten,", r["points"], "points,", r["coin"], "coins")'))"
