@@ -48,7 +48,6 @@ constexpr int kCoinHideY = 110;
 constexpr int kSpeedClasses = 20;
 constexpr float kCartSpeed = 300; // points per second before easing
 
-
 // A rectangle placed by its anchor.
 eng::LayerColor* rectangle(const eng::Color3B& c, float w, float h, const eng::Vec2& anchor) {
     eng::LayerColor* r = eng::LayerColor::create(eng::Color4B(c.r, c.g, c.b, 255), w, h);

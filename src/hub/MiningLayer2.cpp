@@ -50,7 +50,6 @@ constexpr int kOkButtonPriority = -1;
 constexpr float kPickelRest = 160;
 constexpr int kSwingTag = 7001;
 
-
 } // namespace
 
 const MiningLayer2::PickelInfo MiningLayer2::kPickels[kPickelCount] = {

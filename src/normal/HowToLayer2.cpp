@@ -12,7 +12,6 @@
 #include "normal/Fighter2.h"
 #include "normal/FighterBase.h"
 #include "normal/PlayLayer2.h"
-#include "normal/TutorialArrow.h"
 #include "platform/InputBindings.h"
 #include "scene/LabelTTF.h"
 #include "scene/Layer.h"
@@ -236,7 +235,7 @@ void HowToLayer2::goto_back() {
 }
 
 void HowToLayer2::tutorial_goto_next() {
-    TutorialArrow::add(this, eng::Vec2(float(GameBaseModel::getGameWidth() - 60), 20));
+    model_->getGame2()->addTutorialArrow(this, eng::Vec2(float(GameBaseModel::getGameWidth() - 60), 20));
 }
 
 void HowToLayer2::onEnterTransitionDidFinish() {

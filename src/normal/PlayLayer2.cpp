@@ -2,6 +2,7 @@
 #include "normal/PlayLayer2.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
@@ -11,6 +12,8 @@
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
 #include "core/Touch.h"
+#include "core/TouchDispatcher.h"
+#include "hub/TitleLayer2.h"
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
 #include "model/FighterStatus.h"
@@ -18,7 +21,6 @@
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
 #include "normal/FighterBase.h"
-#include "normal/NormalRoutes.h"
 #include "normal/NormalText.h"
 #include "normal/ResultLayer2.h"
 #include "platform/InputBindings.h"
@@ -371,6 +373,7 @@ void PlayLayer2::next1() {
 void PlayLayer2::next2() {
     renew();
     state_ = StateFight;
+    adoptHeldKeys();
     eng::safeRelease(capture_);
     capture_ = GameUtilityWidgets::createCapture();
     if (capture_) {
@@ -454,6 +457,7 @@ void PlayLayer2::resume() {
     scheduleUpdate();
     // Fingers lifted while the layer was deaf would otherwise stay pressed.
     resetButton();
+    adoptHeldKeys();
     setTouchEnabled(true);
     if (player_) player_->resume();
     if (rival_) rival_->resume();
@@ -479,7 +483,7 @@ void PlayLayer2::buttonGiveup(eng::Node*) {
 void PlayLayer2::giveup() {
     // Nothing is recorded: giving up discards the run.
     model_->stopSound();
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, NormalRoutes::titleScene()));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
 }
 
 void PlayLayer2::finish() {
@@ -537,6 +541,17 @@ void PlayLayer2::bindKeys() {
     }
     if (keyA_) bindings.bind(eng::BoundKey::A, centreOf(keyA_->boundingBox()));
     if (keyB_) bindings.bind(eng::BoundKey::B, centreOf(keyB_->boundingBox()));
+}
+
+void PlayLayer2::adoptHeldKeys() {
+    const auto& bindings = eng::InputBindings::shared();
+    const eng::BoundKey keys[] = {eng::BoundKey::Left, eng::BoundKey::Right, eng::BoundKey::Up,
+                                  eng::BoundKey::Down, eng::BoundKey::A,     eng::BoundKey::B};
+    for (eng::BoundKey key : keys) {
+        if (!bindings.isBound(key)) continue;
+        const int id = eng::InputBindings::touchIdFor(key);
+        if (eng::Touch* touch = eng::TouchDispatcher::shared().activeTouch(id)) touches_[id] = touch->getLocation();
+    }
 }
 
 void PlayLayer2::onEnterTransitionDidFinish() {

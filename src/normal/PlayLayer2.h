@@ -37,7 +37,10 @@ struct ButtonData {
 //
 // While the layer is on screen the desktop keys (arrows, A, B) are bound to held touches at
 // the centres of the pad's four arrow zones and of the two keys, so keys and controllers
-// press exactly the bits fingers would; two held arrows give the diagonals.
+// press exactly the bits fingers would; two held arrows give the diagonals. Touches are
+// forgotten between rivals and over a pause, and a finger is seen again when it next moves; a
+// held key cannot move, so when the fight goes on the keys still held are taken back at once,
+// as a resting finger's first tremor would be.
 class PlayLayer2 : public BaseLayer, public FighterOwner {
 public:
     enum State { StateSetUp = 0, StateCountdown = 1, StateFight = 2, StatePause = 3, StateNext = 4, StateFinish = 5 };
@@ -141,6 +144,8 @@ private:
     void renewBar(int side, FighterBase* fighter);
     void shakeGauge(int side, const float* steps, int count, float each);
     void bindKeys();
+    // Takes back the desktop keys still held (see next2 and resume).
+    void adoptHeldKeys();
     void restartParticle(eng::ParticleSystem* system, const eng::Vec2& point);
 
     int state_ = StateSetUp;

@@ -10,13 +10,13 @@
 #include "app/LocalizedText.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
+#include "hub/FighterGetLayer.h"
+#include "hub/TitleLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
 #include "normal/FighterBase.h"
-#include "normal/NormalRoutes.h"
 #include "normal/NormalText.h"
-#include "normal/TutorialArrow.h"
 #include "scene/LabelAtlas.h"
 #include "scene/Layer.h"
 #include "scene/LayerColor.h"
@@ -65,7 +65,9 @@ bool ResultLayer2::init() {
     game_->incPlayCount();
 
     shareText_ = NormalText::formatInt("result2_tw_text", score_);
-    shareTextLinks_ = shareText_ + "\niOS: " + kStoreLinkIOS + "\nAndroid: " + kStoreLinkAndroid;
+    // The store links are the product's, shared with the new-fighter reveal.
+    shareTextLinks_ = shareText_ + "\niOS: " + FighterGetLayer::kIosStoreLink + "\nAndroid: " +
+                      FighterGetLayer::kAndroidStoreLink;
 
     // The bar of buttons, below the screen until the count-up is over.
     bar_ = eng::Layer::create();
@@ -199,7 +201,7 @@ void ResultLayer2::count_finish() {
     ready_ = true;
     if (game_->isTutorialMode(Game2TutorialModeFight)) {
         game_->setTutorialMode(Game2TutorialModePowerup);
-        TutorialArrow::add(this, eng::Vec2(bar_->getPositionX() + 50, 100));
+        game_->addTutorialArrow(this, eng::Vec2(bar_->getPositionX() + 50, 100));
     } else if (reviewPopup_) {
         reviewPopup_->showPopup(this);
     }
@@ -233,7 +235,7 @@ void ResultLayer2::back() {
     if (demoLeft_) demoLeft_->setVisible(false);
     if (demoRight_) demoRight_->setVisible(false);
     model_->playSE(SE_CANCEL);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, NormalRoutes::titleScene()));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
 }
 
 void ResultLayer2::buttonShare(eng::Node*) {

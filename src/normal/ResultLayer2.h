@@ -29,9 +29,6 @@ class ResultLayer2 : public BaseLayer {
 public:
     static constexpr int kCoinLabels = 5;
     static constexpr int kDemoWidth = 630; // the left part of the screen, where the fighters wander
-    // The store links appended to the share text (product settings).
-    static constexpr const char* kStoreLinkIOS = "https://quorbelstane.jp/apps/pindol/ios";
-    static constexpr const char* kStoreLinkAndroid = "https://quorbelstane.jp/apps/pindol/android";
 
     static eng::Scene* scene();
     static ResultLayer2* create();

@@ -136,12 +136,14 @@ import json, sys
 r = json.load(open(sys.argv[1]))
 assert r["beaten"] >= 1, r
 assert r["labels"] == 5, r
-# First rival: 800 plus 800 shared among the attacks it took.
-assert 800 < r["points"] <= 1600 * r["beaten"] * 2, r
+# Rival k pays 800 k plus 800 k divided by the attacks it took.
+n = r["beaten"]
+assert 400 * n * (n + 1) < r["points"] <= 800 * n * (n + 1), r
 assert r["coin"] == r["points"] * 5, r
 assert r["high"] == r["beaten"], r
 P
 for f in start fight result; do
-    python3 -c "import sys; d=open('$out/a-$f.png' if False else '$out/$f.png','rb').read(8); sys.exit(d != b'\x89PNG\r\n\x1a\n')" || fail "$f.png is not a PNG"
+    python3 -c "import sys; d=open('$out/$f.png','rb').read(8); sys.exit(d != b'\x89PNG\r\n\x1a\n')" || fail "$f.png is not a PNG"
 done
-echo "fight: ok ($(cat "$out/a.json" | python3 -c 'import json,sys; r=json.load(sys.stdin); print(r["beaten"], "beaten,", r["points"], "points,", r["coin"], "coins")'))"
+[ -s "$out/save-a/screenshot.png" ] || fail "the last bout's capture was not saved for sharing"
+echo "fight: ok ($(python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print(r["beaten"], "beaten,", r["points"], "points,", r["coin"], "coins")' "$out/a.json"))"

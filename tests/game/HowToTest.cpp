@@ -4,7 +4,6 @@
 #include "normal/FighterBase.h"
 #include "normal/HowToLayer2.h"
 #include "normal/PlayLayer2.h"
-#include "normal/TutorialArrow.h"
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 #include "ui/QSControlButton.h"
@@ -91,7 +90,7 @@ TEST_F(HowToTest, TheFirstTimeTouchesWaitForTheHeadButtThenLeadToTheFight) {
     EXPECT_GT(ignored, 20);
     // The cycle is done as the head-butt is announced; the arrow points at the corner.
     EXPECT_TRUE(h->getDemoRival()->isMotionHeading());
-    eng::Node* arrow = h->getChildByTag(TutorialArrow::kTag);
+    eng::Node* arrow = h->getChildByTag(Game2::kTutorialArrowTag);
     ASSERT_NE(arrow, nullptr);
     EXPECT_FLOAT_EQ(arrow->getPositionX(), 960 - 60);
 

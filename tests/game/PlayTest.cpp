@@ -4,9 +4,11 @@
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
 #include "model/FighterStatus.h"
+#include "hub/TitleLayer2.h"
 #include "normal/Fighter00.h"
 #include "normal/Fighter01.h"
 #include "normal/FighterBase.h"
+#include "normal/NormalText.h"
 #include "normal/PlayLayer2.h"
 #include "normal/ResultLayer2.h"
 #include "scene/LabelTTF.h"
@@ -247,6 +249,29 @@ TEST_F(PlayTest, BeatenRivalsScoreAndTheStreamWrapsAtTheRosterEnd) {
     EXPECT_DOUBLE_EQ(play->getRival()->getHPMax(), 1000 * std::ldexp(1.0, 29)) << "the strength stays at row 29";
 }
 
+TEST_F(PlayTest, BetweenRivalsFingersAreForgottenUntilTheyMoveButHeldKeysCarryOn) {
+    PlayLayer2* play = fight();
+    ASSERT_NE(play, nullptr);
+    const auto& keys = eng::InputBindings::shared();
+    const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Right);
+    const eng::Vec2 key = keys.pointFor(eng::BoundKey::Right);
+    down(keyId, key.x, key.y);
+    down(1, 154, 252); // a finger on up
+    frame();
+    EXPECT_EQ(play->getPressed(), 3);
+
+    beatRival(play);
+    frame();
+    EXPECT_EQ(play->getPressed(), 2) << "the held key is back, the still finger is not";
+    eng::TouchDispatcher::shared().queueMoved(1, {155, 252});
+    frame();
+    EXPECT_EQ(play->getPressed(), 3) << "the finger is seen again once it moves";
+    up(keyId, key.x, key.y);
+    up(1, 155, 252);
+    frame();
+    EXPECT_EQ(play->getPressed(), 0);
+}
+
 TEST_F(PlayTest, BothDownInOneFrameCountsTheRivalThenEndsTheRun) {
     PlayLayer2* play = fight();
     ASSERT_NE(play, nullptr);
@@ -358,6 +383,24 @@ TEST_F(PlayTest, PauseHoldsTheFightOnceAndResumeOrGiveUpLeavesIt) {
     play->resume();
     EXPECT_EQ(play->getState(), PlayLayer2::StateFight);
 
+    // A key held over a pause carries on after it, and its release is heard.
+    const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
+    const eng::Vec2 key = eng::InputBindings::shared().pointFor(eng::BoundKey::Left);
+    down(keyId, key.x, key.y);
+    frame();
+    runFor(0.3);
+    tap(pausePoint.x, pausePoint.y);
+    frame();
+    ASSERT_EQ(play->getState(), PlayLayer2::StatePause);
+    runFor(0.3);
+    tap(resume.x, resume.y);
+    frame();
+    ASSERT_EQ(play->getState(), PlayLayer2::StateFight);
+    EXPECT_EQ(play->getPressed(), 8);
+    up(keyId, key.x, key.y);
+    frame();
+    EXPECT_EQ(play->getPressed(), 0);
+
     // Give up: back to the title world, nothing recorded.
     runFor(0.5);
     tap(pausePoint.x, pausePoint.y);
@@ -372,7 +415,7 @@ TEST_F(PlayTest, PauseHoldsTheFightOnceAndResumeOrGiveUpLeavesIt) {
     EXPECT_EQ(count(effects(), SE_CANCEL), 1);
     EXPECT_EQ(audio_->currentMusic(), "");
     runFor(1);
-    EXPECT_EQ(layerOf<PlayLayer2>(), nullptr);
+    EXPECT_NE(layerOf<TitleLayer2>(), nullptr);
     EXPECT_EQ(model->getGame2()->getCoin(), 0);
     EXPECT_EQ(model->getGame2()->getPlayCount(), 0);
 }
@@ -426,3 +469,17 @@ TEST_F(PlayTest, ARunLostAgainstTheFirstRivalLeavesNothing) {
 }
 
 } // namespace
+
+// The texts are assets: only the first "%d" is filled, nothing reaches printf.
+TEST(NormalTextTest, FillsTheFirstNumberAndLeavesOtherConversionsAlone) {
+    const struct {
+        const char* format;
+        int value;
+        const char* text;
+    } cases[] = {
+        {"★ %d", 7, "★ 7"},        {"%d KO", -3, "-3 KO"},     {"no number", 5, "no number"},
+        {"%d and %d", 1, "1 and %d"}, {"100%% %d", 2, "100% 2"}, {"%s %n %d", 4, "%s %n 4"},
+        {"trailing %", 9, "trailing %"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NormalText::formatIntText(c.format, c.value), c.text) << c.format;
+}

@@ -1,10 +1,11 @@
 // The result screen: best score and payout, the timed entrance and count-up, the photo, sharing, the review prompt and the way back.
 #include "NormalScreens.h"
 
+#include "hub/FighterGetLayer.h"
+#include "hub/TitleLayer2.h"
 #include "model/Variable.h"
 #include "normal/FighterBase.h"
 #include "normal/ResultLayer2.h"
-#include "normal/TutorialArrow.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
 #include "scene/Layer.h"
@@ -43,8 +44,8 @@ TEST_F(ResultTest, TheRunIsRecordedAndPaidAsFiveTimesThePoints) {
     ASSERT_EQ(r->getCoinLabels().size(), 5u);
     for (LabelCoin* coin : r->getCoinLabels()) EXPECT_EQ(coin->getNumber()->getString(), "960");
     EXPECT_EQ(r->getShareText(), "I knocked out 3 rivals in a row in Pindol! #pindol");
-    EXPECT_EQ(r->getShareTextWithLinks(), r->getShareText() + "\niOS: " + ResultLayer2::kStoreLinkIOS +
-                                              "\nAndroid: " + ResultLayer2::kStoreLinkAndroid);
+    EXPECT_EQ(r->getShareTextWithLinks(), r->getShareText() + "\niOS: " + FighterGetLayer::kIosStoreLink +
+                                              "\nAndroid: " + FighterGetLayer::kAndroidStoreLink);
 
     ResultLayer2* better = result(8, 0, 5);
     ASSERT_NE(better, nullptr);
@@ -178,7 +179,7 @@ TEST_F(ResultTest, TheReviewPromptComesTheFirstTimeTheBestReachesThreeFiveOrTen)
                       "You beat " + std::to_string(c.score) +
                           " rivals in a row!\nIf you enjoy Pindol, a review in the store would help us a lot!");
         }
-        eng::Node* arrow = r->getChildByTag(TutorialArrow::kTag);
+        eng::Node* arrow = r->getChildByTag(Game2::kTutorialArrowTag);
         EXPECT_EQ(arrow != nullptr, c.arrow) << c.oldBest << " -> " << c.score;
         if (arrow) {
             EXPECT_FLOAT_EQ(arrow->getPositionX(), r->getBar()->getPositionX() + 50);
@@ -219,7 +220,7 @@ TEST_F(ResultTest, BackWhenReadyHidesTheFightersAndFadesToTheTitle) {
     EXPECT_FALSE(right->isVisible());
     EXPECT_EQ(count(effects(), SE_CANCEL), 1);
     runFor(1);
-    EXPECT_EQ(layerOf<ResultLayer2>(), nullptr);
+    EXPECT_NE(layerOf<TitleLayer2>(), nullptr);
     r->release();
 }
 
