@@ -91,6 +91,11 @@ int runScript(GameHost& game, std::istream& in, std::ostream& out, std::ostream&
         case ScriptOp::Host: print(out, game.hostJson()); break;
         case ScriptOp::Quit: return 0;
         }
+        if (!out) {
+            // Whoever reads the answers would miss them: a full disk, a closed pipe.
+            err << "pindol: script line " << number << ": cannot write the answer\n";
+            return 1;
+        }
         if (game.hasEnded()) return 0;
     }
     return 0;
