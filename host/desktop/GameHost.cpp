@@ -81,6 +81,8 @@ GameHost::~GameHost() { shutdown(); }
 
 bool GameHost::start() {
     if (started_) return true;
+    // From here on shutdown() undoes whatever got set up, also when a step below fails.
+    started_ = true;
     eng::Clock& clock = eng::Clock::shared();
     if (options_.headless) clock.useVirtual(options_.clock ? *options_.clock : kDefaultVirtualEpoch);
 
@@ -98,22 +100,26 @@ bool GameHost::start() {
     host_->setOpenUrlsForReal(!options_.headless);
     HostBridge::setShared(host_.get());
 
-    if (!setUpRendering()) return false;
+    if (!setUpRendering()) {
+        shutdown();
+        return false;
+    }
 
     if (!options_.start.empty()) {
         if (!ScreenRegistry::has(options_.start)) {
             std::string known;
             for (auto& n : ScreenRegistry::names()) known += (known.empty() ? "" : ", ") + n;
             eng::logError("unknown screen '" + options_.start + "'; screens: " + (known.empty() ? "none" : known));
+            shutdown();
             return false;
         }
         ScreenRegistry::setStartScreen(options_.start);
     }
 
     app_ = createGameApplication();
-    started_ = true;
     if (!app_->applicationDidFinishLaunching()) {
         eng::logError("the game did not start");
+        shutdown();
         return false;
     }
     // Launch fitted the design canvas to the frame; the renderer draws that canvas from now on.

@@ -1,4 +1,5 @@
-// The desktop host services: links, the local game service and the notification schedule.
+// The desktop host services: links, the local game service and the notification schedule; a
+// failed start.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -6,7 +7,10 @@
 #include <filesystem>
 
 #include "DesktopHost.h"
+#include "GameHost.h"
 #include "core/Clock.h"
+#include "render/Renderer.h"
+#include "store/KeyValueStore.h"
 
 namespace {
 
@@ -80,6 +84,23 @@ TEST(DesktopHost, GameServiceKeepsBestScoresAndAchievementsAcrossRuns) {
     EXPECT_EQ(host.achievementPercent("ach.1"), 40) << "a lower percent never takes back progress";
     EXPECT_EQ(host.achievementPercent("ach.2"), 100);
     EXPECT_EQ(host.GetLanguage(), "en");
+}
+
+TEST(GameHost, AFailedStartLeavesNothingInstalled) {
+    TempDir dir;
+    {
+        Options o;
+        o.headless = true;
+        o.saveDir = dir.path;
+        o.start = "no-such-screen";
+        GameHost game(o);
+        EXPECT_FALSE(game.start());
+    }
+    // The host object is gone: nothing may still point at it or at what it owned.
+    EXPECT_EQ(HostBridge::shared(), nullptr);
+    EXPECT_EQ(eng::Renderer::current(), nullptr);
+    EXPECT_EQ(eng::KeyValueStore::shared(), nullptr);
+    eng::Clock::shared().useReal();
 }
 
 } // namespace
