@@ -320,7 +320,6 @@ int GameHost::runWindow() {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     std::map<SDL_FingerID, int> fingers;
-    int nextFinger = 1;
     bool mouseDown = false;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     auto toDesign = [&](float px, float py) { return eng::Director::shared().frameToDesign({px, py}); };
@@ -370,7 +369,19 @@ int GameHost::runWindow() {
                 SDL_GetWindowSize(window_, &w, &h);
                 auto p = toDesign(e.tfinger.x * w, e.tfinger.y * h);
                 if (e.type == SDL_FINGERDOWN) {
-                    int id = fingers[e.tfinger.fingerId] = nextFinger++;
+                    // As on a phone, a new finger takes the smallest id not held, so ids stay
+                    // small and never reach the held keys' ids. A finger seen down again keeps its
+                    // id (the dispatcher ends its lost touch).
+                    auto held = [&](int v) {
+                        for (auto& kv : fingers)
+                            if (kv.second == v) return true;
+                        return false;
+                    };
+                    auto known = fingers.find(e.tfinger.fingerId);
+                    int id = known != fingers.end() ? known->second : 1;
+                    if (known == fingers.end())
+                        while (held(id)) ++id;
+                    fingers[e.tfinger.fingerId] = id;
                     touchDown(id, p.x, p.y);
                 } else if (fingers.count(e.tfinger.fingerId)) {
                     int id = fingers[e.tfinger.fingerId];

@@ -1,7 +1,7 @@
-// The desktop host services: links, the local game service and the notification schedule; a
-// failed start.
+// The desktop host: links, game service, notification schedule, a failed start, window touch ids.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,7 +9,11 @@
 #include "DesktopHost.h"
 #include "GameHost.h"
 #include "core/Clock.h"
+#include "core/Scheduler.h"
+#include "core/TouchDispatcher.h"
+#include "platform/InputBindings.h"
 #include "render/Renderer.h"
+#include "scene/Node.h"
 #include "store/KeyValueStore.h"
 
 namespace {
@@ -101,6 +105,74 @@ TEST(GameHost, AFailedStartLeavesNothingInstalled) {
     EXPECT_EQ(eng::Renderer::current(), nullptr);
     EXPECT_EQ(eng::KeyValueStore::shared(), nullptr);
     eng::Clock::shared().useReal();
+}
+
+// Sees every touch first without taking it from the game.
+struct TouchLog : eng::TargetedTouchDelegate {
+    std::vector<std::pair<char, int>> events; // 'b' began, 'e' ended, with the touch id
+    bool touchBegan(eng::Touch* t) override {
+        events.push_back({'b', t->getId()});
+        return true;
+    }
+    void touchEnded(eng::Touch* t) override { events.push_back({'e', t->getId()}); }
+};
+
+TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
+    TempDir dir;
+    Options o;
+    o.saveDir = dir.path;
+    GameHost game(o);
+    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+    TouchLog log;
+    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+    eng::InputBindings::shared().bind(eng::BoundKey::Left, {100, 100});
+    const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
+
+    // Frame by frame, what the window receives: a held key, then a long session of taps, then the close.
+    eng::Node* clock = eng::Node::create();
+    clock->retain();
+    int frame = 0;
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    eng::Scheduler::shared().schedule(clock, "events", [&](float) {
+        SDL_Event e{};
+        switch (++frame) {
+        case 1:
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_LEFT;
+            push(e);
+            break;
+        case 2:
+            for (int tap = 0; tap < 9100; ++tap) {
+                for (Uint32 type : {Uint32(SDL_FINGERDOWN), Uint32(SDL_FINGERUP)}) {
+                    e = SDL_Event{};
+                    e.type = type;
+                    e.tfinger.fingerId = tap;
+                    e.tfinger.x = e.tfinger.y = 0.5f;
+                    push(e);
+                }
+            }
+            break;
+        case 3:
+            e.type = SDL_QUIT;
+            push(e);
+            break;
+        }
+    }, 0, eng::kRepeatForever, 0, false);
+    EXPECT_EQ(game.runWindow(), 0);
+    eng::Scheduler::shared().unscheduleAllForTarget(clock);
+    clock->release();
+
+    int keyBegan = 0, keyEnded = 0, taps = 0;
+    for (auto& [what, id] : log.events) {
+        if (id == keyId) ++(what == 'b' ? keyBegan : keyEnded);
+        else if (what == 'b') ++taps;
+    }
+    EXPECT_EQ(taps, 9100);
+    EXPECT_EQ(keyBegan, 1);
+    EXPECT_EQ(keyEnded, 0) << "the key is still held";
+    eng::TouchDispatcher::shared().removeDelegate(&log);
+    eng::InputBindings::shared().clear();
+    game.shutdown();
 }
 
 } // namespace
