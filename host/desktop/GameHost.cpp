@@ -246,9 +246,10 @@ bool GameHost::shot(const std::string& path, std::string& error) {
         error = "no renderer";
         return false;
     }
-    renderer_->beginFrame(eng::Color4B(0, 0, 0, 255));
+    // drawScene makes the whole frame; a window keeps a copy of it only when asked to.
+    renderer_->setFrameCapture(true);
     eng::Director::shared().drawScene(*renderer_);
-    renderer_->endFrame();
+    renderer_->setFrameCapture(false);
     int w = 0, h = 0;
     std::string rgba;
     if (!renderer_->readFrame(w, h, rgba)) {

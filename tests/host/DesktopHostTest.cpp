@@ -175,4 +175,17 @@ TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
     game.shutdown();
 }
 
+TEST(GameHost, AWindowCanTakeAScreenshot) {
+    TempDir dir;
+    Options o;
+    o.saveDir = dir.path;
+    GameHost game(o);
+    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+    game.advanceFrames(2);
+    std::string error;
+    EXPECT_TRUE(game.shot(dir.path + "window.png", error)) << error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path + "window.png"));
+    game.shutdown();
+}
+
 } // namespace
