@@ -98,5 +98,10 @@ int runScript(GameHost& game, std::istream& in, std::ostream& out, std::ostream&
         }
         if (game.hasEnded()) return 0;
     }
+    if (in.bad()) {
+        // A read error is not the end of the script: the rest of it never ran.
+        err << "pindol: script: cannot read it after line " << number << '\n';
+        return 2;
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The script reader: every command's shape, and the errors that stop a run.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "GameHost.h"
@@ -98,6 +99,14 @@ TEST(ScriptDriver, AnAnswerThatCannotBeWrittenFailsTheRun) {
     out.setstate(std::ios::badbit); // as a full disk or a closed pipe leaves it
     EXPECT_EQ(runScript(game, in, out, err), 1);
     EXPECT_NE(err.str().find("line 1"), std::string::npos) << err.str();
+}
+
+TEST(ScriptDriver, AScriptThatCannotBeReadFailsTheRun) {
+    GameHost game{Options{}};
+    std::ifstream in(::testing::TempDir()); // opens, but every read fails
+    std::ostringstream out, err;
+    EXPECT_EQ(runScript(game, in, out, err), 2);
+    EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
 }
 
 } // namespace
