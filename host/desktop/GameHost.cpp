@@ -302,7 +302,8 @@ void GameHost::handleKeyboard(int sdlKey, bool pressed) {
     case SDLK_z: key(eng::BoundKey::A, pressed); break;
     case SDLK_x: key(eng::BoundKey::B, pressed); break;
     case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_AC_BACK:
-        if (pressed) backKey();
+        // With the touches at the start of the next frame, so it comes after a tap made before it.
+        if (pressed) eng::Director::shared().queueBackKey();
         break;
     case SDLK_F12:
         if (pressed) {
@@ -419,7 +420,7 @@ int GameHost::runWindow() {
                 case SDL_CONTROLLER_BUTTON_A: key(eng::BoundKey::A, down); break;
                 case SDL_CONTROLLER_BUTTON_B: key(eng::BoundKey::B, down); break;
                 case SDL_CONTROLLER_BUTTON_BACK:
-                    if (down) backKey();
+                    if (down) eng::Director::shared().queueBackKey();
                     break;
                 default: break;
                 }

@@ -1,4 +1,4 @@
-// The desktop host: links, game service, notification schedule, a failed start, window touch ids.
+// The desktop host: links, game service, notification schedule; the window: start, touch ids, back key, shots.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -13,7 +13,10 @@
 #include "core/TouchDispatcher.h"
 #include "platform/InputBindings.h"
 #include "render/Renderer.h"
+#include "core/Director.h"
+#include "scene/Layer.h"
 #include "scene/Node.h"
+#include "scene/Scene.h"
 #include "store/KeyValueStore.h"
 
 namespace {
@@ -109,7 +112,7 @@ TEST(GameHost, AFailedStartLeavesNothingInstalled) {
 
 // Sees every touch first without taking it from the game.
 struct TouchLog : eng::TargetedTouchDelegate {
-    std::vector<std::pair<char, int>> events; // 'b' began, 'e' ended, with the touch id
+    std::vector<std::pair<char, int>> events; // 'b' began, 'e' ended, 'k' back key, with the touch id
     bool touchBegan(eng::Touch* t) override {
         events.push_back({'b', t->getId()});
         return true;
@@ -172,6 +175,62 @@ TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
     EXPECT_EQ(keyEnded, 0) << "the key is still held";
     eng::TouchDispatcher::shared().removeDelegate(&log);
     eng::InputBindings::shared().clear();
+    game.shutdown();
+}
+
+// Takes the back key into the same log as the touches.
+struct BackLog : eng::Layer {
+    TouchLog* log = nullptr;
+    void keyBackClicked() override { log->events.push_back({'k', 0}); }
+};
+
+TEST(GameHost, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
+    TempDir dir;
+    Options o;
+    o.saveDir = dir.path;
+    GameHost game(o);
+    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+    TouchLog log;
+    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+    eng::Scene* scene = eng::Scene::create();
+    auto* back = eng::createWithInit<BackLog>();
+    back->log = &log;
+    back->setKeypadEnabled(true);
+    scene->addChild(back);
+    eng::Director::shared().replaceScene(scene);
+
+    // A click and then Esc, in one batch of window events.
+    eng::Node* clock = eng::Node::create();
+    clock->retain();
+    int frame = 0;
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    eng::Scheduler::shared().schedule(clock, "events", [&](float) {
+        SDL_Event e{};
+        switch (++frame) {
+        case 2:
+            for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+                e = SDL_Event{};
+                e.type = type;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = e.button.y = 100;
+                push(e);
+            }
+            e = SDL_Event{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_ESCAPE;
+            push(e);
+            break;
+        case 4:
+            e.type = SDL_QUIT;
+            push(e);
+            break;
+        }
+    }, 0, eng::kRepeatForever, 0, false);
+    EXPECT_EQ(game.runWindow(), 0);
+    eng::Scheduler::shared().unscheduleAllForTarget(clock);
+    clock->release();
+    EXPECT_EQ(log.events, (std::vector<std::pair<char, int>>{{'b', 0}, {'e', 0}, {'k', 0}}));
+    eng::TouchDispatcher::shared().removeDelegate(&log);
     game.shutdown();
 }
 
