@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <typeinfo>
 
 #include "DesktopHost.h"
@@ -307,8 +308,12 @@ void GameHost::handleKeyboard(int sdlKey, bool pressed) {
         break;
     case SDLK_F12:
         if (pressed) {
-            std::string path = eng::FileUtils::shared()->getWritablePath() + "screenshot-" +
-                               std::to_string(++shotCounter_) + ".png";
+            // Numbered after the shots already there, from this run or earlier ones.
+            std::string path;
+            do {
+                path = eng::FileUtils::shared()->getWritablePath() + "screenshot-" + std::to_string(++shotCounter_) +
+                       ".png";
+            } while (std::filesystem::exists(path));
             std::string error;
             if (shot(path, error)) eng::logInfo("screenshot written to " + path);
             else eng::logError("screenshot failed: " + error);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "DesktopHost.h"
 #include "GameHost.h"
@@ -232,6 +234,39 @@ TEST(GameHost, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
     EXPECT_EQ(log.events, (std::vector<std::pair<char, int>>{{'b', 0}, {'e', 0}, {'k', 0}}));
     eng::TouchDispatcher::shared().removeDelegate(&log);
     game.shutdown();
+}
+
+TEST(GameHost, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
+    TempDir dir;
+    std::ofstream(dir.path + "screenshot-1.png") << "from an earlier run";
+    Options o;
+    o.saveDir = dir.path;
+    GameHost game(o);
+    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+    eng::Node* clock = eng::Node::create();
+    clock->retain();
+    int frame = 0;
+    eng::Scheduler::shared().schedule(clock, "events", [&](float) {
+        SDL_Event e{};
+        ++frame;
+        if (frame == 2) {
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_F12;
+        } else if (frame == 3) {
+            e.type = SDL_QUIT;
+        } else {
+            return;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }, 0, eng::kRepeatForever, 0, false);
+    EXPECT_EQ(game.runWindow(), 0);
+    eng::Scheduler::shared().unscheduleAllForTarget(clock);
+    clock->release();
+    game.shutdown();
+    std::ifstream old(dir.path + "screenshot-1.png");
+    std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(kept == "from an earlier run") << "the earlier shot was overwritten";
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path + "screenshot-2.png"));
 }
 
 TEST(GameHost, AWindowCanTakeAScreenshot) {
