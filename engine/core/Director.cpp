@@ -37,7 +37,6 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     stack_.push_back(scene);
     setNext(scene);
-    sendCleanupToScene_ = false;
     if (!inFrame_) setNextScene();
 }
 
@@ -51,7 +50,6 @@ void Director::replaceScene(Scene* scene) {
     stack_.back()->release();
     stack_.back() = scene;
     setNext(scene);
-    sendCleanupToScene_ = true;
 }
 
 void Director::pushScene(Scene* scene) {
@@ -63,7 +61,6 @@ void Director::pushScene(Scene* scene) {
     scene->retain();
     stack_.push_back(scene);
     setNext(scene);
-    sendCleanupToScene_ = false;
 }
 
 void Director::popScene() {
@@ -75,7 +72,6 @@ void Director::popScene() {
         return;
     }
     setNext(stack_.back());
-    sendCleanupToScene_ = true;
 }
 
 void Director::end() {
@@ -107,7 +103,6 @@ void Director::setNextScene() {
     Scene* incoming = next_; // our reference now
     next_ = nullptr;
     if (!incoming) return;
-    bool cleanup = sendCleanupToScene_;
 
     if (auto* t = dynamic_cast<TransitionScene*>(running_)) {
         endTransition(t);
@@ -122,6 +117,9 @@ void Director::setNextScene() {
         return;
     }
     Scene* outgoing = running_;
+    // Cleaned up only when thrown away: a scene still on the stack waits underneath, whatever
+    // mix of pushes and replaces this frame saw.
+    const bool cleanup = std::find(stack_.begin(), stack_.end(), outgoing) == stack_.end();
     if (auto* t = dynamic_cast<TransitionScene*>(incoming)) {
         running_ = incoming;
         t->setOutgoing(outgoing, cleanup);
@@ -257,7 +255,6 @@ void Director::reset() {
     Scheduler::shared().unscheduleAll();
     Scheduler::shared().endFrame();
     Scheduler::shared().setTimeScale(1);
-    sendCleanupToScene_ = false;
     ended_ = false;
     animating_ = true;
     renderer_ = nullptr;

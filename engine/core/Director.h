@@ -114,7 +114,6 @@ private:
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;
     std::vector<Scene*> stack_;
-    bool sendCleanupToScene_ = false;
     bool ended_ = false;
     bool animating_ = true;
     Renderer* renderer_ = nullptr;

@@ -123,7 +123,8 @@ void Scheduler::runTimers(float dt) {
             float stepDt = due > 0 ? due : dt;
             cb(stepDt);
             // An interval of zero fires once a frame (also in the frame its delay ran out).
-            if (last || t.interval <= 0) break;
+            // Index again: the callback may have scheduled timers and moved the list.
+            if (last || timers_[i].interval <= 0) break;
         }
     }
     --running_;

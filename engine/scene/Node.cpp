@@ -92,15 +92,20 @@ void Node::addChild(Node* child, int zOrder, int tag) {
 void Node::removeChild(Node* child, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
+    // Ours while it exits: its onExit may remove it again, dropping the tree's reference.
+    child->retain();
     if (running_) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    child->parent_ = nullptr;
     // Find again: onExit may have changed the list.
     it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) children_.erase(it);
+    if (it != children_.end()) {
+        child->parent_ = nullptr;
+        children_.erase(it);
+        child->release();
+    }
     childrenOrderChanged();
     child->release();
 }

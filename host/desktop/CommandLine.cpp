@@ -45,7 +45,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& 
     }
     if (*seedOpt) o.seed = seed;
     if (*clockOpt) {
-        if (clock < 0 || clock > 4e10) {
+        if (!(clock >= 0 && clock <= 4e10)) { // NaN fails both
             message = "pindol: --clock wants epoch seconds between 0 and 4e10";
             return 2;
         }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <typeinfo>
 
 #include "DesktopHost.h"
@@ -81,6 +82,8 @@ GameHost::~GameHost() { shutdown(); }
 
 bool GameHost::start() {
     if (started_) return true;
+    // From here on shutdown() undoes whatever got set up, also when a step below fails.
+    started_ = true;
     eng::Clock& clock = eng::Clock::shared();
     if (options_.headless) clock.useVirtual(options_.clock ? *options_.clock : kDefaultVirtualEpoch);
 
@@ -98,22 +101,26 @@ bool GameHost::start() {
     host_->setOpenUrlsForReal(!options_.headless);
     HostBridge::setShared(host_.get());
 
-    if (!setUpRendering()) return false;
+    if (!setUpRendering()) {
+        shutdown();
+        return false;
+    }
 
     if (!options_.start.empty()) {
         if (!ScreenRegistry::has(options_.start)) {
             std::string known;
             for (auto& n : ScreenRegistry::names()) known += (known.empty() ? "" : ", ") + n;
             eng::logError("unknown screen '" + options_.start + "'; screens: " + (known.empty() ? "none" : known));
+            shutdown();
             return false;
         }
         ScreenRegistry::setStartScreen(options_.start);
     }
 
     app_ = createGameApplication();
-    started_ = true;
     if (!app_->applicationDidFinishLaunching()) {
         eng::logError("the game did not start");
+        shutdown();
         return false;
     }
     // Launch fitted the design canvas to the frame; the renderer draws that canvas from now on.
@@ -240,9 +247,10 @@ bool GameHost::shot(const std::string& path, std::string& error) {
         error = "no renderer";
         return false;
     }
-    renderer_->beginFrame(eng::Color4B(0, 0, 0, 255));
+    // drawScene makes the whole frame; a window keeps a copy of it only when asked to.
+    renderer_->setFrameCapture(true);
     eng::Director::shared().drawScene(*renderer_);
-    renderer_->endFrame();
+    renderer_->setFrameCapture(false);
     int w = 0, h = 0;
     std::string rgba;
     if (!renderer_->readFrame(w, h, rgba)) {
@@ -295,12 +303,17 @@ void GameHost::handleKeyboard(int sdlKey, bool pressed) {
     case SDLK_z: key(eng::BoundKey::A, pressed); break;
     case SDLK_x: key(eng::BoundKey::B, pressed); break;
     case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_AC_BACK:
-        if (pressed) backKey();
+        // With the touches at the start of the next frame, so it comes after a tap made before it.
+        if (pressed) eng::Director::shared().queueBackKey();
         break;
     case SDLK_F12:
         if (pressed) {
-            std::string path = eng::FileUtils::shared()->getWritablePath() + "screenshot-" +
-                               std::to_string(++shotCounter_) + ".png";
+            // Numbered after the shots already there, from this run or earlier ones.
+            std::string path;
+            do {
+                path = eng::FileUtils::shared()->getWritablePath() + "screenshot-" + std::to_string(++shotCounter_) +
+                       ".png";
+            } while (std::filesystem::exists(path));
             std::string error;
             if (shot(path, error)) eng::logInfo("screenshot written to " + path);
             else eng::logError("screenshot failed: " + error);
@@ -314,7 +327,6 @@ int GameHost::runWindow() {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     std::map<SDL_FingerID, int> fingers;
-    int nextFinger = 1;
     bool mouseDown = false;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     auto toDesign = [&](float px, float py) { return eng::Director::shared().frameToDesign({px, py}); };
@@ -364,7 +376,19 @@ int GameHost::runWindow() {
                 SDL_GetWindowSize(window_, &w, &h);
                 auto p = toDesign(e.tfinger.x * w, e.tfinger.y * h);
                 if (e.type == SDL_FINGERDOWN) {
-                    int id = fingers[e.tfinger.fingerId] = nextFinger++;
+                    // As on a phone, a new finger takes the smallest id not held, so ids stay
+                    // small and never reach the held keys' ids. A finger seen down again keeps its
+                    // id (the dispatcher ends its lost touch).
+                    auto held = [&](int v) {
+                        for (auto& kv : fingers)
+                            if (kv.second == v) return true;
+                        return false;
+                    };
+                    auto known = fingers.find(e.tfinger.fingerId);
+                    int id = known != fingers.end() ? known->second : 1;
+                    if (known == fingers.end())
+                        while (held(id)) ++id;
+                    fingers[e.tfinger.fingerId] = id;
                     touchDown(id, p.x, p.y);
                 } else if (fingers.count(e.tfinger.fingerId)) {
                     int id = fingers[e.tfinger.fingerId];
@@ -401,7 +425,7 @@ int GameHost::runWindow() {
                 case SDL_CONTROLLER_BUTTON_A: key(eng::BoundKey::A, down); break;
                 case SDL_CONTROLLER_BUTTON_B: key(eng::BoundKey::B, down); break;
                 case SDL_CONTROLLER_BUTTON_BACK:
-                    if (down) backKey();
+                    if (down) eng::Director::shared().queueBackKey();
                     break;
                 default: break;
                 }

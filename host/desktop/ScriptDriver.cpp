@@ -91,7 +91,17 @@ int runScript(GameHost& game, std::istream& in, std::ostream& out, std::ostream&
         case ScriptOp::Host: print(out, game.hostJson()); break;
         case ScriptOp::Quit: return 0;
         }
+        if (!out) {
+            // Whoever reads the answers would miss them: a full disk, a closed pipe.
+            err << "pindol: script line " << number << ": cannot write the answer\n";
+            return 1;
+        }
         if (game.hasEnded()) return 0;
+    }
+    if (in.bad()) {
+        // A read error is not the end of the script: the rest of it never ran.
+        err << "pindol: script: cannot read it after line " << number << '\n';
+        return 2;
     }
     return 0;
 }

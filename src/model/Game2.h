@@ -10,6 +10,7 @@
 #include "model/Variable.h"
 #include "save/SaveGroup.h"
 
+#include <climits>
 #include <memory>
 
 namespace eng {
@@ -71,7 +72,7 @@ public:
 
     int getPlayCount() const { return playCount_; }
     void setPlayCount(int n);
-    void incPlayCount() { setPlayCount(playCount_ + 1); }
+    void incPlayCount() { setPlayCount(playCount_ == INT_MAX ? playCount_ : playCount_ + 1); }
     bool isReview() const { return review_; }
     void doReview();
     bool isReviewTresure() const { return reviewTresure_; }

@@ -6,6 +6,7 @@
 #include "ui/GameModelButtons.h"
 #include "save/SaveGroup.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -98,7 +99,7 @@ public:
     int getCoinTotal() const { return coinTotal_; }
     int getCoinUse() const { return coinUse_; }
     int getPlayCount() const { return playCount_; }
-    void incPlayCount() { setPlayCount(playCount_ + 1); }
+    void incPlayCount() { setPlayCount(playCount_ == INT_MAX ? playCount_ : playCount_ + 1); }
     void setPlayCount(int count);
 
     bool isReview() const { return review_; }

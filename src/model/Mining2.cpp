@@ -7,6 +7,7 @@
 #include "model/WallTime.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 // The base item kinds of the treasure of each rank, F to S.
@@ -76,13 +77,13 @@ void Mining2::putDrill(Mining2TresureRank rank) {
     tresureRank_ = std::clamp(static_cast<int>(rank), 0, kRankCount - 1);
     save_.saveDataByPointer(&tresureRank_);
     if (tresureRank_ == Mining2TresureRankS) {
-        ++rankSCount_;
+        if (rankSCount_ < INT_MAX) ++rankSCount_;
         save_.saveDataByPointer(&rankSCount_);
     }
 }
 
 std::vector<int> Mining2::openTresure() {
-    ++openCount_;
+    if (openCount_ < INT_MAX) ++openCount_;
     save_.saveDataByPointer(&openCount_);
     const int* bases = getTresureBaseKinds(tresureRank_);
     std::vector<int> kinds;

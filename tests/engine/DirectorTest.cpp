@@ -170,6 +170,36 @@ TEST_F(DirectorTest, APushAndAPopInOneFrameLeaveTheSceneAlone) {
     EXPECT_EQ(d.sceneStackSize(), 1u);
 }
 
+TEST_F(DirectorTest, TwoChangesInOneFrameCleanUpOnlyAThrownAwayScene) {
+    auto& d = Director::shared();
+    // Replace then push: A is gone for good. Push then replace: A still waits underneath.
+    struct Case {
+        bool replaceFirst;
+        Log log;
+        size_t stack;
+    };
+    const Case cases[] = {
+        {true, {"A.leaving", "A.exit", "A.cleanup", "C.enter", "C.ready"}, 2},
+        {false, {"A.leaving", "A.exit", "C.enter", "C.ready"}, 2},
+    };
+    for (const Case& c : cases) {
+        d.runWithScene(LogScene::make("A"));
+        takeLog();
+        if (c.replaceFirst) {
+            d.replaceScene(LogScene::make("B"));
+            d.pushScene(LogScene::make("C"));
+        } else {
+            d.pushScene(LogScene::make("B"));
+            d.replaceScene(LogScene::make("C"));
+        }
+        step();
+        EXPECT_EQ(takeLog(), c.log) << (c.replaceFirst ? "replace, push" : "push, replace");
+        EXPECT_EQ(d.sceneStackSize(), c.stack);
+        d.reset();
+        g_log.clear();
+    }
+}
+
 TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirector) {
     auto& d = Director::shared();
     d.runWithScene(LogScene::make("A"));

@@ -1,6 +1,7 @@
 // Node geometry, z-order and drawing order, and ownership through the tree.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,36 @@ TEST_F(NodeTest, TheTreeOwnsItsChildren) {
     root->removeChildByTag(7);
     EXPECT_EQ(Ref::liveObjects(), before + 1);
     EXPECT_EQ(root->getChildrenCount(), 0u);
+    root->release();
+    EXPECT_EQ(Ref::liveObjects(), before);
+}
+
+// Runs a hook once, at the start of its exit.
+class ExitHookNode : public Node {
+public:
+    std::function<void()> hook;
+    void onExit() override {
+        auto h = std::move(hook);
+        hook = nullptr;
+        if (h) h();
+        Node::onExit();
+    }
+};
+
+TEST_F(NodeTest, AChildMayLeaveItsParentFromItsOwnExit) {
+    AutoreleasePool::shared().drain();
+    long before = Ref::liveObjects();
+    Node* root = Node::create();
+    root->retain();
+    root->onEnter();
+    auto* child = createWithInit<ExitHookNode>();
+    root->addChild(child);
+    AutoreleasePool::shared().drain(); // the tree holds the only reference now
+    child->hook = [child] { child->removeFromParent(); };
+    root->removeChild(child);
+    EXPECT_EQ(root->getChildrenCount(), 0u);
+    EXPECT_EQ(Ref::liveObjects(), before + 1) << "the child is freed once, by its last release";
+    root->onExit();
     root->release();
     EXPECT_EQ(Ref::liveObjects(), before);
 }

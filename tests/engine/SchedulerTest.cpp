@@ -182,4 +182,18 @@ TEST_F(SchedulerTest, RemovingANodeInsideItsOwnTimerIsSafe) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+TEST_F(SchedulerTest, ATimerMayScheduleManyMoreFromItsCallback) {
+    // Enough new timers to move the list while the first one is being called.
+    Node* n = Node::create();
+    scene->addChild(n);
+    int calls = 0, spawned = 0;
+    n->schedule([&](float) {
+        if (++calls > 1) return;
+        for (int i = 0; i < 64; ++i) n->schedule([&](float) { ++spawned; }, "spawn" + std::to_string(i), 0, 0);
+    }, "t", 0.05f);
+    frames(4);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(spawned, 64) << "each new timer fires once, on the frame after it was added";
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -211,6 +212,26 @@ TEST_F(GameModelTest, FlagsAndCountersPersistUnderTheirOwnKeys) {
     EXPECT_EQ(m->getBattleCount(), 1);
     EXPECT_EQ(m->getLastName(), "Yamada");
     EXPECT_EQ(m->getGameVersion(), 0);
+}
+
+TEST_F(GameModelTest, CountersStopAtTheTopInsteadOfWrapping) {
+    // A save edited (or grown) to the largest int must not wrap into negative counts.
+    model();
+    for (const char* key : {"GameModel.playCount", "Game2.playCount", "Mining2.openCount", "Mining2.rankS_count"})
+        store().setInt(kPrefix + key, INT_MAX);
+    store().flush();
+    GameModel* m = relaunch();
+    m->incPlayCount();
+    m->getGame2()->incPlayCount();
+    Mining2* mining = m->getGame2()->getMining2();
+    mining->digStart();
+    mining->putDrill(Mining2TresureRankS);
+    mining->openTresure();
+    m = relaunch();
+    EXPECT_EQ(m->getPlayCount(), INT_MAX);
+    EXPECT_EQ(m->getGame2()->getPlayCount(), INT_MAX);
+    EXPECT_EQ(m->getGame2()->getMining2()->getOpenCount(), INT_MAX);
+    EXPECT_EQ(m->getGame2()->getMining2()->getRankS_count(), INT_MAX);
 }
 
 TEST_F(GameModelTest, GameVersionIsClampedToTheTwoGenerations) {

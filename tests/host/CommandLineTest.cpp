@@ -48,7 +48,7 @@ TEST(CommandLine, DefaultsAndHelp) {
 TEST(CommandLine, BadOptionsExitWithTwo) {
     const std::vector<std::vector<const char*>> bad = {
         {"--bogus"}, {"--frame", "100"}, {"--frame", "0x0"}, {"--frame", "10x99999"}, {"--seed", "abc"},
-        {"--clock", "-5"}, {"--relay", "nohostport"}, {"--save-dir"},
+        {"--clock", "-5"}, {"--clock", "nan"}, {"--relay", "nohostport"}, {"--save-dir"},
     };
     for (const auto& args : bad) {
         Options o;

@@ -1,7 +1,12 @@
 // The script reader: every command's shape, and the errors that stop a run.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "GameHost.h"
 #include "Script.h"
+#include "ScriptDriver.h"
 
 namespace {
 
@@ -84,6 +89,24 @@ TEST(ScriptReader, RejectsMalformedLinesNamingTheLine) {
         EXPECT_FALSE(parseScriptLine(line, 42, error)) << line;
         EXPECT_NE(error.find("line 42"), std::string::npos) << line << " -> " << error;
     }
+}
+
+TEST(ScriptDriver, AnAnswerThatCannotBeWrittenFailsTheRun) {
+    // Nothing here starts the game: printing the store needs no scene.
+    GameHost game{Options{}};
+    std::istringstream in("store\nquit\n");
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit); // as a full disk or a closed pipe leaves it
+    EXPECT_EQ(runScript(game, in, out, err), 1);
+    EXPECT_NE(err.str().find("line 1"), std::string::npos) << err.str();
+}
+
+TEST(ScriptDriver, AScriptThatCannotBeReadFailsTheRun) {
+    GameHost game{Options{}};
+    std::ifstream in(::testing::TempDir()); // opens, but every read fails
+    std::ostringstream out, err;
+    EXPECT_EQ(runScript(game, in, out, err), 2);
+    EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
 }
 
 } // namespace
