@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "base/Log.h"
 #include "core/Clock.h"
@@ -20,15 +21,29 @@ extern char** environ;
 namespace {
 
 // A state file as JSON; null when absent. One that is there but not a JSON object (or array,
-// when `array`) is named once and ignored: it is rewritten at the next save.
+// when `array`) is named once and moved aside as "<path>.damaged-<n>", so the next save cannot
+// overwrite what may still be read by hand.
 nlohmann::json readState(const std::string& path, bool array) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     std::stringstream ss;
     ss << in.rdbuf();
+    in.close();
     nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
     if (array ? j.is_array() : j.is_object()) return j;
-    eng::logWarnOnce("host-state:" + path, "host: \"" + path + "\" is not a valid state file; ignored");
+    std::string aside;
+    for (int n = 1; n < 1000; ++n) {
+        std::string candidate = path + ".damaged-" + std::to_string(n);
+        if (!std::ifstream(candidate)) {
+            aside = candidate;
+            break;
+        }
+    }
+    if (!aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0)
+        eng::logWarnOnce("host-state:" + path,
+                         "host: \"" + path + "\" is not a valid state file; moved aside to " + aside);
+    else
+        eng::logWarnOnce("host-state:" + path, "host: \"" + path + "\" is not a valid state file; ignored");
     return nullptr;
 }
 
@@ -195,8 +210,11 @@ void DesktopHost::OpenURL(const std::string& url) {
         return;
     }
     eng::logInfo("host: opening " + url);
-    int status;
-    waitpid(pid, &status, WNOHANG);
+    // xdg-open returns quickly once the browser is asked; reap it off the main thread.
+    std::thread([pid] {
+        int status;
+        waitpid(pid, &status, 0);
+    }).detach();
 }
 
 void DesktopHost::ShareWithText(const std::string& text) {

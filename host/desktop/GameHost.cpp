@@ -36,6 +36,8 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// Controller buttons share the held-key sets with keyboard keys (which are never negative).
+constexpr int kPadSource = -1000;
 // Headless runs without --clock start at a fixed moment so that runs repeat exactly.
 constexpr double kDefaultVirtualEpoch = 1798761600.0; // 2027-01-01 00:00:00 UTC
 
@@ -294,14 +296,23 @@ nlohmann::json GameHost::soundsJson() {
 
 nlohmann::json GameHost::hostJson() { return {{"host", host_ ? host_->takeCalls() : nlohmann::json::array()}}; }
 
+void GameHost::holdKey(eng::BoundKey k, int source, bool pressed) {
+    std::set<int>& held = heldKeys_[k];
+    if (pressed) {
+        if (held.insert(source).second && held.size() == 1) key(k, true);
+    } else if (held.erase(source) && held.empty()) {
+        key(k, false);
+    }
+}
+
 void GameHost::handleKeyboard(int sdlKey, bool pressed) {
     switch (sdlKey) {
-    case SDLK_LEFT: case SDLK_a: key(eng::BoundKey::Left, pressed); break;
-    case SDLK_RIGHT: case SDLK_d: key(eng::BoundKey::Right, pressed); break;
-    case SDLK_UP: case SDLK_w: key(eng::BoundKey::Up, pressed); break;
-    case SDLK_DOWN: case SDLK_s: key(eng::BoundKey::Down, pressed); break;
-    case SDLK_z: key(eng::BoundKey::A, pressed); break;
-    case SDLK_x: key(eng::BoundKey::B, pressed); break;
+    case SDLK_LEFT: case SDLK_a: holdKey(eng::BoundKey::Left, sdlKey, pressed); break;
+    case SDLK_RIGHT: case SDLK_d: holdKey(eng::BoundKey::Right, sdlKey, pressed); break;
+    case SDLK_UP: case SDLK_w: holdKey(eng::BoundKey::Up, sdlKey, pressed); break;
+    case SDLK_DOWN: case SDLK_s: holdKey(eng::BoundKey::Down, sdlKey, pressed); break;
+    case SDLK_z: holdKey(eng::BoundKey::A, sdlKey, pressed); break;
+    case SDLK_x: holdKey(eng::BoundKey::B, sdlKey, pressed); break;
     case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_AC_BACK:
         // With the touches at the start of the next frame, so it comes after a tap made before it.
         if (pressed) eng::Director::shared().queueBackKey();
@@ -418,12 +429,12 @@ int GameHost::runWindow() {
             case SDL_CONTROLLERBUTTONUP: {
                 bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
                 switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key(eng::BoundKey::Left, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key(eng::BoundKey::Right, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: key(eng::BoundKey::Up, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key(eng::BoundKey::Down, down); break;
-                case SDL_CONTROLLER_BUTTON_A: key(eng::BoundKey::A, down); break;
-                case SDL_CONTROLLER_BUTTON_B: key(eng::BoundKey::B, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: holdKey(eng::BoundKey::Left, kPadSource - e.cbutton.button, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: holdKey(eng::BoundKey::Right, kPadSource - e.cbutton.button, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: holdKey(eng::BoundKey::Up, kPadSource - e.cbutton.button, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: holdKey(eng::BoundKey::Down, kPadSource - e.cbutton.button, down); break;
+                case SDL_CONTROLLER_BUTTON_A: holdKey(eng::BoundKey::A, kPadSource - e.cbutton.button, down); break;
+                case SDL_CONTROLLER_BUTTON_B: holdKey(eng::BoundKey::B, kPadSource - e.cbutton.button, down); break;
                 case SDL_CONTROLLER_BUTTON_BACK:
                     if (down) eng::Director::shared().queueBackKey();
                     break;

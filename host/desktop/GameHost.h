@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "CommandLine.h"
@@ -61,6 +63,8 @@ private:
     void stepOneFrame(float dt);
     bool setUpRendering();
     void handleKeyboard(int sdlKey, bool pressed);
+    // A physical key or button (`source`) going down or up for a bound key.
+    void holdKey(eng::BoundKey key, int source, bool pressed);
 
     Options options_;
     std::unique_ptr<DesktopHost> host_;
@@ -73,6 +77,9 @@ private:
     bool sdlVideo_ = false;
     unsigned long frames_ = 0;
     int shotCounter_ = 0;
+    // Physical keys held per bound key (arrows and WASD share one), so letting go of one of
+    // them does not lift a touch the other still holds.
+    std::map<eng::BoundKey, std::set<int>> heldKeys_;
 };
 
 // Describes a node and its subtree as the `scene` command prints it.

@@ -26,7 +26,10 @@ bool SdlTextInput::handleEvent(const SDL_Event& e) {
             deliverReturn();
             return true;
         }
-        return false;
+        // Typing must not also press the play controls bound to letters; Esc still goes back.
+        return e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_F12;
+    case SDL_KEYUP:
+        return e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_F12;
     default: return false;
     }
 }

@@ -153,6 +153,12 @@ TEST(DesktopHost, DamagedStateFilesAreIgnored) {
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.warnings) << log;
         if (c.warnings) {
             EXPECT_NE(log.find("is not a valid state file"), std::string::npos) << log;
+            // The damaged file is kept for the player, never overwritten by the next save.
+            std::ifstream aside(dir.path + "notifications.json.damaged-1", std::ios::binary);
+            std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, c.notifications);
+            host.RegistLocalPush("after", 10, 1000);
+            EXPECT_TRUE(std::ifstream(dir.path + "notifications.json.damaged-1"));
         }
     }
 }

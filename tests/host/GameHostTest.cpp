@@ -121,6 +121,49 @@ TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
     game.shutdown();
 }
 
+TEST(GameHost, TwoKeysOnOneControlHoldItUntilBothAreUp) {
+    TempDir dir;
+    Options o;
+    o.saveDir = dir.path;
+    GameHost game(o);
+    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+    TouchLog log;
+    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+    eng::InputBindings::shared().bind(eng::BoundKey::Left, {100, 100});
+    const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
+
+    // Left arrow down, 'a' down, Left arrow up (still held by 'a'), 'a' up, then the close.
+    const std::pair<Uint32, SDL_Keycode> keys[] = {
+        {SDL_KEYDOWN, SDLK_LEFT}, {SDL_KEYDOWN, SDLK_a}, {SDL_KEYUP, SDLK_LEFT}, {SDL_KEYUP, SDLK_a}};
+    std::vector<size_t> eventsAfter;
+    eng::Node* clock = eng::Node::create();
+    clock->retain();
+    size_t frame = 0;
+    eng::Scheduler::shared().schedule(clock, "events", [&](float) {
+        eventsAfter.push_back(log.events.size());
+        SDL_Event e{};
+        if (frame < 4) {
+            e.type = keys[frame].first;
+            e.key.keysym.sym = keys[frame].second;
+        } else {
+            e.type = SDL_QUIT;
+        }
+        ++frame;
+        SDL_PushEvent(&e);
+    }, 0, eng::kRepeatForever, 0, false);
+    EXPECT_EQ(game.runWindow(), 0);
+    eng::Scheduler::shared().unscheduleAllForTarget(clock);
+    clock->release();
+
+    std::vector<std::pair<char, int>> expected = {{'b', keyId}, {'e', keyId}};
+    EXPECT_EQ(log.events, expected);
+    ASSERT_GE(eventsAfter.size(), 5u);
+    EXPECT_EQ(eventsAfter[3], 1u) << "letting go of the arrow while 'a' is down keeps the touch";
+    eng::TouchDispatcher::shared().removeDelegate(&log);
+    eng::InputBindings::shared().clear();
+    game.shutdown();
+}
+
 // Takes the back key into the same log as the touches.
 struct BackLog : eng::Layer {
     TouchLog* log = nullptr;
