@@ -26,11 +26,7 @@ void Fighter01::kickAction() { normalKick(0.17f, -110, 0.24f); }
 // The head flies out spinning five times and comes back without turning back (-1800 is five
 // whole turns, so the next spin starts from an upright head).
 void Fighter01::headingAction() {
-    model_->playSE(SE_HEADING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

@@ -24,11 +24,7 @@ void Fighter02::punchAction() { normalPunch(0.2f, -150, 0.3f); }
 void Fighter02::kickAction() { normalKick(0.12f, -90, 0.2f); }
 
 void Fighter02::headingAction() {
-    model_->playSE(SE_HEADING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

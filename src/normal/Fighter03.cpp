@@ -25,11 +25,7 @@ void Fighter03::punchAction() { normalPunch(0.22f, 110, 0.31f); }
 void Fighter03::kickAction() { normalKick(0.1f, -70, 0.16f); }
 
 void Fighter03::headingAction() {
-    model_->playSE(SE_HEADING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

@@ -24,11 +24,7 @@ void Fighter04::punchAction() { normalPunch(0.15f, -110, 0.22f); }
 void Fighter04::kickAction() { normalKick(0.24f, -160, 0.36f); }
 
 void Fighter04::headingAction() {
-    model_->playSE(SE_HEADING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

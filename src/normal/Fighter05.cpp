@@ -37,11 +37,7 @@ void slideOutAndBack(eng::Node* segment, const eng::Vec2& delta, float t) {
 // The fist shoots out and is live on the way back; the two segments behind it stretch and
 // shrink with it, so the arm telescopes.
 void Fighter05::punchAction() {
-    model_->playSE(SE_SWING);
-    if (!armParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_SWING, armParts_)) return;
     const eng::Vec2 p = armParts_->getPosition();
     armParts_->runAction(eng::Sequence::create(
         eng::MoveTo::create(0.2f, p + eng::Vec2(129, -24)),
@@ -54,11 +50,7 @@ void Fighter05::punchAction() {
 
 // The foot kicks forward and up, live on the way back, with the thigh following halfway.
 void Fighter05::kickAction() {
-    model_->playSE(SE_SWING);
-    if (!legParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_SWING, legParts_)) return;
     const eng::Vec2 p = legParts_->getPosition();
     legParts_->runAction(eng::Sequence::create(
         eng::MoveTo::create(0.15f, p + eng::Vec2(65, 71)),
@@ -69,11 +61,7 @@ void Fighter05::kickAction() {
 }
 
 void Fighter05::headingAction() {
-    model_->playSE(SE_HEADING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

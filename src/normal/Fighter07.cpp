@@ -23,11 +23,7 @@ bool Fighter07::init() {
 // The arm turns over while stretching to twice its length, then completes the turn shrinking
 // back (live). It stays at 360, which the next punch's turn starts from as if it were 0.
 void Fighter07::punchAction() {
-    model_->playSE(SE_SWING);
-    if (!armParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_SWING, armParts_)) return;
     armParts_->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::RotateTo::create(0.2f, 180), eng::ScaleTo::create(0.2f, 2, 1)),
         eng::CallFunc::create(armParts_, &FighterParts::collisionEnable),
@@ -41,11 +37,7 @@ void Fighter07::kickAction() { normalKick(0.14f, -90, 0.18f); }
 // The head swells to five times its size where it stands. A part's hit rectangle ignores the
 // part's own scale, so the hit box node is scaled alongside to make the hit area grow too.
 void Fighter07::headingAction() {
-    model_->playSE(SE_HEADING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_HEADING, headParts_)) return;
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable), eng::ScaleTo::create(0.3f, 5),
         eng::CallFunc::create(headParts_, &FighterParts::collisionDisable), eng::ScaleTo::create(0.3f, 1),

@@ -26,11 +26,7 @@ void Fighter08::punchAction() { normalPunch(0.18f, 120, 0.24f); }
 void Fighter08::kickAction() { normalKick(0.16f, -130, 0.22f); }
 
 void Fighter08::headingAction() {
-    model_->playSE(SE_HEADING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),

@@ -29,11 +29,7 @@ void Fighter09::kickAction() { normalKick(0.1f, -90, 0.12f); }
 // The tail sweeps a full turn over the head, live all the way round, with the swing sound.
 // It is left at 360, which the next swing starts from as if it were 0.
 void Fighter09::headingAction() {
-    model_->playSE(SE_SWING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_SWING, headParts_)) return;
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable), eng::RotateTo::create(0.2f, 180),
         eng::RotateTo::create(0.2f, 360), eng::CallFunc::create(headParts_, &FighterParts::collisionDisable),

@@ -163,12 +163,15 @@ void FighterBase::motionStart(FighterAttackType type, eng::Node* node, int r, in
 void FighterBase::actionFinish() { attackState_ = FighterAttackNone; }
 void FighterBase::motionFinish() { motionState_ = FighterAttackNone; }
 
+bool FighterBase::beginAttack(SE_ID se, FighterParts* part) {
+    model_->playSE(se);
+    if (part) return true;
+    actionFinish(); // nothing to swing: the attack is over at once
+    return false;
+}
+
 void FighterBase::normalPunch(float t1, float angle, float t2) {
-    model_->playSE(SE_SWING);
-    if (!armParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_SWING, armParts_)) return;
     armParts_->runAction(eng::Sequence::create(
         eng::RotateTo::create(t1, angle), eng::CallFunc::create(armParts_, &FighterParts::collisionEnable),
         eng::RotateTo::create(t2, 0), eng::CallFunc::create(armParts_, &FighterParts::collisionDisable),
@@ -176,11 +179,7 @@ void FighterBase::normalPunch(float t1, float angle, float t2) {
 }
 
 void FighterBase::normalKick(float t1, float angle, float t2) {
-    model_->playSE(SE_SWING);
-    if (!legParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_SWING, legParts_)) return;
     legParts_->runAction(eng::Sequence::create(
         eng::RotateTo::create(t1, angle), eng::CallFunc::create(legParts_, &FighterParts::collisionEnable),
         eng::RotateTo::create(t2, 0), eng::CallFunc::create(legParts_, &FighterParts::collisionDisable),
@@ -188,11 +187,7 @@ void FighterBase::normalKick(float t1, float angle, float t2) {
 }
 
 void FighterBase::normalHeading(float t1, const eng::Vec2& offset, float t2) {
-    model_->playSE(SE_HEADING);
-    if (!headParts_) { // nothing to swing: the attack is over at once
-        actionFinish();
-        return;
-    }
+    if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
     headParts_->runAction(eng::Sequence::create(
         eng::CallFunc::create(headParts_, &FighterParts::collisionEnable), eng::MoveTo::create(t1, p + offset),

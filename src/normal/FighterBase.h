@@ -154,6 +154,9 @@ protected:
     // (harmless), then back to 0 in t2 (live). The heading moves the head by `offset` in t1
     // (live) and back in t2 (harmless).
     void normalPunch(float t1, float angle, float t2);
+    // Every attack starts here: plays its sound and says whether `part` is there to
+    // swing; without it the attack ends at once so the fighter can attack again.
+    bool beginAttack(SE_ID se, FighterParts* part);
     void normalKick(float t1, float angle, float t2);
     void normalHeading(float t1, const eng::Vec2& offset, float t2);
 
