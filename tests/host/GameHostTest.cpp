@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,6 +64,21 @@ struct TouchLog : eng::TargetedTouchDelegate {
     void touchEnded(eng::Touch* t) override { events.push_back({'e', t->getId()}); }
 };
 
+// Runs the window's loop, calling `feed(frame)` (1, 2, ...) once a frame to push window events.
+int runWindowFeeding(GameHost& game, const std::function<void(int)>& feed) {
+    eng::Node* clock = eng::Node::create();
+    clock->retain();
+    int frame = 0;
+    eng::Scheduler::shared().schedule(clock, "events", [&](float) { feed(++frame); }, 0, eng::kRepeatForever, 0,
+                                      false);
+    int status = game.runWindow();
+    eng::Scheduler::shared().unscheduleAllForTarget(clock);
+    clock->release();
+    return status;
+}
+
+void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
 TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
     TempDir dir;
     Options o;
@@ -75,13 +91,9 @@ TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
     const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
 
     // Frame by frame, what the window receives: a held key, then a long session of taps, then the close.
-    eng::Node* clock = eng::Node::create();
-    clock->retain();
-    int frame = 0;
-    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
-    eng::Scheduler::shared().schedule(clock, "events", [&](float) {
+    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
         SDL_Event e{};
-        switch (++frame) {
+        switch (frame) {
         case 1:
             e.type = SDL_KEYDOWN;
             e.key.keysym.sym = SDLK_LEFT;
@@ -103,10 +115,7 @@ TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
             push(e);
             break;
         }
-    }, 0, eng::kRepeatForever, 0, false);
-    EXPECT_EQ(game.runWindow(), 0);
-    eng::Scheduler::shared().unscheduleAllForTarget(clock);
-    clock->release();
+    }), 0);
 
     int keyBegan = 0, keyEnded = 0, taps = 0;
     for (auto& [what, id] : log.events) {
@@ -136,24 +145,17 @@ TEST(GameHost, TwoKeysOnOneControlHoldItUntilBothAreUp) {
     const std::pair<Uint32, SDL_Keycode> keys[] = {
         {SDL_KEYDOWN, SDLK_LEFT}, {SDL_KEYDOWN, SDLK_a}, {SDL_KEYUP, SDLK_LEFT}, {SDL_KEYUP, SDLK_a}};
     std::vector<size_t> eventsAfter;
-    eng::Node* clock = eng::Node::create();
-    clock->retain();
-    size_t frame = 0;
-    eng::Scheduler::shared().schedule(clock, "events", [&](float) {
+    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
         eventsAfter.push_back(log.events.size());
         SDL_Event e{};
-        if (frame < 4) {
-            e.type = keys[frame].first;
-            e.key.keysym.sym = keys[frame].second;
+        if (frame <= 4) {
+            e.type = keys[frame - 1].first;
+            e.key.keysym.sym = keys[frame - 1].second;
         } else {
             e.type = SDL_QUIT;
         }
-        ++frame;
         SDL_PushEvent(&e);
-    }, 0, eng::kRepeatForever, 0, false);
-    EXPECT_EQ(game.runWindow(), 0);
-    eng::Scheduler::shared().unscheduleAllForTarget(clock);
-    clock->release();
+    }), 0);
 
     std::vector<std::pair<char, int>> expected = {{'b', keyId}, {'e', keyId}};
     EXPECT_EQ(log.events, expected);
@@ -186,13 +188,9 @@ TEST(GameHost, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
     eng::Director::shared().replaceScene(scene);
 
     // A click and then Esc, in one batch of window events.
-    eng::Node* clock = eng::Node::create();
-    clock->retain();
-    int frame = 0;
-    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
-    eng::Scheduler::shared().schedule(clock, "events", [&](float) {
+    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
         SDL_Event e{};
-        switch (++frame) {
+        switch (frame) {
         case 2:
             for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
                 e = SDL_Event{};
@@ -211,10 +209,7 @@ TEST(GameHost, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
             push(e);
             break;
         }
-    }, 0, eng::kRepeatForever, 0, false);
-    EXPECT_EQ(game.runWindow(), 0);
-    eng::Scheduler::shared().unscheduleAllForTarget(clock);
-    clock->release();
+    }), 0);
     EXPECT_EQ(log.events, (std::vector<std::pair<char, int>>{{'b', 0}, {'e', 0}, {'k', 0}}));
     eng::TouchDispatcher::shared().removeDelegate(&log);
     game.shutdown();
@@ -227,12 +222,8 @@ TEST(GameHost, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
     o.saveDir = dir.path;
     GameHost game(o);
     ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
-    eng::Node* clock = eng::Node::create();
-    clock->retain();
-    int frame = 0;
-    eng::Scheduler::shared().schedule(clock, "events", [&](float) {
+    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
         SDL_Event e{};
-        ++frame;
         if (frame == 2) {
             e.type = SDL_KEYDOWN;
             e.key.keysym.sym = SDLK_F12;
@@ -242,10 +233,7 @@ TEST(GameHost, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
             return;
         }
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }, 0, eng::kRepeatForever, 0, false);
-    EXPECT_EQ(game.runWindow(), 0);
-    eng::Scheduler::shared().unscheduleAllForTarget(clock);
-    clock->release();
+    }), 0);
     game.shutdown();
     std::ifstream old(dir.path + "screenshot-1.png");
     std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
