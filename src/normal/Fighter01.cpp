@@ -23,8 +23,9 @@ bool Fighter01::init() {
 void Fighter01::punchAction() { normalPunch(0.11f, -120, 0.16f); }
 void Fighter01::kickAction() { normalKick(0.17f, -110, 0.24f); }
 
-// The head flies out spinning five times and comes back without turning back (-1800 is five
-// whole turns, so the next spin starts from an upright head).
+// The head flies out spinning and comes back without turning back. Rotating to -1800 from an
+// upright head turns it -1440 (four spins: the start is taken modulo a turn and the turn is
+// corrected once); it stops on a whole turn, so the next spin starts from an upright head too.
 void Fighter01::headingAction() {
     if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
