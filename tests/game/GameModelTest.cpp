@@ -156,6 +156,68 @@ TEST_F(GameModelTest, FreshInstallationWritesEveryDefault) {
     EXPECT_EQ(preloads, SE_MAX);
 }
 
+// The store is the save file: a fresh installation holds exactly these keys, each of its kind.
+// A renamed, retyped, missing or extra key would lose the player's progress on update.
+TEST_F(GameModelTest, FreshInstallationStoresExactlyTheSaveFileKeys) {
+    model();
+    using Type = eng::StoredValue::Type;
+    std::map<std::string, Type> expected;
+    auto add = [&](const std::string& key, Type type) { expected[kPrefix + key] = type; };
+    auto addIndexed = [&](const std::string& base, int count, const std::string& tail, Type type) {
+        for (int i = 0; i < count; ++i) add(base + std::to_string(i) + tail, type);
+    };
+    for (const char* k : {"lastName", "firstName", "appVer"}) add(std::string("GameBaseModel.") + k, Type::String);
+    for (const char* k : {"lastplayday", "dayCount"}) add(std::string("GameBaseModel.") + k, Type::Int);
+    add("GameBaseModel.soundOn", Type::Bool);
+    addIndexed("GameModel.highscore.", 10, "", Type::Int);
+    for (const char* k : {"scoreTotal", "coin", "coinTotal", "coinUse", "playCount", "battleCount", "winCount",
+                          "winCRC", "waitCoin", "gameVersion"})
+        add(std::string("GameModel.") + k, Type::Int);
+    for (const char* k : {"flagReview", "flagReviewPvP", "flagExistSave", "flagAchievement", "flagShop",
+                          "flagCollection", "flagCoinBoost", "flagLocalPush", "initialized"})
+        add(std::string("GameModel.") + k, Type::Bool);
+    addIndexed("GameModel.waitPanels.", 30, "", Type::Int);
+    for (const char* stat : {"hero.0", "hero.1", "CoinRobot.cart"}) {
+        add(std::string("Level.") + stat + ".level", Type::Int);
+        add(std::string("Level.") + stat + ".exp", Type::Int);
+    }
+    addIndexed("Achievement.reached.", 5, "", Type::Bool);
+    for (const char* k : {"coin", "highscore"}) {
+        add(std::string("Game2.Variable.") + k + ".value", Type::Int);
+        add(std::string("Game2.Variable.") + k + ".tmp", Type::Int);
+    }
+    for (const char* k : {"flagInitVersion2", "flagReview", "flagReviewTresure"})
+        add(std::string("Game2.") + k, Type::Bool);
+    for (const char* k : {"tutorialMode", "playCount"}) add(std::string("Game2.") + k, Type::Int);
+    add("FighterList.fighterID", Type::Int);
+    for (int n = 0; n < 10; ++n) {
+        const std::string name = std::string("fighter0") + std::to_string(n);
+        add("FighterModel." + name + ".flagUnlock", Type::Bool);
+        add("FighterModel." + name + ".flagBuild", Type::Bool);
+        for (const char* stat : {".hp", ".atk"}) {
+            add("Level." + name + stat + ".level", Type::Int);
+            add("Level." + name + stat + ".exp", Type::Int);
+        }
+    }
+    addIndexed("Collection.Item.num.", 24, "", Type::Int);
+    addIndexed("Collection.Item.have.", 24, "", Type::Bool);
+    add("Collection.Item.complete", Type::Bool);
+    for (const char* field : {".reviveTime", ".objectID", ".putX", ".putY"})
+        addIndexed("ObjectStamina.stamina", 11, field, Type::Int);
+    for (const char* k : {"mainState", "timeStamp", "tresureRank", "rankS_count", "openCount"})
+        add(std::string("Mining2.") + k, Type::Int);
+    add("CoinRobot.timeStamp", Type::Int);
+
+    std::map<std::string, Type> stored;
+    for (const eng::StoredValue& v : store().all()) stored[v.key] = v.type;
+    for (const auto& [key, type] : expected) {
+        auto it = stored.find(key);
+        if (it == stored.end()) ADD_FAILURE() << "missing " << key;
+        else EXPECT_EQ(it->second, type) << key;
+    }
+    for (const auto& [key, type] : stored) EXPECT_TRUE(expected.count(key)) << "unexpected " << key;
+}
+
 TEST_F(GameModelTest, LaterLaunchesLoadWhatWasStored) {
     model()->incrementCoin(25);
     model()->setFirstName("Taro");
