@@ -5,47 +5,14 @@ bin="$1"; out="$2"
 rm -rf "$out"; mkdir -p "$out"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-python3 - "$bin" "$out" <<'PY' || fail "background and foreground did not go as expected"
+PINDOL_E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" python3 - "$bin" "$out" <<'PY' || fail "background and foreground did not go as expected"
 import json, os, sqlite3, subprocess, sys
 bin, out = sys.argv[1:3]
+sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
+from pindolgame import Game  # the game on a pipe, shared by the end-to-end scripts
 P = "jp.quorbelstane.app.pindol."
 T = 1800000000
 MUSIC = "ZARA_141215_BGM.mp3"
-
-class Game:
-    """The game on a pipe: commands go in, one JSON line comes back per printing command.
-    Counts the frames it asks for, so the virtual clock is known at every step."""
-    FRAMES = {"tap": lambda a: 2, "hold": lambda a: round(float(a[2]) * 60) + 1,
-              "wait": lambda a: round(float(a[0]) * 60), "frames": lambda a: int(a[0])}
-
-    def __init__(self, name, clock, seed, *extra):
-        self.clock0, self.frames = clock, 0
-        self.save = os.path.join(out, name)
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC")
-        self.p = subprocess.Popen([bin, "--headless", "--save-dir", self.save, "--clock", str(clock), "--seed", str(seed),
-                                   "--script", "-", *extra], cwd=out, env=env, text=True, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=open(self.save + ".err", "a"))
-
-    def now(self):
-        return self.clock0 + self.frames / 60
-
-    def do(self, *lines):
-        for line in lines:
-            op, *args = line.split()
-            self.frames += self.FRAMES.get(op, lambda a: 0)(args)
-            self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def ask(self, what):
-        self.do(what)
-        line = self.p.stdout.readline()
-        assert line, "the game stopped answering at '%s'" % what
-        return json.loads(line)[what]
-
-    def quit(self):
-        self.do("quit")
-        self.p.stdin.close()
-        assert self.p.wait(timeout=60) == 0, "the game exited %d" % self.p.returncode
 
 def nodes(n):
     yield n
@@ -66,7 +33,7 @@ def ops(calls, op):
 
 def prepared(name, values):
     """A save made by a short first run, then given the values of a later point of the game."""
-    g = Game(name, T - 3600, 1)
+    g = Game(name, T - 3600, 1, save=name)
     g.do("wait 3")
     g.quit()
     db = sqlite3.connect(os.path.join(out, name, "store.sqlite3"))
@@ -77,7 +44,7 @@ def prepared(name, values):
     os.remove(os.path.join(out, name, "notifications.json"))
 
 # --- 1. The first visit of the title world: the tutorial tree is broken, then the app leaves.
-g = Game("title", T, 5)
+g = Game("title", T, 5, save="title")
 g.do("wait 6", "hold 513 200 1", "frames 10")
 held = g.ask("store")
 assert held[P + "Game2.tutorialMode"] == 0 and sum(items(held).values()) == 0, "materials written too early"
@@ -117,7 +84,7 @@ g.quit()
 # site's and the robot's reminders, in order, before the plain ones.
 prepared("later", {"Game2.tutorialMode": (0, 4), "Mining2.mainState": (0, 3), "Mining2.timeStamp": (0, T - 600),
                    "CoinRobot.timeStamp": (0, T - 100)})
-g = Game("later", T, 5)
+g = Game("later", T, 5, save="later")
 g.do("wait 6")
 start = g.ask("host")
 assert ops(start, "RemoveLocalPush") == [[1000, 1006]], start
@@ -138,14 +105,14 @@ g.quit()
 
 # --- 3. With the reminders switched off, leaving and coming back asks the host for nothing.
 prepared("off", {"GameModel.flagLocalPush": (1, 0), "Game2.tutorialMode": (0, 4), "CoinRobot.timeStamp": (0, T - 100)})
-g = Game("off", T, 5)
+g = Game("off", T, 5, save="off")
 g.do("wait 6", "background", "wait 1", "foreground", "wait 1")
 calls = g.ask("host")
 assert not ops(calls, "RegistLocalPush") and not ops(calls, "RemoveLocalPush"), calls
 g.quit()
 
 # --- 4. In the middle of a fight: the music is paused, not stopped, and the fight stands still.
-g = Game("fight", T, 5, "--start", "play")
+g = Game("fight", T, 5, "--start", "play", save="fight")
 g.do("wait 6")
 fight = g.ask("scene")
 assert screen(fight) == ["PlayLayer2"], screen(fight)

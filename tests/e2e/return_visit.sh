@@ -5,46 +5,14 @@ bin="$1"; out="$2"
 rm -rf "$out"; mkdir -p "$out"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-python3 - "$bin" "$out" <<'PY' || fail "the return visit did not go as expected"
+PINDOL_E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" python3 - "$bin" "$out" <<'PY' || fail "the return visit did not go as expected"
 import json, os, subprocess, sys
 bin, out = sys.argv[1:3]
+sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
+from pindolgame import Game  # the game on a pipe, shared by the end-to-end scripts
 P = "jp.quorbelstane.app.pindol."
 T = 1800000000                # the first day, 2027-01-15 08:00 UTC
 T2 = T + 86400 + 3600         # the next day, an hour later in the day
-
-class Game:
-    """The game on a pipe: commands go in, one JSON line comes back per printing command.
-    Counts the frames it asks for, so the virtual clock is known at every step."""
-    FRAMES = {"tap": lambda a: 2, "hold": lambda a: round(float(a[2]) * 60) + 1,
-              "wait": lambda a: round(float(a[0]) * 60), "frames": lambda a: int(a[0])}
-
-    def __init__(self, name, clock, seed):
-        self.clock0, self.frames = clock, 0
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC")
-        self.p = subprocess.Popen([bin, "--headless", "--save-dir", os.path.join(out, "save"), "--clock", str(clock),
-                                   "--seed", str(seed), "--script", "-"], cwd=out, env=env, text=True,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(out, name + ".err"), "w"))
-
-    def now(self):
-        return self.clock0 + self.frames / 60
-
-    def do(self, *lines):
-        for line in lines:
-            op, *args = line.split()
-            self.frames += self.FRAMES.get(op, lambda a: 0)(args)
-            self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def ask(self, what):
-        self.do(what)
-        line = self.p.stdout.readline()
-        assert line, "the game stopped answering at '%s'" % what
-        return json.loads(line)[what]
-
-    def wait_exit(self):
-        self.p.stdin.close()
-        assert self.p.stdout.read() == "", "output after the game ended"
-        assert self.p.wait(timeout=60) == 0, "the game exited %d" % self.p.returncode
 
 def nodes(n):
     yield n

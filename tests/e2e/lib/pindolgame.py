@@ -6,15 +6,27 @@ W, H = 1136, 640
 ORIGIN = ((W - 550) // 2, 5)
 
 class Game:
-    """The game on a pipe: commands go in, one JSON line comes back per printing command."""
-    def __init__(self, name, clock, seed):
+    """The game on a pipe: commands go in, one JSON line comes back per printing command.
+    Counts the frames it asks for, so the virtual clock is known at every step. The save lives
+    in out/`save` (default "save"); the game's log goes to out/`name`.err."""
+    FRAMES = {"tap": lambda a: 2, "hold": lambda a: round(float(a[2]) * 60) + 1,
+              "wait": lambda a: round(float(a[0]) * 60), "frames": lambda a: int(a[0])}
+
+    def __init__(self, name, clock, seed, *extra, save="save"):
+        self.clock0, self.frames = clock, 0
+        self.save = os.path.join(out, save)
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC")
-        self.p = subprocess.Popen([bin, "--headless", "--save-dir", os.path.join(out, "save"), "--clock", str(clock),
-                                   "--seed", str(seed), "--script", "-"], cwd=out, env=env, text=True,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(out, name + ".err"), "w"))
+        self.p = subprocess.Popen([bin, "--headless", "--save-dir", self.save, "--clock", str(clock), "--seed", str(seed),
+                                   "--script", "-", *extra], cwd=out, env=env, text=True, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=open(os.path.join(out, name + ".err"), "a"))
+
+    def now(self):
+        return self.clock0 + self.frames / 60
 
     def do(self, *lines):
         for line in lines:
+            op, *args = line.split()
+            self.frames += self.FRAMES.get(op, lambda a: 0)(args)
             self.p.stdin.write(line + "\n")
         self.p.stdin.flush()
 
@@ -45,6 +57,12 @@ class Game:
     def quit(self):
         self.do("quit")
         self.p.stdin.close()
+        assert self.p.wait(timeout=60) == 0, "the game exited %d" % self.p.returncode
+
+    def wait_exit(self):
+        """Waits for a game that ends by itself (the back key on the title world)."""
+        self.p.stdin.close()
+        assert self.p.stdout.read() == "", "output after the game ended"
         assert self.p.wait(timeout=60) == 0, "the game exited %d" % self.p.returncode
 
 def nodes(n):
