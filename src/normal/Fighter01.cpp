@@ -11,12 +11,7 @@ bool Fighter01::init() {
     basePosY_ = 322;
     moveStep_ = 5;
     jumpPower_ = 12;
-    createParts({"fighter01_arm_l", 10, 44, 14, 21});
-    legParts_ = createParts({"fighter01_leg_l", 10, 63, 10, -24, 22, 20, 19, 0});
-    bodyParts_ = createParts({"fighter01_body", 30, 43, 0, 0, 56, 81, 2, 3});
-    headParts_ = createParts({"fighter01_head", 33, 34, 0, 67, 66, 86, 0, 0});
-    createParts({"fighter01_leg_r", 38, 62, -9, -25});
-    armParts_ = createParts({"fighter01_arm_r", 43, 66, -12, 22, 20, 24, 1, 0});
+    createBody(1);
     return true;
 }
 

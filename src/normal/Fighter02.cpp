@@ -11,12 +11,7 @@ bool Fighter02::init() {
     basePosY_ = 332;
     moveStep_ = 7;
     jumpPower_ = 14;
-    createParts({"fighter02_arm_l", 10, 10, 19, 4});
-    legParts_ = createParts({"fighter02_leg_l", 14, 62, 10, -37, 23, 22, 28, 0});
-    bodyParts_ = createParts({"fighter02_body", 25, 42, 0, 0, 51, 87, 0, 0});
-    headParts_ = createParts({"fighter02_head", 35, 36, -1, 65, 70, 72, 0, 0});
-    createParts({"fighter02_leg_r", 35, 63, -9, -36});
-    armParts_ = createParts({"fighter02_arm_r", 58, 59, -19, 14, 38, 39, 0, 0});
+    createBody(2);
     return true;
 }
 

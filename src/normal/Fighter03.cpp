@@ -11,12 +11,7 @@ bool Fighter03::init() {
     basePosY_ = 318;
     moveStep_ = 4;
     jumpPower_ = 12;
-    createParts({"fighter03_arm_l", 10, 18, 23, 22});
-    legParts_ = createParts({"fighter03_leg_l", 10, 44, 21, -32, 21, 18, 36, 0});
-    bodyParts_ = createParts({"fighter03_body", 45, 51, 0, 0, 89, 119, 0, 0});
-    headParts_ = createParts({"fighter03_head", 23, 28, -2, 90, 51, 54, 0, 0});
-    createParts({"fighter03_leg_r", 55, 47, -21, -33});
-    armParts_ = createParts({"fighter03_arm_r", 44, 10, -19, 30, 24, 22, 20, 104});
+    createBody(3);
     return true;
 }
 

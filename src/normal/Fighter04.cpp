@@ -11,12 +11,7 @@ bool Fighter04::init() {
     basePosY_ = 360;
     moveStep_ = 5;
     jumpPower_ = 16;
-    createParts({"fighter04_arm_l", 17, 57, 22, 25});
-    legParts_ = createParts({"fighter04_leg_l", 17, 85, 12, -37, 20, 22, 20, 0});
-    bodyParts_ = createParts({"fighter04_body", 40, 47, 0, 0, 65, 93, 7, 0});
-    headParts_ = createParts({"fighter04_head", 27, 26, 1, 67, 43, 49, 6, 0});
-    createParts({"fighter04_leg_r", 43, 80, -10, -40});
-    armParts_ = createParts({"fighter04_arm_r", 41, 88, -27, 23, 19, 21, 10, 2});
+    createBody(4);
     return true;
 }
 

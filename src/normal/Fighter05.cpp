@@ -11,15 +11,10 @@ bool Fighter05::init() {
     basePosY_ = 316;
     moveStep_ = 7;
     jumpPower_ = 13;
-    createParts({"fighter05_arm_l", 18, 53, 28, 21});
-    legParts_ = createParts({"fighter05_leg_l_1", 16, 16, 14, -61, 32, 32, 0, 0});
-    thighParts_ = createParts({"fighter05_leg_l_0", 18, 18, 18, -38});
-    bodyParts_ = createParts({"fighter05_body", 32, 42, 0, 0, 66, 90, 0, 0});
-    headParts_ = createParts({"fighter05_head", 72, 35, 0, 72, 99, 73, 27, 0});
-    createParts({"fighter05_leg_r", 18, 39, -13, -39});
-    arm0Parts_ = createParts({"fighter05_arm_r_0", 17, 17, -24, 20});
-    arm1Parts_ = createParts({"fighter05_arm_r_1", 16, 16, -41, 24});
-    armParts_ = createParts({"fighter05_arm_r_2", 20, 20, -53, 45, 39, 40, 0, 0});
+    createBody(5);
+    thighParts_ = findParts("fighter05_leg_l_0");
+    arm0Parts_ = findParts("fighter05_arm_r_0");
+    arm1Parts_ = findParts("fighter05_arm_r_1");
     return true;
 }
 

@@ -11,12 +11,7 @@ bool Fighter07::init() {
     basePosY_ = 315;
     moveStep_ = 7;
     jumpPower_ = 17;
-    createParts({"fighter07_arm_l", 10, 40, 25, 16});
-    legParts_ = createParts({"fighter07_leg_l", 10, 47, 15, -28, 25, 23, 41, 0});
-    bodyParts_ = createParts({"fighter07_body", 39, 40, 0, 0, 78, 80, 0, 0});
-    headParts_ = createParts({"fighter07_head", 19, 21, 4, 58, 40, 44, 0, 0});
-    createParts({"fighter07_leg_r", 39, 56, -17, -28});
-    armParts_ = createParts({"fighter07_arm_r", 61, 13, -23, 16, 24, 23, 0, 28});
+    createBody(7);
     return true;
 }
 

@@ -11,13 +11,7 @@ bool Fighter08::init() {
     basePosY_ = 365;
     moveStep_ = 3;
     jumpPower_ = 11;
-    createParts({"fighter08_arm_l", 10, 22, 19, 36});
-    legParts_ = createParts({"fighter08_leg_l", 10, 87, 32, -48, 32, 23, 37, 0});
-    // The right leg goes behind the body.
-    createParts({"fighter08_leg_r", 54, 84, -29, -48});
-    bodyParts_ = createParts({"fighter08_body", 51, 63, 0, 0, 106, 135, 0, 0});
-    headParts_ = createParts({"fighter08_head", 42, 31, -4, 97, 90, 81, 0, 0});
-    armParts_ = createParts({"fighter08_arm_r", 66, 10, -17, 28, 36, 26, 40, 135});
+    createBody(8); // its right leg goes behind the body
     return true;
 }
 

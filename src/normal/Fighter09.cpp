@@ -13,13 +13,7 @@ bool Fighter09::init() {
     jumpPower_ = 17;
     // The tail takes the head's slot: its swing is this fighter's heading, and its flash the
     // heading's announcement. It is drawn first, behind everything.
-    headParts_ = createParts({"fighter09_tail", 84, 10, -7, -33, 45, 81, 5, 136});
-    createParts({"fighter09_arm_l", 10, 49, 20, 25});
-    legParts_ = createParts({"fighter09_leg_l", 11, 59, 14, -40, 20, 39, 47, 0});
-    bodyParts_ = createParts({"fighter09_body", 38, 51, 0, 0, 63, 99, 6, 0});
-    createParts({"fighter09_head", 37, 31, 0, 71});
-    createParts({"fighter09_leg_r", 58, 61, -12, -40});
-    armParts_ = createParts({"fighter09_arm_r", 34, 61, -22, 31, 39, 26, 34, 0});
+    createBody(9);
     return true;
 }
 

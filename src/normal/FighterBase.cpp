@@ -6,6 +6,7 @@
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
 #include "model/GameBaseModel.h"
+#include "normal/FighterGeometry.h"
 #include "normal/FighterOwner.h"
 #include "normal/FighterParts.h"
 
@@ -370,13 +371,30 @@ void FighterBase::moveBack() {
 
 // --- building
 
-FighterParts* FighterBase::createParts(const PartLayout& layout) {
-    FighterParts* part = FighterParts::create(layout.frame);
-    if (!part) return nullptr;
-    part->setAnchorPixel(layout.ax, layout.ay);
-    part->setPosition(layout.x, layout.y);
-    if (layout.boxW > 0 || layout.boxH > 0)
-        part->setCollisionRect(eng::Size(layout.boxW, layout.boxH), eng::Vec2(layout.boxX, layout.boxY));
-    addParts(part);
-    return part;
+void FighterBase::createBody(int index) {
+    if (index < 0 || index >= fighter_geometry::kRosterSize) return;
+    const fighter_geometry::Body& body = fighter_geometry::kRoster[index];
+    for (int i = 0; i < body.partCount; ++i) {
+        const fighter_geometry::Part& g = body.parts[i];
+        FighterParts* part = FighterParts::create(g.frame);
+        if (!part) continue;
+        part->setAnchorPixel(float(g.ax), float(g.ay));
+        part->setPosition(float(g.x), float(g.y));
+        if (!g.hit.empty())
+            part->setCollisionRect(eng::Size(float(g.hit.w), float(g.hit.h)), eng::Vec2(float(g.hit.x), float(g.hit.y)));
+        addParts(part);
+        switch (g.slot) {
+        case fighter_geometry::Slot::Body: bodyParts_ = part; break;
+        case fighter_geometry::Slot::Head: headParts_ = part; break;
+        case fighter_geometry::Slot::Arm: armParts_ = part; break;
+        case fighter_geometry::Slot::Leg: legParts_ = part; break;
+        case fighter_geometry::Slot::None: break;
+        }
+    }
+}
+
+FighterParts* FighterBase::findParts(const char* frame) const {
+    for (FighterParts* p : parts_)
+        if (p->getFrameName() == frame) return p;
+    return nullptr;
 }

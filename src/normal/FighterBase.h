@@ -160,16 +160,13 @@ protected:
     void normalKick(float t1, float angle, float t2);
     void normalHeading(float t1, const eng::Vec2& offset, float t2);
 
-    // One part of a body as the variants describe it: its frame, its pivot pixel, where the
-    // pivot stands in the fighter, and optionally its hit box (w x h at (x, y) in the image).
-    struct PartLayout {
-        const char* frame;
-        float ax, ay;
-        float x, y;
-        float boxW = 0, boxH = 0, boxX = 0, boxY = 0; // no box when boxW and boxH are 0
-    };
-    // Creates, places and adds the part (null, and nothing added, when its frame is missing).
-    FighterParts* createParts(const PartLayout& layout);
+    // Builds roster body `index` (0 to 9) from FighterGeometry.h: each part in drawing order,
+    // pinned at its pivot pixel, placed, given its hit box when it has one, added, and put in
+    // its body, head, arm or leg slot. A part whose frame is missing is left out and its slot
+    // stays null.
+    void createBody(int index);
+    // The part showing `frame`, or null.
+    FighterParts* findParts(const char* frame) const;
     // The rectangle of `part` with the mirror correction of this fighter's direction.
     eng::Rect collisionRectOf(const FighterParts* part) const;
     // Applies a hit's hp loss; true when it knocked the fighter out (dead() has run).

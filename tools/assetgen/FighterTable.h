@@ -1,20 +1,18 @@
-// The ten roster fighters' part frames: pivot pixels, hit boxes and the shapes drawn around them.
+// The ten roster fighters' part frames as drawn: the game's pivots and hit boxes, colours and image sizes.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "normal/FighterGeometry.h"
+
 namespace assetgen {
 
-// What a part looks like; the game decides what it does.
-enum class PartShape { Arm, Leg, Body, Head, Tail, Joint, Foot, Fist };
-
-// A rectangle in image pixels measured from the lower-left corner (y grows upwards),
-// which is how the game places pivots and hit boxes.
-struct PixelBox {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool empty() const { return w <= 0 || h <= 0; }
-};
+// What a part looks like (the game decides what it does) and a rectangle in image pixels
+// measured from the lower-left corner (y grows upwards), which is how the game places pivots
+// and hit boxes.
+using PartShape = fighter_geometry::Shape;
+using PixelBox = fighter_geometry::Box;
 
 struct PartSpec {
     std::string frame;
@@ -33,8 +31,8 @@ struct FighterSpec {
     std::vector<PartSpec> parts;        // in drawing order
 };
 
-// The roster, with every image size resolved so that each pivot and hit box lies inside
-// its image.
+// The roster as the game builds it (normal/FighterGeometry.h), with every image size
+// resolved so that each pivot and hit box lies inside its image.
 const std::vector<FighterSpec>& fighterTable();
 
 }  // namespace assetgen
