@@ -7,6 +7,7 @@
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -16,11 +17,61 @@ namespace {
 
 constexpr int kPad = 2;  // transparent gutter on each side, one pixel of it extruded
 
-bool tryPack(int width, int height, std::vector<stbrp_rect>& rects) {
+constexpr int kMaxSide = 4096;  // what every SDL renderer the game runs on takes
+constexpr int kWidthStep = 16;  // the widths tried; heights are searched to the pixel
+
+bool tryPack(int width, int height, int heuristic, std::vector<stbrp_rect>& rects) {
     std::vector<stbrp_node> nodes(static_cast<size_t>(width));
     stbrp_context ctx;
     stbrp_init_target(&ctx, width, height, nodes.data(), width);
+    stbrp_setup_heuristic(&ctx, heuristic);
     return stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size())) == 1;
+}
+
+struct SheetSize {
+    int width = 0, height = 0, heuristic = 0;
+    long long area() const { return static_cast<long long>(width) * height; }
+};
+
+// The least height in [low, kMaxSide] at which the frames pack into `width`, or 0. A taller
+// sheet only ever gives the packer more room, so the search halves the range.
+int leastHeight(int width, int low, int heuristic, const std::vector<stbrp_rect>& rects) {
+    std::vector<stbrp_rect> attempt = rects;
+    if (low > kMaxSide || !tryPack(width, kMaxSide, heuristic, attempt)) return 0;
+    int high = kMaxSide;  // packs
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        attempt = rects;
+        if (tryPack(width, mid, heuristic, attempt)) high = mid;
+        else low = mid + 1;
+    }
+    return high;
+}
+
+// The sheet of least area (the narrower one on a tie) that holds every frame: textures need
+// not be powers of two, so every width and height up to kMaxSide is a candidate.
+SheetSize smallestSheet(const std::vector<stbrp_rect>& rects) {
+    int widest = 1;
+    long long area = 0;
+    int tallest = 1;
+    for (const stbrp_rect& r : rects) {
+        widest = std::max(widest, static_cast<int>(r.w));
+        tallest = std::max(tallest, static_cast<int>(r.h));
+        area += static_cast<long long>(r.w) * r.h;
+    }
+    SheetSize best;
+    const int firstWidth = (widest + kWidthStep - 1) / kWidthStep * kWidthStep;
+    for (int width = firstWidth; width <= kMaxSide; width += kWidthStep) {
+        const int low = std::max(tallest, static_cast<int>((area + width - 1) / width));
+        if (best.width > 0 && static_cast<long long>(width) * low >= best.area()) continue;
+        for (int heuristic : {STBRP_HEURISTIC_Skyline_BL_sortHeight, STBRP_HEURISTIC_Skyline_BF_sortHeight}) {
+            const int height = leastHeight(width, low, heuristic, rects);
+            if (height == 0) continue;
+            const SheetSize candidate{width, height, heuristic};
+            if (best.width == 0 || candidate.area() < best.area()) best = candidate;
+        }
+    }
+    return best;
 }
 
 void blit(cairo_surface_t* dst, cairo_surface_t* src, int x, int y) {
@@ -56,22 +107,12 @@ bool writeSheet(const std::string& dir, const std::string& sheet, const std::vec
         rects[i].x = rects[i].y = 0;
         rects[i].was_packed = 0;
     }
-    static const int sizes[][2] = {{256, 256},   {512, 256},   {512, 512},   {1024, 512},  {1024, 1024},
-                                   {2048, 1024}, {2048, 2048}, {4096, 2048}, {4096, 4096}};
-    int width = 0, height = 0;
-    for (const auto& s : sizes) {
-        std::vector<stbrp_rect> attempt = rects;
-        if (tryPack(s[0], s[1], attempt)) {
-            rects = attempt;
-            width = s[0];
-            height = s[1];
-            break;
-        }
-    }
-    if (width == 0) {
+    const SheetSize size = smallestSheet(rects);
+    if (size.width == 0 || !tryPack(size.width, size.height, size.heuristic, rects)) {
         *error = sheet + ": frames do not fit into 4096 x 4096";
         return false;
     }
+    const int width = size.width, height = size.height;
 
     cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     std::memset(cairo_image_surface_get_data(tex), 0,

@@ -19,8 +19,8 @@ struct Placement {
 };
 
 // Writes dir/<sheet>.png and dir/<sheet>.plist (the common format-2 frame list). The texture is
-// the smallest power-of-two size up to 4096 x 4096 that holds every frame; returns false with
-// a message when they do not fit.
+// the least area, of any size up to 4096 x 4096 (not only powers of two), that the packer
+// fits every frame into; returns false with a message when they do not fit.
 bool writeSheet(const std::string& dir, const std::string& sheet, const std::vector<RenderedFrame>& frames,
                 std::vector<Placement>* placed, std::string* error);
 
