@@ -71,15 +71,8 @@ bool HowToLayer2::init() {
     explain->setColor(eng::Color3B::white());
     explain->setAnchorPoint(eng::Vec2(0, 1));
     explain->setPosition(float(W / 2 - 400), float(H / 2 - 230));
-    // The text hangs from below the stage. A translation too long for that band first takes the
-    // screen's whole width, then shrinks to fit above the bottom edge rather than be cut off.
-    const float room = float(H / 2 - 230) - 4;
-    if (explain->getContentSize().height > room && room > 0) {
-        explain->setDimensions(eng::Size(float(W - 80), 0));
-        explain->setPosition(40, float(H / 2 - 230));
-        const float tall = explain->getContentSize().height;
-        if (tall > room) explain->setScale(room / tall);
-    }
+    // The text hangs from below the stage; each language's text is written to fit that band in
+    // two lines at this size.
     addChild(explain);
 
     // The stage: the play screen in miniature, ground, sky and the two keys.

@@ -4,6 +4,7 @@
 #include "normal/FighterBase.h"
 #include "normal/HowToLayer2.h"
 #include "normal/PlayLayer2.h"
+#include "scene/LabelTTF.h"
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 #include "ui/QSControlButton.h"
@@ -128,6 +129,33 @@ TEST_F(HowToTest, OpenedFromHelpATouchOrTheBackKeyPopsBack) {
         else tap(600, 500);
         frame();
         EXPECT_EQ(running(), under) << (byKey ? "back key" : "touch");
+    }
+}
+
+// The explanation hangs from below the stage at its own size (28 points, 800 wide) and, in each
+// language, ends above the bottom edge: a text too long for the band would run off the screen.
+TEST_F(HowToTest, TheExplanationFitsBelowTheStageAtItsSizeInEachLanguage) {
+    for (const char* lang : {"en", "ja"}) {
+        LocalizedText::reset();
+        LocalizedText::setLanguage(lang);
+        HowToLayer2* h = howto(Game2TutorialModeDone);
+        ASSERT_NE(h, nullptr) << lang;
+        const std::string text = LocalizedString("howto2_explain");
+        ASSERT_NE(text, "howto2_explain") << lang;
+        eng::LabelTTF* explain = nullptr;
+        for (eng::Node* n : h->getChildren()) {
+            auto* label = dynamic_cast<eng::LabelTTF*>(n);
+            if (label && label->getString() == text) explain = label;
+        }
+        ASSERT_NE(explain, nullptr) << lang;
+        const float top = float(GameBaseModel::getGameHeight() / 2 - 230);
+        EXPECT_FLOAT_EQ(explain->getFontSize(), 28) << lang;
+        EXPECT_FLOAT_EQ(explain->getScale(), 1) << lang;
+        EXPECT_FLOAT_EQ(explain->getContentSize().width, 800) << lang;
+        EXPECT_FLOAT_EQ(explain->getPositionX(), float(GameBaseModel::getGameWidth() / 2 - 400)) << lang;
+        EXPECT_FLOAT_EQ(explain->getPositionY(), top) << lang;
+        EXPECT_GT(explain->getContentSize().height, 0) << lang;
+        EXPECT_LE(explain->getContentSize().height, top - 4) << lang << ": " << text;
     }
 }
 
