@@ -31,4 +31,4 @@ ArtSet buildArt() {
     return art;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

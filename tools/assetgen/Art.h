@@ -11,7 +11,7 @@ namespace assetgen {
 
 // The two sprite sheets the game loads at start-up.
 enum class Sheet { Pindol, Ver2 };
-const char* sheetName(Sheet s);  // "pindol_UntitledSheet" or "tex_ver2_UntitledSheet"
+const char* sheetName(Sheet s); // "pindol_UntitledSheet" or "tex_ver2_UntitledSheet"
 
 using DrawFn = std::function<void(Painter&, int w, int h)>;
 
@@ -24,8 +24,8 @@ struct FrameArt {
 
 // A picture written as its own PNG, in a resource folder.
 struct ImageArt {
-    std::string folder;  // "image", "particle", ...
-    std::string file;    // with extension
+    std::string folder; // "image", "particle", ...
+    std::string file;   // with extension
     int w, h;
     DrawFn draw;
 };
@@ -47,14 +47,14 @@ private:
 };
 
 // Each art module adds its pictures.
-void addUiArt(ArtSet& art);        // buttons, frames, icons, logos, controls
-void addFighterArt(ArtSet& art);   // the ten roster fighters
-void addWorldArt(ArtSet& art);     // title world objects, items, mining, coin robot
-void addBattleArt(ArtSet& art);    // the physics battle and its title
-void addClassicArt(ArtSet& art);   // the first-generation fighter and the waiting mini-game
-void addImageArt(ArtSet& art);     // number strips, tiles, particle textures, the intro logo
+void addUiArt(ArtSet& art);      // buttons, frames, icons, logos, controls
+void addFighterArt(ArtSet& art); // the ten roster fighters
+void addWorldArt(ArtSet& art);   // title world objects, items, mining, coin robot
+void addBattleArt(ArtSet& art);  // the physics battle and its title
+void addClassicArt(ArtSet& art); // the first-generation fighter and the waiting mini-game
+void addImageArt(ArtSet& art);   // number strips, tiles, particle textures, the intro logo
 
 // The whole catalogue, in a fixed order.
 ArtSet buildArt();
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -20,7 +20,7 @@ void arena(Painter& p, int w, int h) {
     const double x0 = 146, x1 = w - 146.0;
     p.rect(x0, 0, x1 - x0, h);
     p.fillVertical(0, hex(0xffe0b2), h * 0.8, hex(0xffb74d));
-    for (int i = 0; i < 6; ++i) {  // paper screens
+    for (int i = 0; i < 6; ++i) { // paper screens
         double x = x0 + 20 + i * 136;
         p.rect(x, 40, 116, 220);
         p.fillStroke(hex(0xfffaf0), hex(0x6d4c41), 5);
@@ -57,8 +57,8 @@ void attackButton(ArtSet& art, const char* name, Rgb c, bool pressed) {
             p.fill(darker(c, 0.55));
         }
         p.circle(cx, cy, r);
-        p.fillRadial(cx - r * 0.3, cy - r * 0.4, r * 1.5, lighter(c, pressed ? 0.1 : 0.45), pressed ? darker(c, 0.2) : c,
-                     true);
+        p.fillRadial(cx - r * 0.3, cy - r * 0.4, r * 1.5, lighter(c, pressed ? 0.1 : 0.45),
+                     pressed ? darker(c, 0.2) : c, true);
         p.stroke(darker(c, 0.6), 5);
         if (!pressed) p.shine(cx - r * 0.2, cy - r * 0.5, r * 0.5, r * 0.25, 0.55);
     });
@@ -98,7 +98,7 @@ void battleFighterParts(ArtSet& art, int n, Rgb c) {
     });
 }
 
-}  // namespace
+} // namespace
 
 void addBattleArt(ArtSet& art) {
     art.frame("battle_bg_1", P, 1136, 470, arena);
@@ -121,12 +121,10 @@ void addBattleArt(ArtSet& art) {
     attackButton(art, "battle_button_b0", hex(0xe53935), false);
     attackButton(art, "battle_button_b1", hex(0xe53935), true);
     // Captions are pictures, because the second player's buttons show them mirrored.
-    art.frame("battle_button_punch", P, 100, 76, [](Painter& p, int w, int h) {
-        fistShape(p, w / 2.0, h / 2.0, h * 0.34, hex(0xffe0b2));
-    });
-    art.frame("battle_button_kick", P, 100, 76, [](Painter& p, int w, int h) {
-        bootShape(p, w * 0.18, h * 0.22, w * 0.64, h * 0.56, hex(0xfff3e0));
-    });
+    art.frame("battle_button_punch", P, 100, 76,
+              [](Painter& p, int w, int h) { fistShape(p, w / 2.0, h / 2.0, h * 0.34, hex(0xffe0b2)); });
+    art.frame("battle_button_kick", P, 100, 76,
+              [](Painter& p, int w, int h) { bootShape(p, w * 0.18, h * 0.22, w * 0.64, h * 0.56, hex(0xfff3e0)); });
     art.lettered("battle_bt_rematch", P, 184, 100, "REMATCH", "もう一回",
                  [](Painter& p, int w, int h, const std::string& t, bool ja) {
                      glyph(p, Glyph::Retry, w / 2.0 - 24, 4, 48);
@@ -137,7 +135,8 @@ void addBattleArt(ArtSet& art) {
     for (int n = 1; n <= 3; ++n) {
         std::string text = "ROUND " + std::to_string(n);
         art.frame("battle_round" + std::to_string(n), P, 440, 110, [text, gold, brown](Painter& p, int w, int h) {
-            lettering(p, text, false, w / 2.0 + 4, h / 2.0 + 5, w - 20, h - 20, hex(0x000000, 0.5), hex(0x000000, 0.5), 7);
+            lettering(p, text, false, w / 2.0 + 4, h / 2.0 + 5, w - 20, h - 20, hex(0x000000, 0.5), hex(0x000000, 0.5),
+                      7);
             lettering(p, text, false, w / 2.0, h / 2.0, w - 20, h - 20, gold, brown, 7);
         });
     }
@@ -174,7 +173,7 @@ void addBattleArt(ArtSet& art) {
 
     // Battle title.
     art.frame("battle_logo", P, 620, 180, [](Painter& p, int w, int h) {
-        for (int i = 0; i < 2; ++i) {  // two crossed gloves behind the word
+        for (int i = 0; i < 2; ++i) { // two crossed gloves behind the word
             double cx = w / 2.0 + (i ? 225 : -225);
             fistShape(p, cx, h / 2.0, 58, i ? hex(0xe53935) : hex(0x1e88e5), i == 0);
         }
@@ -247,12 +246,13 @@ void addBattleArt(ArtSet& art) {
             p.fill(hex(0xffeb3b));
         }
     });
-    art.lettered("battle_logo_battle", P, 120, 36, "BATTLE", "バトル", [](Painter& p, int w, int h, const std::string& t, bool ja) {
-        lettering(p, t, ja, w / 2.0, h / 2.0, w - 6, h - 4, hex(0xffeb3b), hex(0x3e1000), 3);
-    });
+    art.lettered("battle_logo_battle", P, 120, 36, "BATTLE", "バトル",
+                 [](Painter& p, int w, int h, const std::string& t, bool ja) {
+                     lettering(p, t, ja, w / 2.0, h / 2.0, w - 6, h - 4, hex(0xffeb3b), hex(0x3e1000), 3);
+                 });
 
     battleFighterParts(art, 0, hex(0x1e88e5));
     battleFighterParts(art, 1, hex(0xe53935));
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -20,9 +20,9 @@ const Rgb kSkin = hex(0xf6c79a), kGi = hex(0x1e88e5), kLine = hex(0x2b2118), kBo
 // Body 80 x 155, pivot (0.27, 0.69); limbs hang from (13, 79) and (10, 128); head at (23, 166).
 void actorBody(Painter& p, int w, int h) {
     auto Y = [h](double y) { return h - y; };
-    p.capsule(26, Y(79), 46, Y(16), 17, hex(0x1565c0), kLine, 2);  // back leg
+    p.capsule(26, Y(79), 46, Y(16), 17, hex(0x1565c0), kLine, 2); // back leg
     bootShape(p, 36, Y(18), 34, 17, kBoot);
-    p.capsule(34, Y(126), 52, Y(92), 13, kSkin, kLine, 2);  // back arm
+    p.capsule(34, Y(126), 52, Y(92), 13, kSkin, kLine, 2); // back arm
     fistShape(p, 53, Y(88), 9, kSkin);
     p.ellipse(24, Y(106), 22, 35);
     p.fillVertical(Y(141), lighter(kGi, 0.2), Y(71), darker(kGi, 0.2), true);
@@ -32,13 +32,13 @@ void actorBody(Painter& p, int w, int h) {
     p.shine(18, Y(122), 8, 10, 0.35);
 }
 
-void actorLeg(Painter& p, int w, int h) {  // 36 x 88, pivot (29.5, 75.7), foot at the bottom left
+void actorLeg(Painter& p, int w, int h) { // 36 x 88, pivot (29.5, 75.7), foot at the bottom left
     auto Y = [h](double y) { return h - y; };
     p.capsule(29.5, Y(75.7), 16, Y(16), 17, hex(0x1565c0), kLine, 2);
     bootShape(p, 2, Y(18), 33, 17, kBoot);
 }
 
-void actorArm(Painter& p, int w, int h) {  // 26 x 64, pivot (21, 56), fist at the bottom left
+void actorArm(Painter& p, int w, int h) { // 26 x 64, pivot (21, 56), fist at the bottom left
     auto Y = [h](double y) { return h - y; };
     p.capsule(21, Y(56), 11, Y(12), 12, kSkin, kLine, 2);
     p.capsule(21, Y(56), 17, Y(38), 14, kGi, kLine, 2);
@@ -124,14 +124,15 @@ void panel(Painter& p, int w, int h, int n) {
     const Rgb c = hex(0xffffff);
     double hue = std::fmod(n * 0.137, 1.0);
     auto hsv = [](double hh, double s, double v) {
-        double i = std::floor(hh * 6), f = hh * 6 - i, q = v * (1 - s), t1 = v * (1 - s * f), t2 = v * (1 - s * (1 - f));
+        double i = std::floor(hh * 6), f = hh * 6 - i, q = v * (1 - s), t1 = v * (1 - s * f),
+               t2 = v * (1 - s * (1 - f));
         switch (static_cast<int>(i) % 6) {
-            case 0: return Rgb{v, t2, q, 1};
-            case 1: return Rgb{t1, v, q, 1};
-            case 2: return Rgb{q, v, t2, 1};
-            case 3: return Rgb{q, t1, v, 1};
-            case 4: return Rgb{t2, q, v, 1};
-            default: return Rgb{v, q, t1, 1};
+        case 0: return Rgb{v, t2, q, 1};
+        case 1: return Rgb{t1, v, q, 1};
+        case 2: return Rgb{q, v, t2, 1};
+        case 3: return Rgb{q, t1, v, 1};
+        case 4: return Rgb{t2, q, v, 1};
+        default: return Rgb{v, q, t1, 1};
         }
     };
     const Rgb base = hsv(hue, 0.55, 0.95);
@@ -143,17 +144,23 @@ void panel(Painter& p, int w, int h, int n) {
     const double cx = w / 2.0, cy = 8 + (h - 36) / 2.0, r = (w - 16) * 0.34;
     const Rgb ink = darker(base, 0.35);
     switch (n % 6) {
-        case 0: starPath(p, cx, cy, r, r * 0.45, 5); p.fill(ink); break;
-        case 1: heart(p, cx, cy + 2, r * 2.1, ink); break;
-        case 2: p.circle(cx, cy, r); p.fill(ink); break;
-        case 3: {
-            const double q[] = {cx, cy - r, cx + r, cy + r * 0.8, cx - r, cy + r * 0.8};
-            p.polygon(q, 3);
-            p.fill(ink);
-            break;
-        }
-        case 4: fistShape(p, cx, cy, r * 0.8, ink); break;
-        case 5: coin(p, cx, cy, r); break;
+    case 0:
+        starPath(p, cx, cy, r, r * 0.45, 5);
+        p.fill(ink);
+        break;
+    case 1: heart(p, cx, cy + 2, r * 2.1, ink); break;
+    case 2:
+        p.circle(cx, cy, r);
+        p.fill(ink);
+        break;
+    case 3: {
+        const double q[] = {cx, cy - r, cx + r, cy + r * 0.8, cx - r, cy + r * 0.8};
+        p.polygon(q, 3);
+        p.fill(ink);
+        break;
+    }
+    case 4: fistShape(p, cx, cy, r * 0.8, ink); break;
+    case 5: coin(p, cx, cy, r); break;
     }
     char num[8];
     std::snprintf(num, sizeof num, "%02d", n);
@@ -172,16 +179,16 @@ void howtoImage(Painter& p, int w, int h, const std::string& labels, bool ja) {
         a = b == std::string::npos ? b : b + 1;
     }
     const double px = 160, py = h / 2.0 + 10;
-    const double cross[] = {px - 25, py - 80, px + 25, py - 80, px + 25, py - 25, px + 80, py - 25, px + 80, py + 25,
-                            px + 25, py + 25, px + 25, py + 80, px - 25, py + 80, px - 25, py + 25, px - 80, py + 25,
-                            px - 80, py - 25, px - 25, py - 25};
+    const double cross[] = {px - 25, py - 80, px + 25, py - 80, px + 25, py - 25, px + 80, py - 25,
+                            px + 80, py + 25, px + 25, py + 25, px + 25, py + 80, px - 25, py + 80,
+                            px - 25, py + 25, px - 80, py + 25, px - 80, py - 25, px - 25, py - 25};
     p.polygon(cross, 12);
     p.fillStroke(hex(0x78909c), hex(0x11181c), 3);
     const Rgb txt = pal::white, out = hex(0x000000);
-    p.label(l[0], ja, 20, px, py - 100, txt, 150, out, 2);   // jump
-    p.label(l[1], ja, 20, px, py + 100, txt, 150, out, 2);   // crouch
-    p.label(l[2], ja, 18, px - 112, py, txt, 76, out, 2);    // guard
-    p.label(l[3], ja, 18, px + 112, py, txt, 76, out, 2);    // step
+    p.label(l[0], ja, 20, px, py - 100, txt, 150, out, 2); // jump
+    p.label(l[1], ja, 20, px, py + 100, txt, 150, out, 2); // crouch
+    p.label(l[2], ja, 18, px - 112, py, txt, 76, out, 2);  // guard
+    p.label(l[3], ja, 18, px + 112, py, txt, 76, out, 2);  // step
     for (int i = 0; i < 2; ++i) {
         const double kx = w - 200.0 + i * 110, ky = h / 2.0 + 20;
         const Rgb kc = i ? hex(0x1e88e5) : hex(0xe53935);
@@ -199,7 +206,7 @@ void howtoImage(Painter& p, int w, int h, const std::string& labels, bool ja) {
     cairo_restore(p.cr());
 }
 
-}  // namespace
+} // namespace
 
 void addClassicArt(ArtSet& art) {
     art.frame("actor_body", P, 80, 155, actorBody);
@@ -237,4 +244,4 @@ void addClassicArt(ArtSet& art) {
     art.lettered("game0_bt_back", P, 120, 60, "BACK", "もどる", small(hex(0x546e7a)));
 }
 
-}  // namespace assetgen
+} // namespace assetgen

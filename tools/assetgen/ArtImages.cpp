@@ -14,14 +14,13 @@ namespace {
 // Glyph cells laid out in one row, starting with '0'.
 void digitStrip(ArtSet& art, const char* file, int cellW, int cellH, Rgb fill, Rgb outline, double outlineWidth) {
     const std::string chars = "0123456789";
-    art.image("image", file, cellW * static_cast<int>(chars.size()), cellH,
-              [=](Painter& p, int, int h) {
-                  for (size_t i = 0; i < chars.size(); ++i) {
-                      const double cx = cellW * (i + 0.5);
-                      p.text(std::string(1, chars[i]), "DejaVu Sans", h * 0.82, true, cx, h / 2.0, fill,
-                             cellW - 1.0, &outline, outlineWidth);
-                  }
-              });
+    art.image("image", file, cellW * static_cast<int>(chars.size()), cellH, [=](Painter& p, int, int h) {
+        for (size_t i = 0; i < chars.size(); ++i) {
+            const double cx = cellW * (i + 0.5);
+            p.text(std::string(1, chars[i]), "DejaVu Sans", h * 0.82, true, cx, h / 2.0, fill, cellW - 1.0, &outline,
+                   outlineWidth);
+        }
+    });
 }
 
 void dirtTile(Painter& p, int w, int h) {
@@ -45,7 +44,7 @@ void dirtTile(Painter& p, int w, int h) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void addImageArt(ArtSet& art) {
     digitStrip(art, "num_coin.png", 24, 32, hex(0xfff59d), hex(0x5d3a00), 2.5);
@@ -80,4 +79,4 @@ void addImageArt(ArtSet& art) {
     art.image("image", "intro_logo_ja.png", 640, 120, logo("クォーベルステイン", true));
 }
 
-}  // namespace assetgen
+} // namespace assetgen

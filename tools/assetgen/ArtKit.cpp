@@ -19,8 +19,8 @@ void plate(Painter& p, double x, double y, double w, double h, double r, const R
     p.fillVertical(y + o + 3, Rgb{1, 1, 1, 0.55}, y + o + 3 + (h - 2 * o) * 0.42, Rgb{1, 1, 1, 0.08});
 }
 
-void lettering(Painter& p, const std::string& text, bool ja, double cx, double cy, double w, double h,
-               const Rgb& fill, const Rgb& outline, double outlineWidth) {
+void lettering(Painter& p, const std::string& text, bool ja, double cx, double cy, double w, double h, const Rgb& fill,
+               const Rgb& outline, double outlineWidth) {
     double size = h * (ja ? 0.78 : 0.86);
     if (text.find('\n') != std::string::npos) size = h * 0.44;
     p.label(text, ja, size, cx, cy, fill, w - 2, outline, outlineWidth);
@@ -45,10 +45,8 @@ void starPath(Painter& p, double cx, double cy, double outer, double inner, int 
         double a = rotation - M_PI / 2 + i * M_PI / points;
         double r = (i % 2) ? inner : outer;
         double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
 }
@@ -98,8 +96,8 @@ void heart(Painter& p, double cx, double cy, double s, const Rgb& c) {
 }
 
 void arrowRight(Painter& p, double x, double y, double w, double h, const Rgb& c, const Rgb& line) {
-    const double pts[] = {x, y + h * 0.3, x + w * 0.58, y + h * 0.3, x + w * 0.58, y, x + w, y + h / 2,
-                          x + w * 0.58, y + h, x + w * 0.58, y + h * 0.7, x, y + h * 0.7};
+    const double pts[] = {x,         y + h * 0.3,  x + w * 0.58, y + h * 0.3,  x + w * 0.58, y, x + w,
+                          y + h / 2, x + w * 0.58, y + h,        x + w * 0.58, y + h * 0.7,  x, y + h * 0.7};
     p.polygon(pts, 7);
     p.fillVertical(y, lighter(c, 0.3), y + h, darker(c, 0.1), true);
     p.stroke(line, std::max(2.0, h * 0.07));
@@ -115,10 +113,8 @@ void gear(Painter& p, double cx, double cy, double r, const Rgb& c) {
         double a = i * M_PI * 2 / (teeth * 4);
         double rr = (i % 4 < 2) ? r : r * 0.78;
         double x = cx + rr * std::cos(a), y = cy + rr * std::sin(a);
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
     cairo_new_sub_path(cr);
@@ -128,8 +124,8 @@ void gear(Painter& p, double cx, double cy, double r, const Rgb& c) {
 }
 
 void speaker(Painter& p, double x, double y, double s, const Rgb& c) {
-    const double pts[] = {x + s * 0.1, y + s * 0.38, x + s * 0.3, y + s * 0.38, x + s * 0.55, y + s * 0.15,
-                          x + s * 0.55, y + s * 0.85, x + s * 0.3, y + s * 0.62, x + s * 0.1, y + s * 0.62};
+    const double pts[] = {x + s * 0.1,  y + s * 0.38, x + s * 0.3, y + s * 0.38, x + s * 0.55, y + s * 0.15,
+                          x + s * 0.55, y + s * 0.85, x + s * 0.3, y + s * 0.62, x + s * 0.1,  y + s * 0.62};
     p.polygon(pts, 6);
     p.fill(c);
 }
@@ -159,7 +155,7 @@ void slash(Painter& p, double x, double y, double s) {
     p.stroke(hex(0xff5252), s * 0.08);
 }
 
-}  // namespace
+} // namespace
 
 void glyph(Painter& p, Glyph g, double x, double y, double s, const Rgb& c) {
     cairo_t* cr = p.cr();
@@ -173,145 +169,145 @@ void glyph(Painter& p, Glyph g, double x, double y, double s, const Rgb& c) {
     // A soft shadow first so white glyphs read on light plates too.
     cairo_push_group(cr);
     switch (g) {
-        case Glyph::Back: {
-            const double pts[] = {0.1, 0.5, 0.5, 0.12, 0.5, 0.34, 0.9, 0.34, 0.9, 0.66, 0.5, 0.66, 0.5, 0.88};
-            double q[14];
-            for (int i = 0; i < 14; i += 2) q[i] = x + pts[i] * s, q[i + 1] = y + pts[i + 1] * s;
-            p.polygon(q, 7);
+    case Glyph::Back: {
+        const double pts[] = {0.1, 0.5, 0.5, 0.12, 0.5, 0.34, 0.9, 0.34, 0.9, 0.66, 0.5, 0.66, 0.5, 0.88};
+        double q[14];
+        for (int i = 0; i < 14; i += 2) q[i] = x + pts[i] * s, q[i + 1] = y + pts[i + 1] * s;
+        p.polygon(q, 7);
+        p.fill(c);
+        break;
+    }
+    case Glyph::Play: {
+        const double q[] = {x + s * 0.25, y + s * 0.12, x + s * 0.88, y + s * 0.5, x + s * 0.25, y + s * 0.88};
+        p.polygon(q, 3);
+        p.fill(c);
+        break;
+    }
+    case Glyph::Retry: {
+        cairo_new_path(cr);
+        cairo_arc(cr, x + s * 0.5, y + s * 0.52, s * 0.32, -M_PI * 0.35, M_PI * 1.45);
+        p.stroke(c, s * 0.14);
+        const double q[] = {x + s * 0.62, y + s * 0.05, x + s * 0.92, y + s * 0.3, x + s * 0.58, y + s * 0.42};
+        p.polygon(q, 3);
+        p.fill(c);
+        break;
+    }
+    case Glyph::Share: {
+        const double a[][2] = {{0.72, 0.2}, {0.28, 0.5}, {0.72, 0.8}};
+        line(a[0][0], a[0][1], a[1][0], a[1][1], 0.08);
+        line(a[2][0], a[2][1], a[1][0], a[1][1], 0.08);
+        for (auto& pt : a) {
+            p.circle(x + pt[0] * s, y + pt[1] * s, s * 0.14);
             p.fill(c);
-            break;
         }
-        case Glyph::Play: {
-            const double q[] = {x + s * 0.25, y + s * 0.12, x + s * 0.88, y + s * 0.5, x + s * 0.25, y + s * 0.88};
-            p.polygon(q, 3);
-            p.fill(c);
-            break;
-        }
-        case Glyph::Retry: {
-            cairo_new_path(cr);
-            cairo_arc(cr, x + s * 0.5, y + s * 0.52, s * 0.32, -M_PI * 0.35, M_PI * 1.45);
-            p.stroke(c, s * 0.14);
-            const double q[] = {x + s * 0.62, y + s * 0.05, x + s * 0.92, y + s * 0.3, x + s * 0.58, y + s * 0.42};
-            p.polygon(q, 3);
-            p.fill(c);
-            break;
-        }
-        case Glyph::Share: {
-            const double a[][2] = {{0.72, 0.2}, {0.28, 0.5}, {0.72, 0.8}};
-            line(a[0][0], a[0][1], a[1][0], a[1][1], 0.08);
-            line(a[2][0], a[2][1], a[1][0], a[1][1], 0.08);
-            for (auto& pt : a) {
-                p.circle(x + pt[0] * s, y + pt[1] * s, s * 0.14);
+        break;
+    }
+    case Glyph::Config: gear(p, x + s / 2, y + s / 2, s * 0.42, c); break;
+    case Glyph::Help: p.text("?", "DejaVu Sans", s * 0.95, true, x + s / 2, y + s / 2, c); break;
+    case Glyph::Ranking: {
+        const double q[] = {x + s * 0.1, y + s * 0.75, x + s * 0.1,  y + s * 0.3, x + s * 0.3,
+                            y + s * 0.5, x + s * 0.5,  y + s * 0.15, x + s * 0.7, y + s * 0.5,
+                            x + s * 0.9, y + s * 0.3,  x + s * 0.9,  y + s * 0.75};
+        p.polygon(q, 7);
+        p.fill(c);
+        p.rect(x + s * 0.1, y + s * 0.8, s * 0.8, s * 0.1);
+        p.fill(c);
+        break;
+    }
+    case Glyph::Achievement: {
+        cairo_new_path(cr);
+        cairo_move_to(cr, x + s * 0.22, y + s * 0.1);
+        cairo_line_to(cr, x + s * 0.78, y + s * 0.1);
+        cairo_curve_to(cr, x + s * 0.78, y + s * 0.5, x + s * 0.62, y + s * 0.58, x + s * 0.5, y + s * 0.6);
+        cairo_curve_to(cr, x + s * 0.38, y + s * 0.58, x + s * 0.22, y + s * 0.5, x + s * 0.22, y + s * 0.1);
+        p.fill(c);
+        cairo_new_path(cr);
+        cairo_arc(cr, x + s * 0.22, y + s * 0.28, s * 0.13, M_PI / 2, M_PI * 1.5);
+        p.stroke(c, s * 0.07);
+        cairo_new_path(cr);
+        cairo_arc_negative(cr, x + s * 0.78, y + s * 0.28, s * 0.13, M_PI / 2, -M_PI / 2);
+        p.stroke(c, s * 0.07);
+        p.rect(x + s * 0.44, y + s * 0.58, s * 0.12, s * 0.18);
+        p.fill(c);
+        p.roundRect(x + s * 0.28, y + s * 0.76, s * 0.44, s * 0.13, s * 0.03);
+        p.fill(c);
+        break;
+    }
+    case Glyph::App:
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                p.roundRect(x + s * (0.12 + 0.42 * i), y + s * (0.12 + 0.42 * j), s * 0.34, s * 0.34, s * 0.08);
                 p.fill(c);
             }
-            break;
-        }
-        case Glyph::Config: gear(p, x + s / 2, y + s / 2, s * 0.42, c); break;
-        case Glyph::Help: p.text("?", "DejaVu Sans", s * 0.95, true, x + s / 2, y + s / 2, c); break;
-        case Glyph::Ranking: {
-            const double q[] = {x + s * 0.1, y + s * 0.75, x + s * 0.1, y + s * 0.3, x + s * 0.3, y + s * 0.5,
-                                x + s * 0.5, y + s * 0.15, x + s * 0.7, y + s * 0.5, x + s * 0.9, y + s * 0.3,
-                                x + s * 0.9, y + s * 0.75};
-            p.polygon(q, 7);
-            p.fill(c);
-            p.rect(x + s * 0.1, y + s * 0.8, s * 0.8, s * 0.1);
-            p.fill(c);
-            break;
-        }
-        case Glyph::Achievement: {
-            cairo_new_path(cr);
-            cairo_move_to(cr, x + s * 0.22, y + s * 0.1);
-            cairo_line_to(cr, x + s * 0.78, y + s * 0.1);
-            cairo_curve_to(cr, x + s * 0.78, y + s * 0.5, x + s * 0.62, y + s * 0.58, x + s * 0.5, y + s * 0.6);
-            cairo_curve_to(cr, x + s * 0.38, y + s * 0.58, x + s * 0.22, y + s * 0.5, x + s * 0.22, y + s * 0.1);
-            p.fill(c);
-            cairo_new_path(cr);
-            cairo_arc(cr, x + s * 0.22, y + s * 0.28, s * 0.13, M_PI / 2, M_PI * 1.5);
-            p.stroke(c, s * 0.07);
-            cairo_new_path(cr);
-            cairo_arc_negative(cr, x + s * 0.78, y + s * 0.28, s * 0.13, M_PI / 2, -M_PI / 2);
-            p.stroke(c, s * 0.07);
-            p.rect(x + s * 0.44, y + s * 0.58, s * 0.12, s * 0.18);
-            p.fill(c);
-            p.roundRect(x + s * 0.28, y + s * 0.76, s * 0.44, s * 0.13, s * 0.03);
-            p.fill(c);
-            break;
-        }
-        case Glyph::App:
-            for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j) {
-                    p.roundRect(x + s * (0.12 + 0.42 * i), y + s * (0.12 + 0.42 * j), s * 0.34, s * 0.34, s * 0.08);
-                    p.fill(c);
-                }
-            break;
-        case Glyph::Item: {
-            p.roundRect(x + s * 0.15, y + s * 0.32, s * 0.7, s * 0.58, s * 0.12);
-            p.fill(c);
-            cairo_new_path(cr);
-            cairo_arc(cr, x + s * 0.5, y + s * 0.32, s * 0.18, M_PI, 2 * M_PI);
-            p.stroke(c, s * 0.08);
-            p.rect(x + s * 0.15, y + s * 0.5, s * 0.7, s * 0.06);
-            p.fill(Rgb{0, 0, 0, 0.35});
-            break;
-        }
-        case Glyph::Hp: heart(p, x + s / 2, y + s * 0.55, s * 0.95, c); break;
-        case Glyph::Attack: fistShape(p, x + s / 2, y + s / 2, s * 0.34, c); break;
-        case Glyph::Defense: {
-            cairo_new_path(cr);
-            cairo_move_to(cr, x + s * 0.5, y + s * 0.08);
-            cairo_line_to(cr, x + s * 0.88, y + s * 0.22);
-            cairo_curve_to(cr, x + s * 0.88, y + s * 0.6, x + s * 0.7, y + s * 0.8, x + s * 0.5, y + s * 0.93);
-            cairo_curve_to(cr, x + s * 0.3, y + s * 0.8, x + s * 0.12, y + s * 0.6, x + s * 0.12, y + s * 0.22);
-            cairo_close_path(cr);
-            p.fill(c);
-            line(0.5, 0.25, 0.5, 0.78, 0.08);
-            break;
-        }
-        case Glyph::Make: {
-            cairo_save(cr);
-            cairo_translate(cr, x + s / 2, y + s / 2);
-            cairo_rotate(cr, -M_PI / 4);
-            p.roundRect(-s * 0.07, -s * 0.1, s * 0.14, s * 0.52, s * 0.04);
-            p.fill(c);
-            p.roundRect(-s * 0.3, -s * 0.34, s * 0.6, s * 0.24, s * 0.05);
-            p.fill(c);
-            cairo_restore(cr);
-            break;
-        }
-        case Glyph::SoundOn:
-        case Glyph::SoundOff:
-            speaker(p, x, y, s, c);
-            if (g == Glyph::SoundOn) {
-                for (int i = 0; i < 2; ++i) {
-                    cairo_new_path(cr);
-                    cairo_arc(cr, x + s * 0.55, y + s * 0.5, s * (0.18 + 0.15 * i), -M_PI / 3.2, M_PI / 3.2);
-                    p.stroke(c, s * 0.07);
-                }
+        break;
+    case Glyph::Item: {
+        p.roundRect(x + s * 0.15, y + s * 0.32, s * 0.7, s * 0.58, s * 0.12);
+        p.fill(c);
+        cairo_new_path(cr);
+        cairo_arc(cr, x + s * 0.5, y + s * 0.32, s * 0.18, M_PI, 2 * M_PI);
+        p.stroke(c, s * 0.08);
+        p.rect(x + s * 0.15, y + s * 0.5, s * 0.7, s * 0.06);
+        p.fill(Rgb{0, 0, 0, 0.35});
+        break;
+    }
+    case Glyph::Hp: heart(p, x + s / 2, y + s * 0.55, s * 0.95, c); break;
+    case Glyph::Attack: fistShape(p, x + s / 2, y + s / 2, s * 0.34, c); break;
+    case Glyph::Defense: {
+        cairo_new_path(cr);
+        cairo_move_to(cr, x + s * 0.5, y + s * 0.08);
+        cairo_line_to(cr, x + s * 0.88, y + s * 0.22);
+        cairo_curve_to(cr, x + s * 0.88, y + s * 0.6, x + s * 0.7, y + s * 0.8, x + s * 0.5, y + s * 0.93);
+        cairo_curve_to(cr, x + s * 0.3, y + s * 0.8, x + s * 0.12, y + s * 0.6, x + s * 0.12, y + s * 0.22);
+        cairo_close_path(cr);
+        p.fill(c);
+        line(0.5, 0.25, 0.5, 0.78, 0.08);
+        break;
+    }
+    case Glyph::Make: {
+        cairo_save(cr);
+        cairo_translate(cr, x + s / 2, y + s / 2);
+        cairo_rotate(cr, -M_PI / 4);
+        p.roundRect(-s * 0.07, -s * 0.1, s * 0.14, s * 0.52, s * 0.04);
+        p.fill(c);
+        p.roundRect(-s * 0.3, -s * 0.34, s * 0.6, s * 0.24, s * 0.05);
+        p.fill(c);
+        cairo_restore(cr);
+        break;
+    }
+    case Glyph::SoundOn:
+    case Glyph::SoundOff:
+        speaker(p, x, y, s, c);
+        if (g == Glyph::SoundOn) {
+            for (int i = 0; i < 2; ++i) {
+                cairo_new_path(cr);
+                cairo_arc(cr, x + s * 0.55, y + s * 0.5, s * (0.18 + 0.15 * i), -M_PI / 3.2, M_PI / 3.2);
+                p.stroke(c, s * 0.07);
             }
-            break;
-        case Glyph::NotifyOn:
-        case Glyph::NotifyOff: bell(p, x, y, s, c); break;
-        case Glyph::Pause:
-            p.roundRect(x + s * 0.22, y + s * 0.15, s * 0.2, s * 0.7, s * 0.04);
-            p.fill(c);
-            p.roundRect(x + s * 0.58, y + s * 0.15, s * 0.2, s * 0.7, s * 0.04);
-            p.fill(c);
-            break;
-        case Glyph::Flag:
-            line(0.22, 0.1, 0.22, 0.92, 0.08);
-            cairo_new_path(cr);
-            cairo_move_to(cr, x + s * 0.26, y + s * 0.12);
-            cairo_curve_to(cr, x + s * 0.5, y + s * 0.02, x + s * 0.6, y + s * 0.26, x + s * 0.88, y + s * 0.16);
-            cairo_line_to(cr, x + s * 0.88, y + s * 0.52);
-            cairo_curve_to(cr, x + s * 0.6, y + s * 0.62, x + s * 0.5, y + s * 0.38, x + s * 0.26, y + s * 0.48);
-            cairo_close_path(cr);
-            p.fill(c);
-            break;
-        case Glyph::Close:
-            line(0.2, 0.2, 0.8, 0.8, 0.16);
-            line(0.8, 0.2, 0.2, 0.8, 0.16);
-            break;
-        case Glyph::Coin: coin(p, x + s / 2, y + s / 2, s * 0.42); break;
+        }
+        break;
+    case Glyph::NotifyOn:
+    case Glyph::NotifyOff: bell(p, x, y, s, c); break;
+    case Glyph::Pause:
+        p.roundRect(x + s * 0.22, y + s * 0.15, s * 0.2, s * 0.7, s * 0.04);
+        p.fill(c);
+        p.roundRect(x + s * 0.58, y + s * 0.15, s * 0.2, s * 0.7, s * 0.04);
+        p.fill(c);
+        break;
+    case Glyph::Flag:
+        line(0.22, 0.1, 0.22, 0.92, 0.08);
+        cairo_new_path(cr);
+        cairo_move_to(cr, x + s * 0.26, y + s * 0.12);
+        cairo_curve_to(cr, x + s * 0.5, y + s * 0.02, x + s * 0.6, y + s * 0.26, x + s * 0.88, y + s * 0.16);
+        cairo_line_to(cr, x + s * 0.88, y + s * 0.52);
+        cairo_curve_to(cr, x + s * 0.6, y + s * 0.62, x + s * 0.5, y + s * 0.38, x + s * 0.26, y + s * 0.48);
+        cairo_close_path(cr);
+        p.fill(c);
+        break;
+    case Glyph::Close:
+        line(0.2, 0.2, 0.8, 0.8, 0.16);
+        line(0.8, 0.2, 0.2, 0.8, 0.16);
+        break;
+    case Glyph::Coin: coin(p, x + s / 2, y + s / 2, s * 0.42); break;
     }
     cairo_pattern_t* pat = cairo_pop_group(cr);
     cairo_save(cr);
@@ -325,4 +321,4 @@ void glyph(Painter& p, Glyph g, double x, double y, double s, const Rgb& c) {
     if (g == Glyph::SoundOff || g == Glyph::NotifyOff) slash(p, x, y, s);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

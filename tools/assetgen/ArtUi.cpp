@@ -34,14 +34,15 @@ void iconFrame(ArtSet& art, const char* name, Glyph g, int size = 56) {
 }
 
 void nineSlice(ArtSet& art, const char* name, Rgb base) {
-    art.frame(name, Sheet::Pindol, 80, 80, [base](Painter& p, int w, int h) { plate(p, 1, 1, w - 2, h - 2, 18, base, 3); });
+    art.frame(name, Sheet::Pindol, 80, 80,
+              [base](Painter& p, int w, int h) { plate(p, 1, 1, w - 2, h - 2, 18, base, 3); });
 }
 
 void backdrop(Painter& p, int w, int h) {
     // Sky, far hills, near hills with trees, then the ground line at the bottom.
     p.rect(0, 0, w, h);
     p.fillVertical(0, hex(0x3aa7ff), h * 0.75, hex(0xc8f0ff));
-    for (int i = 0; i < 5; ++i) {  // clouds
+    for (int i = 0; i < 5; ++i) { // clouds
         double cx = 120 + i * 230 + (i % 2) * 40, cy = 60 + (i % 3) * 35;
         for (int k = 0; k < 3; ++k) {
             p.ellipse(cx + k * 38 - 38, cy + (k == 1 ? -12 : 0), 42, 26);
@@ -51,17 +52,19 @@ void backdrop(Painter& p, int w, int h) {
     cairo_t* cr = p.cr();
     cairo_new_path(cr);
     cairo_move_to(cr, 0, h);
-    for (int x = 0; x <= w; x += 8) cairo_line_to(cr, x, h * 0.62 - 40 * std::sin(x / 170.0) - 25 * std::sin(x / 63.0 + 1));
+    for (int x = 0; x <= w; x += 8)
+        cairo_line_to(cr, x, h * 0.62 - 40 * std::sin(x / 170.0) - 25 * std::sin(x / 63.0 + 1));
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     p.fill(hex(0x7fc97a));
     cairo_new_path(cr);
     cairo_move_to(cr, 0, h);
-    for (int x = 0; x <= w; x += 8) cairo_line_to(cr, x, h * 0.76 - 22 * std::sin(x / 120.0 + 2) - 10 * std::sin(x / 41.0));
+    for (int x = 0; x <= w; x += 8)
+        cairo_line_to(cr, x, h * 0.76 - 22 * std::sin(x / 120.0 + 2) - 10 * std::sin(x / 41.0));
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     p.fill(hex(0x4daa4f));
-    for (int i = 0; i < 14; ++i) {  // a row of round trees
+    for (int i = 0; i < 14; ++i) { // a row of round trees
         double x = 40 + i * 83 + (i % 3) * 17, base = h * 0.8;
         p.rect(x - 5, base - 30, 10, 34);
         p.fill(hex(0x7a4f2a));
@@ -73,7 +76,7 @@ void backdrop(Painter& p, int w, int h) {
     p.fillVertical(h * 0.86, hex(0xe6b35a), h, hex(0xd59940));
 }
 
-}  // namespace
+} // namespace
 
 void addUiArt(ArtSet& art) {
     const Sheet P = Sheet::Pindol;
@@ -120,21 +123,19 @@ void addUiArt(ArtSet& art) {
         heart(p, w / 2.0, w / 2.0 + 1, w * 0.9, hex(0xff4d6d));
         p.shine(w * 0.36, w * 0.38, 7, 5, 0.7);
     });
-    art.frame("icon_attack", P, 56, 56, [](Painter& p, int w, int) { fistShape(p, w / 2.0, w / 2.0, w * 0.33, hex(0xffb74d)); });
-    art.frame("icon_defense", P, 56, 56, [](Painter& p, int w, int) {
-        glyph(p, Glyph::Defense, 2, 2, w - 4, hex(0x90caf9));
-    });
+    art.frame("icon_attack", P, 56, 56,
+              [](Painter& p, int w, int) { fistShape(p, w / 2.0, w / 2.0, w * 0.33, hex(0xffb74d)); });
+    art.frame("icon_defense", P, 56, 56,
+              [](Painter& p, int w, int) { glyph(p, Glyph::Defense, 2, 2, w - 4, hex(0x90caf9)); });
     art.frame("icon_shop", P, 36, 36, [](Painter& p, int w, int) { coin(p, w / 2.0, w / 2.0, w / 2.0 - 2); });
 
     // Menu-button captions (100 x 100 buttons carry them below the icon).
     const Lettered caption = style(pal::white, hex(0x123a6b), 3);
-    for (auto [name, en, ja] : {std::tuple{"bt_logo_title", "TITLE", "タイトル"},
-                               std::tuple{"bt_logo_ranking", "RANKING", "ランキング"},
-                               std::tuple{"bt_logo_powerup", "POWER UP", "パワーアップ"},
-                               std::tuple{"bt_logo_myapp", "MORE APPS", "アプリ"},
-                               std::tuple{"bt_logo_item", "ITEMS", "アイテム"},
-                               std::tuple{"bt_logo_retry", "RETRY", "リトライ"},
-                               std::tuple{"bt_logo_achievement", "AWARDS", "実績"}})
+    for (auto [name, en, ja] :
+         {std::tuple{"bt_logo_title", "TITLE", "タイトル"}, std::tuple{"bt_logo_ranking", "RANKING", "ランキング"},
+          std::tuple{"bt_logo_powerup", "POWER UP", "パワーアップ"}, std::tuple{"bt_logo_myapp", "MORE APPS", "アプリ"},
+          std::tuple{"bt_logo_item", "ITEMS", "アイテム"}, std::tuple{"bt_logo_retry", "RETRY", "リトライ"},
+          std::tuple{"bt_logo_achievement", "AWARDS", "実績"}})
         art.lettered(name, P, 96, 28, en, ja, caption);
 
     // Logos on buttons and windows.
@@ -147,9 +148,11 @@ void addUiArt(ArtSet& art) {
     art.lettered("logo_levelup", P, 160, 40, "LEVEL UP", "レベルアップ", style(hex(0xfff176), hex(0x7a1a12)));
     art.lettered("logo_attack", P, 220, 44, "ATTACK", "こうげき", style(hex(0xff7043), pal::white, 4));
     art.lettered("logo_defense", P, 220, 44, "DEFENSE", "ぼうぎょ", style(hex(0x42a5f5), pal::white, 4));
-    art.lettered("logo_result", P, 320, 64, "RESULT", "リザルト", bigStyle(hex(0xffd54f), hex(0x7a3e00), hex(0x5d2e00)));
+    art.lettered("logo_result", P, 320, 64, "RESULT", "リザルト",
+                 bigStyle(hex(0xffd54f), hex(0x7a3e00), hex(0x5d2e00)));
     art.lettered("score_unit", P, 140, 56, "KO!", "人抜き", style(hex(0xff7043), pal::white, 4));
-    art.lettered("howto_logo", P, 440, 76, "HOW TO PLAY", "あそびかた", bigStyle(hex(0xffee58), hex(0x3e2723), hex(0xff7043)));
+    art.lettered("howto_logo", P, 440, 76, "HOW TO PLAY", "あそびかた",
+                 bigStyle(hex(0xffee58), hex(0x3e2723), hex(0xff7043)));
     art.lettered("howto2_punch", P, 150, 36, "PUNCH", "パンチ", style(pal::white, hex(0x0d47a1)));
     art.lettered("howto2_kick", P, 150, 36, "KICK", "キック", style(pal::white, hex(0xb71c1c)));
     art.lettered("title_logo_sub", P, 440, 52, "Punch! Kick! Head-butt!", "パンチ！キック！ずつき！",
@@ -195,14 +198,15 @@ void addUiArt(ArtSet& art) {
         // The pad's zones: a 60 wide cross through the middle and four corner diagonals.
         p.circle(w / 2.0, h / 2.0, w / 2.0 - 2);
         p.fill(Rgb{0, 0, 0, 0.25});
-        const double a = 80, b = 140;  // the centre column and band lie between 80 and 140
-        const double cross[] = {a, 6, b, 6, b, a, w - 6.0, a, w - 6.0, b, b, b, b, h - 6.0, a, h - 6.0, a, b, 6, b, 6, a, a, a};
+        const double a = 80, b = 140; // the centre column and band lie between 80 and 140
+        const double cross[] = {a, 6,       b, 6,       b, a, w - 6.0, a, w - 6.0, b, b, b,
+                                b, h - 6.0, a, h - 6.0, a, b, 6,       b, 6,       a, a, a};
         p.polygon(cross, 12);
         p.fillVertical(0, hex(0x8d99a6), h, hex(0x4b5561), true);
         p.stroke(hex(0x20262d), 4);
         auto tri = [&](double cx, double cy, double dx, double dy) {
-            const double q[] = {cx + dx * 18, cy + dy * 18, cx - dy * 14 - dx * 4, cy + dx * 14 - dy * 4,
-                                cx + dy * 14 - dx * 4, cy - dx * 14 - dy * 4};
+            const double q[] = {cx + dx * 18,          cy + dy * 18,          cx - dy * 14 - dx * 4,
+                                cy + dx * 14 - dy * 4, cx + dy * 14 - dx * 4, cy - dx * 14 - dy * 4};
             p.polygon(q, 3);
             p.fill(pal::white);
         };
@@ -219,7 +223,8 @@ void addUiArt(ArtSet& art) {
             p.circle(w / 2.0, h / 2.0, w / 2.0 - 4);
             p.fillRadial(w / 2.0, h / 2.0, w / 2.0, hex(0xfff176), hex(0xff9800), true);
             p.stroke(pal::white, 6);
-            lettering(p, std::to_string(n), false, w / 2.0, h / 2.0 + 2, w * 0.6, h * 0.62, pal::white, hex(0xbf360c), 7);
+            lettering(p, std::to_string(n), false, w / 2.0, h / 2.0 + 2, w * 0.6, h * 0.62, pal::white, hex(0xbf360c),
+                      7);
         });
     }
 
@@ -234,11 +239,12 @@ void addUiArt(ArtSet& art) {
     art.lettered("bt_pause_resume", P, 92, 84, "RESUME", "つづける", pauseLogo(Glyph::Play));
 
     // Share button (a tap sprite, not a plate button).
-    art.lettered("bt_share2", P, 150, 84, "SHARE", "シェア", [](Painter& p, int w, int h, const std::string& t, bool ja) {
-        plate(p, 2, 2, w - 4, h - 4, 20, hex(0x26a69a));
-        glyph(p, Glyph::Share, 12, h / 2.0 - 22, 44);
-        lettering(p, t, ja, w * 0.64, h / 2.0, w * 0.58, 30, pal::white, hex(0x004d40), 3);
-    });
+    art.lettered("bt_share2", P, 150, 84, "SHARE", "シェア",
+                 [](Painter& p, int w, int h, const std::string& t, bool ja) {
+                     plate(p, 2, 2, w - 4, h - 4, 20, hex(0x26a69a));
+                     glyph(p, Glyph::Share, 12, h / 2.0 - 22, 44);
+                     lettering(p, t, ja, w * 0.64, h / 2.0, w * 0.58, 30, pal::white, hex(0x004d40), 3);
+                 });
     art.frame("bt_next", P, 90, 90, [](Painter& p, int w, int h) {
         p.circle(w / 2.0, h / 2.0, w / 2.0 - 3);
         p.fillVertical(0, lighter(pal::green, 0.3), h, darker(pal::green, 0.1), true);
@@ -251,7 +257,8 @@ void addUiArt(ArtSet& art) {
     // Tutorial pointer: points down at what to touch; its tip is the bottom centre. It sits on
     // the hub sheet so that the title world may add it to its object batch too.
     art.frame("tutorial_arrow", Sheet::Ver2, 64, 84, [](Painter& p, int w, int h) {
-        const double q[] = {w * 0.3, 2, w * 0.7, 2, w * 0.7, h * 0.45, w - 3.0, h * 0.45, w / 2.0, h - 2.0, 3, h * 0.45, w * 0.3, h * 0.45};
+        const double q[] = {w * 0.3,  2,       w * 0.7, 2, w * 0.7,  h * 0.45, w - 3.0,
+                            h * 0.45, w / 2.0, h - 2.0, 3, h * 0.45, w * 0.3,  h * 0.45};
         p.polygon(q, 7);
         p.fillVertical(0, hex(0xfff176), h, hex(0xff6f00), true);
         p.stroke(hex(0xbf360c), 4);
@@ -259,9 +266,9 @@ void addUiArt(ArtSet& art) {
     // The how-to finger points up at a key.
     art.frame("howto2_finger", P, 90, 170, [](Painter& p, int w, int h) {
         const Rgb skin = hex(0xffd2a8), line = hex(0x8d5a3b);
-        p.roundRect(w * 0.36, 4, w * 0.28, h * 0.5, w * 0.14);  // index finger
+        p.roundRect(w * 0.36, 4, w * 0.28, h * 0.5, w * 0.14); // index finger
         p.fillStroke(skin, line, 3);
-        p.roundRect(w * 0.12, h * 0.38, w * 0.76, h * 0.42, w * 0.2);  // hand
+        p.roundRect(w * 0.12, h * 0.38, w * 0.76, h * 0.42, w * 0.2); // hand
         p.fillStroke(skin, line, 3);
         for (int i = 0; i < 3; ++i) {
             p.roundRect(w * (0.16 + 0.22 * i), h * 0.34, w * 0.2, h * 0.14, w * 0.08);
@@ -277,4 +284,4 @@ void addUiArt(ArtSet& art) {
     art.frame("bg1_2", P, 1136, 400, backdrop);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

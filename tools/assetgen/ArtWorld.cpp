@@ -34,7 +34,7 @@ void rock(Painter& p, int w, int h, int seed, Rgb c) {
     const int n = 9;
     double xs[n], ys[n];
     for (int i = 0; i < n; ++i) {
-        double a = M_PI + i * M_PI / (n - 1);  // upper half outline, left to right
+        double a = M_PI + i * M_PI / (n - 1); // upper half outline, left to right
         double r = 0.82 + 0.18 * jitter(seed, i);
         xs[i] = cx + std::cos(a) * (w * 0.46) * r;
         ys[i] = base + std::sin(a) * (h - 14) * r;
@@ -64,71 +64,71 @@ void tree(Painter& p, int w, int h, int kind) {
     p.fillStroke(trunk, line, 2.5);
     cairo_t* cr = p.cr();
     switch (kind) {
-        case 0:
-        case 3:
-        case 4: {  // round crowns: green, autumn, fruit
-            Rgb leaf = kind == 3 ? hex(0xff9800) : hex(0x43a047);
+    case 0:
+    case 3:
+    case 4: { // round crowns: green, autumn, fruit
+        Rgb leaf = kind == 3 ? hex(0xff9800) : hex(0x43a047);
+        for (int i = 0; i < 5; ++i) {
+            double a = i * 2 * M_PI / 5 - M_PI / 2;
+            p.circle(cx + std::cos(a) * w * 0.2, base - h * 0.62 + std::sin(a) * h * 0.14, w * 0.24);
+            p.fillStroke(leaf, darker(leaf, 0.55), 2.5);
+        }
+        p.circle(cx, base - h * 0.62, w * 0.28);
+        p.fill(leaf);
+        p.shine(cx - w * 0.12, base - h * 0.74, w * 0.16, h * 0.07, 0.4);
+        if (kind == 4)
             for (int i = 0; i < 5; ++i) {
-                double a = i * 2 * M_PI / 5 - M_PI / 2;
-                p.circle(cx + std::cos(a) * w * 0.2, base - h * 0.62 + std::sin(a) * h * 0.14, w * 0.24);
-                p.fillStroke(leaf, darker(leaf, 0.55), 2.5);
+                p.circle(cx + (jitter(4, i) - 0.5) * w * 0.6, base - h * (0.5 + 0.25 * jitter(5, i)), 6);
+                p.fillStroke(hex(0xe53935), hex(0x7f0000), 1.5);
             }
-            p.circle(cx, base - h * 0.62, w * 0.28);
-            p.fill(leaf);
-            p.shine(cx - w * 0.12, base - h * 0.74, w * 0.16, h * 0.07, 0.4);
-            if (kind == 4)
-                for (int i = 0; i < 5; ++i) {
-                    p.circle(cx + (jitter(4, i) - 0.5) * w * 0.6, base - h * (0.5 + 0.25 * jitter(5, i)), 6);
-                    p.fillStroke(hex(0xe53935), hex(0x7f0000), 1.5);
-                }
-            break;
+        break;
+    }
+    case 1: { // pine
+        for (int i = 0; i < 3; ++i) {
+            double top = base - h + 4 + i * h * 0.2, bot = base - h * 0.28 - (2 - i) * h * 0.08;
+            double half = w * (0.22 + 0.11 * i);
+            const double q[] = {cx, top, cx + half, bot, cx - half, bot};
+            p.polygon(q, 3);
+            p.fillStroke(hex(0x2e7d32), hex(0x1b4020), 2.5);
         }
-        case 1: {  // pine
-            for (int i = 0; i < 3; ++i) {
-                double top = base - h + 4 + i * h * 0.2, bot = base - h * 0.28 - (2 - i) * h * 0.08;
-                double half = w * (0.22 + 0.11 * i);
-                const double q[] = {cx, top, cx + half, bot, cx - half, bot};
-                p.polygon(q, 3);
-                p.fillStroke(hex(0x2e7d32), hex(0x1b4020), 2.5);
-            }
-            break;
+        break;
+    }
+    case 2: { // blossom
+        for (int i = 0; i < 6; ++i) {
+            double a = i * M_PI / 3;
+            p.circle(cx + std::cos(a) * w * 0.2, base - h * 0.62 + std::sin(a) * h * 0.13, w * 0.22);
+            p.fillStroke(hex(0xf8bbd0), hex(0xad1457), 2);
         }
-        case 2: {  // blossom
-            for (int i = 0; i < 6; ++i) {
-                double a = i * M_PI / 3;
-                p.circle(cx + std::cos(a) * w * 0.2, base - h * 0.62 + std::sin(a) * h * 0.13, w * 0.22);
-                p.fillStroke(hex(0xf8bbd0), hex(0xad1457), 2);
-            }
-            p.circle(cx, base - h * 0.62, w * 0.25);
-            p.fill(hex(0xf8bbd0));
-            for (int i = 0; i < 7; ++i) {
-                p.circle(cx + (jitter(2, i) - 0.5) * w * 0.6, base - h * (0.48 + 0.3 * jitter(3, i)), 3);
-                p.fill(pal::white);
-            }
-            break;
+        p.circle(cx, base - h * 0.62, w * 0.25);
+        p.fill(hex(0xf8bbd0));
+        for (int i = 0; i < 7; ++i) {
+            p.circle(cx + (jitter(2, i) - 0.5) * w * 0.6, base - h * (0.48 + 0.3 * jitter(3, i)), 3);
+            p.fill(pal::white);
         }
-        case 5: {  // palm
-            p.roundRect(cx - 7, base - h * 0.7, 14, h * 0.7, 4);
-            p.fillStroke(hex(0xa1887f), line, 2.5);
-            for (int i = 0; i < 5; ++i) {
-                double a = M_PI + i * M_PI / 4;
-                cairo_new_path(cr);
-                cairo_move_to(cr, cx, base - h * 0.7);
-                cairo_curve_to(cr, cx + std::cos(a) * w * 0.3, base - h * 0.95, cx + std::cos(a) * w * 0.45,
-                               base - h * 0.8, cx + std::cos(a) * w * 0.48, base - h * 0.6 + std::fabs(std::sin(a)) * 6);
-                p.stroke(hex(0x1b5e20), 11);
-                cairo_new_path(cr);
-                cairo_move_to(cr, cx, base - h * 0.7);
-                cairo_curve_to(cr, cx + std::cos(a) * w * 0.3, base - h * 0.95, cx + std::cos(a) * w * 0.45,
-                               base - h * 0.8, cx + std::cos(a) * w * 0.48, base - h * 0.6 + std::fabs(std::sin(a)) * 6);
-                p.stroke(hex(0x66bb6a), 7);
-            }
-            for (int i = 0; i < 3; ++i) {
-                p.circle(cx - 8 + i * 8, base - h * 0.66, 6);
-                p.fillStroke(hex(0x795548), line, 1.5);
-            }
-            break;
+        break;
+    }
+    case 5: { // palm
+        p.roundRect(cx - 7, base - h * 0.7, 14, h * 0.7, 4);
+        p.fillStroke(hex(0xa1887f), line, 2.5);
+        for (int i = 0; i < 5; ++i) {
+            double a = M_PI + i * M_PI / 4;
+            cairo_new_path(cr);
+            cairo_move_to(cr, cx, base - h * 0.7);
+            cairo_curve_to(cr, cx + std::cos(a) * w * 0.3, base - h * 0.95, cx + std::cos(a) * w * 0.45, base - h * 0.8,
+                           cx + std::cos(a) * w * 0.48, base - h * 0.6 + std::fabs(std::sin(a)) * 6);
+            p.stroke(hex(0x1b5e20), 11);
+            cairo_new_path(cr);
+            cairo_move_to(cr, cx, base - h * 0.7);
+            cairo_curve_to(cr, cx + std::cos(a) * w * 0.3, base - h * 0.95, cx + std::cos(a) * w * 0.45, base - h * 0.8,
+                           cx + std::cos(a) * w * 0.48, base - h * 0.6 + std::fabs(std::sin(a)) * 6);
+            p.stroke(hex(0x66bb6a), 7);
         }
+        for (int i = 0; i < 3; ++i) {
+            p.circle(cx - 8 + i * 8, base - h * 0.66, 6);
+            p.fillStroke(hex(0x795548), line, 1.5);
+        }
+        break;
+    }
     }
 }
 
@@ -138,16 +138,14 @@ void gem(Painter& p, double cx, double cy, double r, Rgb c, int sides) {
     for (int i = 0; i < sides; ++i) {
         double a = -M_PI / 2 + i * 2 * M_PI / sides;
         double x = cx + std::cos(a) * r, y = cy + std::sin(a) * r * 0.9;
-        if (i == 0)
-            cairo_move_to(cr, x, y);
-        else
-            cairo_line_to(cr, x, y);
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
     p.fillRadial(cx - r * 0.3, cy - r * 0.4, r * 1.4, lighter(c, 0.6), c, true);
     p.stroke(darker(c, 0.6), 2.5);
-    p.polygon(std::vector<double>{cx - r * 0.45, cy - r * 0.15, cx, cy - r * 0.55, cx + r * 0.45, cy - r * 0.15,
-                                  cx, cy + r * 0.5}
+    p.polygon(std::vector<double>{cx - r * 0.45, cy - r * 0.15, cx, cy - r * 0.55, cx + r * 0.45, cy - r * 0.15, cx,
+                                  cy + r * 0.5}
                   .data(),
               4);
     p.fill(Rgb{1, 1, 1, 0.3});
@@ -166,104 +164,104 @@ void item(Painter& p, int s, int id) {
     const double c = s / 2.0;
     cairo_t* cr = p.cr();
     switch (id) {
-        case 0:  // log
-            p.roundRect(6, c - 12, s - 14, 24, 12);
-            p.fillStroke(hex(0x8d5a2b), hex(0x3e2416), 2.5);
-            p.ellipse(s - 14, c, 9, 12);
-            p.fillStroke(hex(0xf3c98b), hex(0x3e2416), 2.5);
-            p.ellipse(s - 14, c, 4, 6);
-            p.stroke(hex(0xb07b3e), 1.5);
-            break;
-        case 1:  // leaf
-            cairo_new_path(cr);
-            cairo_move_to(cr, 8, s - 8);
-            cairo_curve_to(cr, 4, 20, 30, 4, s - 6, 6);
-            cairo_curve_to(cr, s - 8, 34, 40, s - 4, 8, s - 8);
-            p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 2.5);
-            cairo_new_path(cr);
-            cairo_move_to(cr, 10, s - 10);
-            cairo_line_to(cr, s - 14, 14);
-            p.stroke(hex(0x1b5e20), 2);
-            break;
-        case 2:  // branch
-            p.capsule(8, s - 12, s - 8, 14, 8, hex(0x8d6e63), hex(0x3e2416), 2);
-            p.capsule(c, c, c + 4, 10, 6, hex(0x8d6e63), hex(0x3e2416), 2);
-            p.circle(c + 6, 10, 6);
-            p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 2);
-            break;
-        case 3:  // apple
-            p.circle(c, c + 4, s * 0.34);
-            p.fillRadial(c - 6, c - 4, s * 0.45, hex(0xff8a80), hex(0xd32f2f), true);
-            p.stroke(hex(0x7f0000), 2.5);
-            p.capsule(c, c - 14, c + 3, 6, 4, hex(0x5d4037), hex(0x3e2416), 1);
-            p.ellipse(c + 10, 10, 8, 4);
-            p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 1.5);
-            break;
-        case 4:  // acorn
-            p.ellipse(c, c + 8, s * 0.26, s * 0.3);
-            p.fillStroke(hex(0xc68642), hex(0x5d3a1a), 2.5);
-            p.roundRect(c - s * 0.3, c - 16, s * 0.6, 18, 9);
-            p.fillStroke(hex(0x795548), hex(0x3e2416), 2.5);
-            p.capsule(c, c - 16, c + 2, c - 24, 4, hex(0x5d4037), hex(0x3e2416), 1);
-            break;
-        case 5:  // flower
-            for (int i = 0; i < 6; ++i) {
-                double a = i * M_PI / 3;
-                p.circle(c + std::cos(a) * 13, c + std::sin(a) * 13, 10);
-                p.fillStroke(hex(0xf48fb1), hex(0xad1457), 2);
-            }
-            p.circle(c, c, 9);
-            p.fillStroke(hex(0xffeb3b), hex(0xf57f17), 2);
-            break;
-        case 6: rock(p, s, s, 60, hex(0x9e9e9e)); break;
-        case 7: rock(p, s, s, 61, hex(0x37474f)); break;           // coal
-        case 8: ore(p, s, hex(0xe07b39), 62); break;               // copper
-        case 9: ore(p, s, hex(0xb0bec5), 63); break;               // iron
-        case 10:                                                   // clay
-            p.roundRect(8, c - 6, s - 16, 24, 8);
-            p.fillStroke(hex(0xd7a17a), hex(0x6d3f23), 2.5);
-            p.roundRect(14, c - 16, s - 28, 16, 6);
-            p.fillStroke(hex(0xe0b592), hex(0x6d3f23), 2.5);
-            break;
-        case 11: ore(p, s, hex(0xeceff1), 64); break;              // silver
-        case 12: {                                                 // gold nugget
-            rock(p, s, s, 65, hex(0xffc107));
-            p.shine(c + 6, c - 2, 6, 4, 0.9);
-            break;
+    case 0: // log
+        p.roundRect(6, c - 12, s - 14, 24, 12);
+        p.fillStroke(hex(0x8d5a2b), hex(0x3e2416), 2.5);
+        p.ellipse(s - 14, c, 9, 12);
+        p.fillStroke(hex(0xf3c98b), hex(0x3e2416), 2.5);
+        p.ellipse(s - 14, c, 4, 6);
+        p.stroke(hex(0xb07b3e), 1.5);
+        break;
+    case 1: // leaf
+        cairo_new_path(cr);
+        cairo_move_to(cr, 8, s - 8);
+        cairo_curve_to(cr, 4, 20, 30, 4, s - 6, 6);
+        cairo_curve_to(cr, s - 8, 34, 40, s - 4, 8, s - 8);
+        p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 2.5);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 10, s - 10);
+        cairo_line_to(cr, s - 14, 14);
+        p.stroke(hex(0x1b5e20), 2);
+        break;
+    case 2: // branch
+        p.capsule(8, s - 12, s - 8, 14, 8, hex(0x8d6e63), hex(0x3e2416), 2);
+        p.capsule(c, c, c + 4, 10, 6, hex(0x8d6e63), hex(0x3e2416), 2);
+        p.circle(c + 6, 10, 6);
+        p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 2);
+        break;
+    case 3: // apple
+        p.circle(c, c + 4, s * 0.34);
+        p.fillRadial(c - 6, c - 4, s * 0.45, hex(0xff8a80), hex(0xd32f2f), true);
+        p.stroke(hex(0x7f0000), 2.5);
+        p.capsule(c, c - 14, c + 3, 6, 4, hex(0x5d4037), hex(0x3e2416), 1);
+        p.ellipse(c + 10, 10, 8, 4);
+        p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 1.5);
+        break;
+    case 4: // acorn
+        p.ellipse(c, c + 8, s * 0.26, s * 0.3);
+        p.fillStroke(hex(0xc68642), hex(0x5d3a1a), 2.5);
+        p.roundRect(c - s * 0.3, c - 16, s * 0.6, 18, 9);
+        p.fillStroke(hex(0x795548), hex(0x3e2416), 2.5);
+        p.capsule(c, c - 16, c + 2, c - 24, 4, hex(0x5d4037), hex(0x3e2416), 1);
+        break;
+    case 5: // flower
+        for (int i = 0; i < 6; ++i) {
+            double a = i * M_PI / 3;
+            p.circle(c + std::cos(a) * 13, c + std::sin(a) * 13, 10);
+            p.fillStroke(hex(0xf48fb1), hex(0xad1457), 2);
         }
-        case 13: gem(p, c, c, s * 0.36, hex(0xe1f5fe), 6); break;  // quartz
-        case 14: gem(p, c, c, s * 0.36, hex(0xab47bc), 6); break;  // amethyst
-        case 15: gem(p, c, c, s * 0.36, hex(0xe53935), 8); break;  // ruby
-        case 16: gem(p, c, c, s * 0.36, hex(0x1e88e5), 8); break;  // sapphire
-        case 17: gem(p, c, c, s * 0.36, hex(0x43a047), 4); break;  // emerald
-        case 18:                                                   // pearl
-            p.circle(c, c, s * 0.3);
-            p.fillRadial(c - 6, c - 6, s * 0.45, pal::white, hex(0xd7ccc8), true);
-            p.stroke(hex(0x8d6e63), 2);
-            p.shine(c - 6, c - 7, 5, 4, 0.9);
-            break;
-        case 19: gem(p, c, c, s * 0.34, hex(0xff8f00), 10); break;  // amber
-        case 20: gem(p, c, c, s * 0.38, hex(0xe0f7fa), 5); break;   // diamond
-        case 21: gem(p, c, c, s * 0.36, hex(0xffd54f), 6); break;   // topaz
-        case 22:                                                    // star shard
-            starPath(p, c, c, s * 0.42, s * 0.2, 5);
-            p.fillRadial(c, c, s * 0.45, hex(0xfffde7), hex(0xffc107), true);
-            p.stroke(hex(0xe65100), 2.5);
-            break;
-        case 23: {  // rainbow gem
-            const unsigned cols[] = {0xe53935, 0xff9800, 0xffeb3b, 0x43a047, 0x1e88e5, 0x8e24aa};
-            for (int i = 0; i < 6; ++i) {
-                cairo_new_path(cr);
-                cairo_move_to(cr, c, c);
-                cairo_arc(cr, c, c, s * 0.4, i * M_PI / 3 - M_PI / 2, (i + 1) * M_PI / 3 - M_PI / 2);
-                cairo_close_path(cr);
-                p.fill(hex(cols[i]));
-            }
-            p.circle(c, c, s * 0.4);
-            p.stroke(hex(0x4a148c), 2.5);
-            p.shine(c - 8, c - 8, 8, 6, 0.9);
-            break;
+        p.circle(c, c, 9);
+        p.fillStroke(hex(0xffeb3b), hex(0xf57f17), 2);
+        break;
+    case 6: rock(p, s, s, 60, hex(0x9e9e9e)); break;
+    case 7: rock(p, s, s, 61, hex(0x37474f)); break; // coal
+    case 8: ore(p, s, hex(0xe07b39), 62); break;     // copper
+    case 9: ore(p, s, hex(0xb0bec5), 63); break;     // iron
+    case 10:                                         // clay
+        p.roundRect(8, c - 6, s - 16, 24, 8);
+        p.fillStroke(hex(0xd7a17a), hex(0x6d3f23), 2.5);
+        p.roundRect(14, c - 16, s - 28, 16, 6);
+        p.fillStroke(hex(0xe0b592), hex(0x6d3f23), 2.5);
+        break;
+    case 11: ore(p, s, hex(0xeceff1), 64); break; // silver
+    case 12: {                                    // gold nugget
+        rock(p, s, s, 65, hex(0xffc107));
+        p.shine(c + 6, c - 2, 6, 4, 0.9);
+        break;
+    }
+    case 13: gem(p, c, c, s * 0.36, hex(0xe1f5fe), 6); break; // quartz
+    case 14: gem(p, c, c, s * 0.36, hex(0xab47bc), 6); break; // amethyst
+    case 15: gem(p, c, c, s * 0.36, hex(0xe53935), 8); break; // ruby
+    case 16: gem(p, c, c, s * 0.36, hex(0x1e88e5), 8); break; // sapphire
+    case 17: gem(p, c, c, s * 0.36, hex(0x43a047), 4); break; // emerald
+    case 18:                                                  // pearl
+        p.circle(c, c, s * 0.3);
+        p.fillRadial(c - 6, c - 6, s * 0.45, pal::white, hex(0xd7ccc8), true);
+        p.stroke(hex(0x8d6e63), 2);
+        p.shine(c - 6, c - 7, 5, 4, 0.9);
+        break;
+    case 19: gem(p, c, c, s * 0.34, hex(0xff8f00), 10); break; // amber
+    case 20: gem(p, c, c, s * 0.38, hex(0xe0f7fa), 5); break;  // diamond
+    case 21: gem(p, c, c, s * 0.36, hex(0xffd54f), 6); break;  // topaz
+    case 22:                                                   // star shard
+        starPath(p, c, c, s * 0.42, s * 0.2, 5);
+        p.fillRadial(c, c, s * 0.45, hex(0xfffde7), hex(0xffc107), true);
+        p.stroke(hex(0xe65100), 2.5);
+        break;
+    case 23: { // rainbow gem
+        const unsigned cols[] = {0xe53935, 0xff9800, 0xffeb3b, 0x43a047, 0x1e88e5, 0x8e24aa};
+        for (int i = 0; i < 6; ++i) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, c, c);
+            cairo_arc(cr, c, c, s * 0.4, i * M_PI / 3 - M_PI / 2, (i + 1) * M_PI / 3 - M_PI / 2);
+            cairo_close_path(cr);
+            p.fill(hex(cols[i]));
         }
+        p.circle(c, c, s * 0.4);
+        p.stroke(hex(0x4a148c), 2.5);
+        p.shine(c - 8, c - 8, 8, 6, 0.9);
+        break;
+    }
     }
 }
 
@@ -275,7 +273,7 @@ void corner(Painter& p, int w, int h, Rgb c) {
     p.fillStroke(c, darker(c, 0.6), 2);
 }
 
-}  // namespace
+} // namespace
 
 void addWorldArt(ArtSet& art) {
     // Field objects stand on their bottom centre.
@@ -285,7 +283,8 @@ void addWorldArt(ArtSet& art) {
         char name[32];
         std::snprintf(name, sizeof name, "object_rock%d", i);
         const Rgb c = hex(rockColour[i]);
-        art.frame(name, V, rockSize[i][0], rockSize[i][1], [i, c](Painter& p, int w, int h) { rock(p, w, h, i + 1, c); });
+        art.frame(name, V, rockSize[i][0], rockSize[i][1],
+                  [i, c](Painter& p, int w, int h) { rock(p, w, h, i + 1, c); });
     }
     for (int i = 0; i < 6; ++i) {
         char name[32];
@@ -413,13 +412,11 @@ void addWorldArt(ArtSet& art) {
         p.fill(hex(0x4e342e));
     });
     art.frame("icon_make", V, 60, 60, [](Painter& p, int w, int) { glyph(p, Glyph::Make, 2, 2, w - 4); });
-    art.frame("make_arrow", V, 110, 64, [](Painter& p, int w, int h) {
-        arrowRight(p, 3, 3, w - 6, h - 6, hex(0xffb300), hex(0x8d5a00));
+    art.frame("make_arrow", V, 110, 64,
+              [](Painter& p, int w, int h) { arrowRight(p, 3, 3, w - 6, h - 6, hex(0xffb300), hex(0x8d5a00)); });
+    art.lettered("bt_make", V, 250, 72, "BUILD", "つくる", [](Painter& p, int w, int h, const std::string& t, bool ja) {
+        lettering(p, t, ja, w / 2.0, h / 2.0, w - 8, h - 8, pal::white, hex(0x123a6b), 5);
     });
-    art.lettered("bt_make", V, 250, 72, "BUILD", "つくる",
-                 [](Painter& p, int w, int h, const std::string& t, bool ja) {
-                     lettering(p, t, ja, w / 2.0, h / 2.0, w - 8, h - 8, pal::white, hex(0x123a6b), 5);
-                 });
     art.lettered("fighter_completed", V, 620, 96, "NEW FIGHTER!", "ファイター完成！",
                  [](Painter& p, int w, int h, const std::string& t, bool ja) {
                      lettering(p, t, ja, w / 2.0 + 4, h / 2.0 + 6, w - 20, h - 20, hex(0x6d2c00), hex(0x6d2c00), 8);
@@ -451,7 +448,7 @@ void addWorldArt(ArtSet& art) {
     });
     art.frame("roulette_cap", V, 100, 460, [](Painter& p, int w, int h) {
         const double cx = w / 2.0, cy = h / 2.0;
-        const double q[] = {cx - 22, 2, cx + 22, 2, cx, 44};  // the pointer over the top sector
+        const double q[] = {cx - 22, 2, cx + 22, 2, cx, 44}; // the pointer over the top sector
         p.polygon(q, 3);
         p.fillStroke(hex(0xe53935), hex(0x5d0000), 3);
         p.circle(cx, cy, 34);
@@ -552,4 +549,4 @@ void addWorldArt(ArtSet& art) {
     });
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -9,19 +9,19 @@ namespace assetgen {
 
 const char* kindName(AssetKind k) {
     switch (k) {
-        case AssetKind::Frame: return "frame";
-        case AssetKind::Sheet: return "sheet";
-        case AssetKind::Texture: return "texture";
-        case AssetKind::Animation: return "animation";
-        case AssetKind::AnimFile: return "animation-file";
-        case AssetKind::Image: return "image";
-        case AssetKind::Particle: return "particle";
-        case AssetKind::Effect: return "effect";
-        case AssetKind::Music: return "music";
-        case AssetKind::Text: return "text";
-        case AssetKind::FrameText: return "frame-text";
-        case AssetKind::ImageText: return "image-text";
-        case AssetKind::Level: return "level";
+    case AssetKind::Frame: return "frame";
+    case AssetKind::Sheet: return "sheet";
+    case AssetKind::Texture: return "texture";
+    case AssetKind::Animation: return "animation";
+    case AssetKind::AnimFile: return "animation-file";
+    case AssetKind::Image: return "image";
+    case AssetKind::Particle: return "particle";
+    case AssetKind::Effect: return "effect";
+    case AssetKind::Music: return "music";
+    case AssetKind::Text: return "text";
+    case AssetKind::FrameText: return "frame-text";
+    case AssetKind::ImageText: return "image-text";
+    case AssetKind::Level: return "level";
     }
     return "?";
 }
@@ -62,10 +62,10 @@ std::vector<AssetName> build() {
     b.add(K::ImageText, {"intro_logo"});
 
     b.area("model");
-    b.add(K::Effect, {"OMT001_03S008.mp3", "OMT004_03S002.mp3", "OMT004_15S004.mp3", "OMT004_06S001.mp3",
-                      "OMT004_03S004.mp3", "OMT001_13S011.mp3", "OMT004_20S005.mp3", "Bass High Lite.mp3",
-                      "Let Down Synth.mp3", "OMT004_13S018.mp3", "OMT004_14S044.mp3", "Snap Attack.mp3",
-                      "OMT004_03S001.mp3", "OMT001_18S010.mp3"});
+    b.add(K::Effect,
+          {"OMT001_03S008.mp3", "OMT004_03S002.mp3", "OMT004_15S004.mp3", "OMT004_06S001.mp3", "OMT004_03S004.mp3",
+           "OMT001_13S011.mp3", "OMT004_20S005.mp3", "Bass High Lite.mp3", "Let Down Synth.mp3", "OMT004_13S018.mp3",
+           "OMT004_14S044.mp3", "Snap Attack.mp3", "OMT004_03S001.mp3", "OMT001_18S010.mp3"});
     b.texts({"push_mine_finish", "push_mine_12hour", "push_coin_day1", "push_coin_day2", "push_coin_day3",
              "push_normal_week1", "push_normal_month1", "battle_fighter_info", "mine_rank"});
     for (int i = 0; i < 24; ++i) {
@@ -99,8 +99,8 @@ std::vector<AssetName> build() {
               "icon_hp", "battle_bt_battle", "coin_robot_icon", "icon_help", "icon_sound_on", "icon_sound_off",
               "icon_notify_on", "icon_notify_off", "tutorial_arrow"});
     b.frameTexts({"title_logo_sub", "bt_logo_ranking", "bt_logo_powerup", "battle_logo_battle"});
-    b.texts({"title_score", "review_label", "leaderboard_logging", "sending_scores", "review_tresure",
-             "review_request_2"});
+    b.texts(
+        {"title_score", "review_label", "leaderboard_logging", "sending_scores", "review_tresure", "review_request_2"});
 
     b.area("workshop");
     b.frames({"select_fighter", "lock_fighter", "icon_hp", "icon_attack", "icon_app", "icon_item2", "icon_make",
@@ -126,53 +126,51 @@ std::vector<AssetName> build() {
     b.texts({"new_fighter_tw_text"});
 
     b.area("battle");
-    b.frames({"battle_bg_1", "battle_1p", "battle_2p", "battle_win_mark", "battle_bt_giveup", "battle_button_a0",
-              "battle_button_a1", "battle_button_b0", "battle_button_b1", "battle_button_kick",
-              "battle_button_punch", "battle_bt_rematch", "bt_share2", "battle_round1", "battle_round2",
-              "battle_round3", "battle_fight", "battle_logo_win", "battle_logo_lose", "battle_logo_draw",
-              "battle_logo_1p_win", "battle_logo_2p_win", "battle_guide_you", "battle_guide_1p", "battle_guide_2p",
-              "battle_logo", "battle_bt_single", "battle_bt_multi", "battle_bt_vs", "icon_ranking",
+    b.frames({"battle_bg_1",         "battle_1p",          "battle_2p",        "battle_win_mark",  "battle_bt_giveup",
+              "battle_button_a0",    "battle_button_a1",   "battle_button_b0", "battle_button_b1", "battle_button_kick",
+              "battle_button_punch", "battle_bt_rematch",  "bt_share2",        "battle_round1",    "battle_round2",
+              "battle_round3",       "battle_fight",       "battle_logo_win",  "battle_logo_lose", "battle_logo_draw",
+              "battle_logo_1p_win",  "battle_logo_2p_win", "battle_guide_you", "battle_guide_1p",  "battle_guide_2p",
+              "battle_logo",         "battle_bt_single",   "battle_bt_multi",  "battle_bt_vs",     "icon_ranking",
               "battle_bt_right"});
     b.frameTexts({"battle_logo_sub", "battle_logo_single", "battle_logo_multi", "battle_logo_vs", "bt_logo_ranking"});
     b.texts({"battle_tw_text", "battle_play_name", "battle_bt_back_ver0", "battle_bt_back_ver1", "battle_win_unit",
-             "battle_change_name", "battle_name_explain", "sending_scores", "leaderboard_logging",
-             "battle_vs_connect", "battle_vs_wait", "review_pvp", "review_request_2"});
+             "battle_change_name", "battle_name_explain", "sending_scores", "leaderboard_logging", "battle_vs_connect",
+             "battle_vs_wait", "review_pvp", "review_request_2"});
     b.add(K::Image, {"battle_num_sec.png"});
     b.add(K::Music, {"OMT002_14B006.mp3", "OMT004_29B008.mp3"});
     b.add(K::Level, {"pindol_battle.plhs"});
 
     b.area("waiting game");
     b.add(K::Texture, {"pindol_UntitledSheet.png"});
-    b.frames({"game0_bt_menu", "game0_hero0", "game0_coin0", "game0_panel_secret", "game0_panel_per",
-              "game0_bt_back"});
+    b.frames({"game0_bt_menu", "game0_hero0", "game0_coin0", "game0_panel_secret", "game0_panel_per", "game0_bt_back"});
     for (int i = 0; i < 30; ++i) b.add(K::Frame, "game0_panel_" + two(i));
     b.add(K::Animation, {"game0_hero_anime"});
     b.add(K::Image, {"game0_num_coin.png", "game0_num_panel.png"});
 
     b.area("first generation");
-    b.frames({"actor_body", "actor_leg", "actor_arm", "actor_head", "actor_mini", "play_key_a", "play_key_b",
-              "play_cursor", "play_countdown3", "howto_logo_chara", "howto_image", "title_logo", "icon_play",
-              "icon_attack", "icon_ranking", "icon_achievement", "icon_app", "icon_share", "icon_sound_on",
-              "icon_sound_off", "battle_bt_battle", "icon_defense", "logo_attack", "logo_defense", "logo_levelup",
-              "icon_help", "icon_back", "icon_retry"});
+    b.frames({"actor_body",    "actor_leg",      "actor_arm",        "actor_head",       "actor_mini",  "play_key_a",
+              "play_key_b",    "play_cursor",    "play_countdown3",  "howto_logo_chara", "howto_image", "title_logo",
+              "icon_play",     "icon_attack",    "icon_ranking",     "icon_achievement", "icon_app",    "icon_share",
+              "icon_sound_on", "icon_sound_off", "battle_bt_battle", "icon_defense",     "logo_attack", "logo_defense",
+              "logo_levelup",  "icon_help",      "icon_back",        "icon_retry"});
     b.frameTexts({"logo_start", "bt_logo_powerup", "bt_logo_ranking", "bt_logo_achievement", "bt_logo_myapp",
                   "title_logo_sub", "battle_logo_battle", "howto_logo", "logo_result", "score_unit", "bt_logo_title",
                   "bt_logo_retry"});
     b.texts({"title_tw_text", "sending_achievements", "sending_scores", "leaderboard_logging", "powerup_help",
-             "result_advice0", "result_advice1", "result_advice2", "result_advice3", "result_advice4",
-             "result_advice5", "result_goto_powerup", "result_review", "result_review_title", "result_tw_text",
-             "play_score_unit"});
+             "result_advice0", "result_advice1", "result_advice2", "result_advice3", "result_advice4", "result_advice5",
+             "result_goto_powerup", "result_review", "result_review_title", "result_tw_text", "play_score_unit"});
     b.add(K::Image, {"result_num_score.png"});
     b.add(K::Music, {"ZARA_141215_BGM.mp3"});
     b.add(K::Level, {"pindol_result.plhs", "pindol.pshs"});
     return t;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<AssetName>& assetNames() {
     static const std::vector<AssetName> table = build();
     return table;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -15,10 +15,10 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kPad = 2;  // transparent gutter on each side, one pixel of it extruded
+constexpr int kPad = 2; // transparent gutter on each side, one pixel of it extruded
 
-constexpr int kMaxSide = 4096;  // what every SDL renderer the game runs on takes
-constexpr int kWidthStep = 16;  // the widths tried; heights are searched to the pixel
+constexpr int kMaxSide = 4096; // what every SDL renderer the game runs on takes
+constexpr int kWidthStep = 16; // the widths tried; heights are searched to the pixel
 
 bool tryPack(int width, int height, int heuristic, std::vector<stbrp_rect>& rects) {
     std::vector<stbrp_node> nodes(static_cast<size_t>(width));
@@ -38,7 +38,7 @@ struct SheetSize {
 int leastHeight(int width, int low, int heuristic, const std::vector<stbrp_rect>& rects) {
     std::vector<stbrp_rect> attempt = rects;
     if (low > kMaxSide || !tryPack(width, kMaxSide, heuristic, attempt)) return 0;
-    int high = kMaxSide;  // packs
+    int high = kMaxSide; // packs
     while (low < high) {
         const int mid = low + (high - low) / 2;
         attempt = rects;
@@ -81,9 +81,7 @@ void blit(cairo_surface_t* dst, cairo_surface_t* src, int x, int y) {
     const int ss = cairo_image_surface_get_stride(src), ds = cairo_image_surface_get_stride(dst);
     const unsigned char* s = cairo_image_surface_get_data(src);
     unsigned char* d = cairo_image_surface_get_data(dst);
-    auto px = [&](int sx, int sy) -> const uint32_t* {
-        return reinterpret_cast<const uint32_t*>(s + sy * ss) + sx;
-    };
+    auto px = [&](int sx, int sy) -> const uint32_t* { return reinterpret_cast<const uint32_t*>(s + sy * ss) + sx; };
     for (int row = -1; row <= sh; ++row) {
         const int sy = row < 0 ? 0 : (row >= sh ? sh - 1 : row);
         uint32_t* out = reinterpret_cast<uint32_t*>(d + (y + row) * ds) + x;
@@ -95,7 +93,7 @@ void blit(cairo_surface_t* dst, cairo_surface_t* src, int x, int y) {
     cairo_surface_mark_dirty(dst);
 }
 
-}  // namespace
+} // namespace
 
 bool writeSheet(const std::string& dir, const std::string& sheet, const std::vector<RenderedFrame>& frames,
                 std::vector<Placement>* placed, std::string* error) {
@@ -163,4 +161,4 @@ bool writeSheet(const std::string& dir, const std::string& sheet, const std::vec
     return writeFile(dir + "/" + sheet + ".plist", pl.finish(), error);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

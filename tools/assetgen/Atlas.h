@@ -10,7 +10,7 @@ namespace assetgen {
 
 struct RenderedFrame {
     std::string name;
-    cairo_surface_t* surface;  // not owned
+    cairo_surface_t* surface; // not owned
 };
 
 struct Placement {
@@ -24,4 +24,4 @@ struct Placement {
 bool writeSheet(const std::string& dir, const std::string& sheet, const std::vector<RenderedFrame>& frames,
                 std::vector<Placement>* placed, std::string* error);
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -101,7 +101,7 @@ Samples blank(double seconds) { return Samples(static_cast<size_t>(samplesFor(se
 
 // --- effects -----------------------------------------------------------------------------
 
-Samples seSparkle() {  // glittering run upwards
+Samples seSparkle() { // glittering run upwards
     Samples s = blank(0.7);
     const double notes[] = {84, 88, 91, 96, 100, 103};
     for (int i = 0; i < 6; ++i) {
@@ -113,7 +113,7 @@ Samples seSparkle() {  // glittering run upwards
     return s;
 }
 
-Samples seBreak() {  // crunch with a low thud
+Samples seBreak() { // crunch with a low thud
     Samples s = blank(0.45);
     noise(s, 0, 0.4, 0.9, 5000, 600, 0.001, 0.09, 11);
     glide(s, 0, 0.25, 140, 55, 0.8, 0, 0.002, 0.08);
@@ -123,14 +123,14 @@ Samples seBreak() {  // crunch with a low thud
     return s;
 }
 
-Samples seSwing() {  // whoosh
+Samples seSwing() { // whoosh
     Samples s = blank(0.28);
     noise(s, 0, 0.28, 1.0, 400, 3500, 0.08, 0.09, 21);
     normalise(s, 0.6f);
     return s;
 }
 
-Samples seHeading() {  // hollow bonk
+Samples seHeading() { // hollow bonk
     Samples s = blank(0.35);
     glide(s, 0, 0.3, 420, 160, 0.9, 0, 0.001, 0.07);
     glide(s, 0, 0.2, 840, 330, 0.3, 2, 0.001, 0.04);
@@ -139,7 +139,7 @@ Samples seHeading() {  // hollow bonk
     return s;
 }
 
-Samples seChip() {  // short tick of stone on stone
+Samples seChip() { // short tick of stone on stone
     Samples s = blank(0.12);
     noise(s, 0, 0.1, 1.0, 9000, 4000, 0.0005, 0.015, 41);
     glide(s, 0, 0.08, 1800, 1200, 0.4, 0, 0.0005, 0.02);
@@ -147,7 +147,7 @@ Samples seChip() {  // short tick of stone on stone
     return s;
 }
 
-Samples seKnockout() {  // heavy boom with a falling crash
+Samples seKnockout() { // heavy boom with a falling crash
     Samples s = blank(1.1);
     glide(s, 0, 1.0, 110, 32, 1.0, 0, 0.002, 0.35);
     glide(s, 0, 0.6, 220, 60, 0.4, 1, 0.002, 0.12);
@@ -156,7 +156,7 @@ Samples seKnockout() {  // heavy boom with a falling crash
     return s;
 }
 
-Samples sePowerup() {  // rising square arpeggio
+Samples sePowerup() { // rising square arpeggio
     Samples s = blank(0.8);
     const double notes[] = {60, 64, 67, 72, 76, 79, 84};
     for (int i = 0; i < 7; ++i) {
@@ -167,7 +167,7 @@ Samples sePowerup() {  // rising square arpeggio
     return s;
 }
 
-Samples seDecide() {  // bright two-note confirmation
+Samples seDecide() { // bright two-note confirmation
     Samples s = blank(0.22);
     glide(s, 0, 0.09, midiHz(76), midiHz(76), 0.5, 1, 0.002, 0.05);
     glide(s, 0.07, 0.15, midiHz(83), midiHz(83), 0.5, 1, 0.002, 0.06);
@@ -176,7 +176,7 @@ Samples seDecide() {  // bright two-note confirmation
     return s;
 }
 
-Samples seCancel() {  // descending let-down
+Samples seCancel() { // descending let-down
     Samples s = blank(0.35);
     glide(s, 0, 0.16, midiHz(72), midiHz(70), 0.5, 2, 0.002, 0.08);
     glide(s, 0.12, 0.22, midiHz(65), midiHz(62), 0.5, 2, 0.002, 0.1);
@@ -184,7 +184,7 @@ Samples seCancel() {  // descending let-down
     return s;
 }
 
-Samples seFinish() {  // bell chord that rings out
+Samples seFinish() { // bell chord that rings out
     Samples s = blank(1.6);
     const double notes[] = {57, 64, 69, 73};
     for (double n : notes) {
@@ -197,7 +197,7 @@ Samples seFinish() {  // bell chord that rings out
     return s;
 }
 
-Samples seCoin() {  // the classic bright coin
+Samples seCoin() { // the classic bright coin
     Samples s = blank(0.45);
     glide(s, 0, 0.07, midiHz(83), midiHz(83), 0.5, 1, 0.001, 0.2);
     glide(s, 0.07, 0.38, midiHz(88), midiHz(88), 0.5, 1, 0.001, 0.12);
@@ -205,7 +205,7 @@ Samples seCoin() {  // the classic bright coin
     return s;
 }
 
-Samples seCount() {  // snappy click
+Samples seCount() { // snappy click
     Samples s = blank(0.09);
     glide(s, 0, 0.06, 2400, 900, 0.6, 1, 0.0005, 0.012);
     noise(s, 0, 0.04, 0.4, 9000, 5000, 0.0005, 0.008, 61);
@@ -213,7 +213,7 @@ Samples seCount() {  // snappy click
     return s;
 }
 
-Samples seSelect() {  // punchy slap
+Samples seSelect() { // punchy slap
     Samples s = blank(0.25);
     noise(s, 0, 0.2, 0.9, 4000, 900, 0.001, 0.04, 71);
     glide(s, 0, 0.15, 300, 120, 0.7, 0, 0.001, 0.05);
@@ -221,7 +221,7 @@ Samples seSelect() {  // punchy slap
     return s;
 }
 
-Samples seAppear() {  // pop that rises
+Samples seAppear() { // pop that rises
     Samples s = blank(0.3);
     glide(s, 0, 0.25, 300, 1200, 0.7, 0, 0.004, 0.09);
     glide(s, 0.02, 0.2, 600, 2400, 0.2, 2, 0.004, 0.06);
@@ -234,10 +234,10 @@ Samples seAppear() {  // pop that rises
 struct Song {
     int bpm;
     int bars;
-    int root;                       // MIDI note of the key's tonic
-    const int* chords;              // scale degree offsets (semitones) per bar
-    const int* lead;                // 16 steps per bar, -1 rest, else semitones above root + 12
-    int leadBars;                   // the lead pattern repeats every leadBars bars
+    int root;          // MIDI note of the key's tonic
+    const int* chords; // scale degree offsets (semitones) per bar
+    const int* lead;   // 16 steps per bar, -1 rest, else semitones above root + 12
+    int leadBars;      // the lead pattern repeats every leadBars bars
     double leadDuty;
 };
 
@@ -289,7 +289,8 @@ Samples renderSong(const Song& song) {
                 double vib = 1.0 + 0.004 * std::sin(kTwoPi * 5.5 * t) * std::min(1.0, t / 0.15);
                 phase += f * vib / kSampleRate;
                 double v = 0.7 * square(phase, song.leadDuty) + 0.3 * triangle(phase);
-                s[static_cast<size_t>(n0 + i)] += static_cast<float>(0.16 * v * env(t, 0.005, 0.35, stepSec * len * 0.92));
+                s[static_cast<size_t>(n0 + i)] +=
+                    static_cast<float>(0.16 * v * env(t, 0.005, 0.35, stepSec * len * 0.92));
             }
         }
     }
@@ -299,20 +300,20 @@ Samples renderSong(const Song& song) {
 
 // -2 holds the previous note.
 const int kPlayChords[8] = {0, 0, 8, 8, 5, 5, 7, 7};
-const int kPlayLead[32] = {0, -1, 3, -1, 7, -2, 5, -1, 3, -1, 0, -1, 3, 5, 7, -1,
+const int kPlayLead[32] = {0, -1, 3, -1, 7, -2, 5, -1, 3, -1, 0, -1, 3,  5,  7,  -1,
                            8, -2, 7, -1, 5, -1, 3, -1, 5, -2, 7, -1, 10, -2, -2, -1};
 const int kBattle1Chords[8] = {0, 3, 5, 3, 0, 3, 7, 7};
-const int kBattle1Lead[32] = {12, -1, 10, 12, -1, 7, -1, 10, -2, -1, 7, -1, 5, -1, 3, 5,
-                              7, -2, -2, -1, 3, -1, 5, -1, 7, -1, 10, -1, 12, -2, -2, -1};
+const int kBattle1Lead[32] = {12, -1, 10, 12, -1, 7,  -1, 10, -2, -1, 7,  -1, 5,  -1, 3,  5,
+                              7,  -2, -2, -1, 3,  -1, 5,  -1, 7,  -1, 10, -1, 12, -2, -2, -1};
 const int kBattle2Chords[8] = {0, 0, 10, 10, 8, 8, 7, 7};
 const int kBattle2Lead[32] = {7, 7, -1, 7, 8, -1, 7, -1, 5, -1, 3, -1, 5, -2, -2, -1,
-                              3, 3, -1, 3, 5, -1, 3, -1, 2, -1, 0, -1, 2, -2, 7, -1};
+                              3, 3, -1, 3, 5, -1, 3, -1, 2, -1, 0, -1, 2, -2, 7,  -1};
 
 Samples bgmPlay() { return renderSong(Song{150, 8, 57, kPlayChords, kPlayLead, 2, 0.25}); }
 Samples bgmBattle1() { return renderSong(Song{140, 8, 52, kBattle1Chords, kBattle1Lead, 2, 0.5}); }
 Samples bgmBattle2() { return renderSong(Song{126, 8, 50, kBattle2Chords, kBattle2Lead, 2, 0.125}); }
 
-}  // namespace
+} // namespace
 
 const std::vector<SoundArt>& soundCatalogue() {
     static const std::vector<SoundArt> list = {
@@ -375,4 +376,4 @@ bool encodeMp3(const Samples& samples, int kbps, std::vector<unsigned char>* out
     return true;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -12,8 +12,8 @@ constexpr int kSampleRate = 22050;
 using Samples = std::vector<float>;
 
 struct SoundArt {
-    std::string folder;  // "se" or "bgm"
-    std::string file;    // e.g. "OMT004_14S044.mp3"
+    std::string folder; // "se" or "bgm"
+    std::string file;   // e.g. "OMT004_14S044.mp3"
     Samples (*make)();
 };
 
@@ -24,4 +24,4 @@ const std::vector<SoundArt>& soundCatalogue();
 // so that a decoder that honours it trims the encoder's delay and loops without a gap.
 bool encodeMp3(const Samples& samples, int kbps, std::vector<unsigned char>* out, std::string* error);
 
-}  // namespace assetgen
+} // namespace assetgen

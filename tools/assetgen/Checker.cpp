@@ -20,9 +20,9 @@ namespace {
 
 // A minimal property-list tree: enough for the files this tool writes.
 struct Node {
-    std::string type;  // dict, array, string, integer, real, true, false
+    std::string type; // dict, array, string, integer, real, true, false
     std::string text;
-    std::vector<std::pair<std::string, std::unique_ptr<Node>>> items;  // dict keys / array (empty keys)
+    std::vector<std::pair<std::string, std::unique_ptr<Node>>> items; // dict keys / array (empty keys)
     const Node* get(const std::string& k) const {
         for (const auto& it : items)
             if (it.first == k) return it.second.get();
@@ -135,7 +135,7 @@ bool inSearchPath(const std::string& root, const std::string& file) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::map<std::string, std::string> parseLocalized(const std::string& bytes) {
     std::map<std::string, std::string> table;
@@ -207,8 +207,7 @@ std::vector<std::string> checkRoot(const std::string& root) {
         if (!tJa.count(k)) bad.push_back("text only in English: " + k);
     for (const auto& [k, v] : tJa) {
         auto e = tEn.find(k);
-        if (e == tEn.end())
-            bad.push_back("text only in Japanese: " + k);
+        if (e == tEn.end()) bad.push_back("text only in Japanese: " + k);
         else if (conversions(e->second) != conversions(v))
             bad.push_back("English and Japanese texts take different arguments: " + k);
     }
@@ -219,65 +218,66 @@ std::vector<std::string> checkRoot(const std::string& root) {
     for (const AssetName& a : assetNames()) {
         const std::string& n = a.name;
         switch (a.kind) {
-            case AssetKind::Frame:
-                if (!isFrame(n)) bad.push_back("missing frame " + n);
-                break;
-            case AssetKind::Sheet:
-                if (!fileExists(root + "/texture/" + n)) bad.push_back("missing sheet " + n);
-                break;
-            case AssetKind::Texture:
-            case AssetKind::AnimFile:
-                if (!fileExists(root + "/texture/" + n)) bad.push_back("missing " + n);
-                break;
-            case AssetKind::Animation: {
-                const Node* an = anims ? anims->get(n) : nullptr;
-                const Node* fr = an ? an->get("frames") : nullptr;
-                if (!fr || fr->items.empty()) {
-                    bad.push_back("missing animation " + n);
-                    break;
-                }
-                for (const auto& it : fr->items)
-                    if (!isFrame(it.second->text)) bad.push_back("animation " + n + " names missing frame " + it.second->text);
+        case AssetKind::Frame:
+            if (!isFrame(n)) bad.push_back("missing frame " + n);
+            break;
+        case AssetKind::Sheet:
+            if (!fileExists(root + "/texture/" + n)) bad.push_back("missing sheet " + n);
+            break;
+        case AssetKind::Texture:
+        case AssetKind::AnimFile:
+            if (!fileExists(root + "/texture/" + n)) bad.push_back("missing " + n);
+            break;
+        case AssetKind::Animation: {
+            const Node* an = anims ? anims->get(n) : nullptr;
+            const Node* fr = an ? an->get("frames") : nullptr;
+            if (!fr || fr->items.empty()) {
+                bad.push_back("missing animation " + n);
                 break;
             }
-            case AssetKind::Image:
-                if (!inSearchPath(root, n)) bad.push_back("missing image " + n);
-                break;
-            case AssetKind::Particle: {
-                auto pl = readPlist(root + "/particle/" + n);
-                const Node* tex = pl ? pl->get("textureFileName") : nullptr;
-                if (!tex || !pl->get("maxParticles") || std::stoi(pl->get("maxParticles")->text) <= 0)
-                    bad.push_back("missing or broken particle system " + n);
-                else if (!inSearchPath(root, tex->text))
-                    bad.push_back("particle system " + n + " names missing texture " + tex->text);
-                break;
+            for (const auto& it : fr->items)
+                if (!isFrame(it.second->text))
+                    bad.push_back("animation " + n + " names missing frame " + it.second->text);
+            break;
+        }
+        case AssetKind::Image:
+            if (!inSearchPath(root, n)) bad.push_back("missing image " + n);
+            break;
+        case AssetKind::Particle: {
+            auto pl = readPlist(root + "/particle/" + n);
+            const Node* tex = pl ? pl->get("textureFileName") : nullptr;
+            if (!tex || !pl->get("maxParticles") || std::stoi(pl->get("maxParticles")->text) <= 0)
+                bad.push_back("missing or broken particle system " + n);
+            else if (!inSearchPath(root, tex->text))
+                bad.push_back("particle system " + n + " names missing texture " + tex->text);
+            break;
+        }
+        case AssetKind::Effect:
+            if (!looksLikeMp3(root + "/se/" + n)) bad.push_back("missing sound effect " + n);
+            break;
+        case AssetKind::Music:
+            if (!looksLikeMp3(root + "/bgm/" + n)) bad.push_back("missing music " + n);
+            break;
+        case AssetKind::Text:
+        case AssetKind::FrameText:
+        case AssetKind::ImageText: {
+            auto e = tEn.find(n), j = tJa.find(n);
+            if (e == tEn.end() || e->second.empty()) bad.push_back("no English text for " + n);
+            if (j == tJa.end() || j->second.empty()) bad.push_back("no Japanese text for " + n);
+            if (e == tEn.end() || j == tJa.end()) break;
+            if (a.kind == AssetKind::FrameText) {
+                if (!isFrame(e->second)) bad.push_back(n + " names missing frame " + e->second);
+                if (!isFrame(j->second)) bad.push_back(n + " names missing frame " + j->second);
             }
-            case AssetKind::Effect:
-                if (!looksLikeMp3(root + "/se/" + n)) bad.push_back("missing sound effect " + n);
-                break;
-            case AssetKind::Music:
-                if (!looksLikeMp3(root + "/bgm/" + n)) bad.push_back("missing music " + n);
-                break;
-            case AssetKind::Text:
-            case AssetKind::FrameText:
-            case AssetKind::ImageText: {
-                auto e = tEn.find(n), j = tJa.find(n);
-                if (e == tEn.end() || e->second.empty()) bad.push_back("no English text for " + n);
-                if (j == tJa.end() || j->second.empty()) bad.push_back("no Japanese text for " + n);
-                if (e == tEn.end() || j == tJa.end()) break;
-                if (a.kind == AssetKind::FrameText) {
-                    if (!isFrame(e->second)) bad.push_back(n + " names missing frame " + e->second);
-                    if (!isFrame(j->second)) bad.push_back(n + " names missing frame " + j->second);
-                }
-                if (a.kind == AssetKind::ImageText) {
-                    if (!inSearchPath(root, e->second + ".png")) bad.push_back(n + " names missing image " + e->second);
-                    if (!inSearchPath(root, j->second + ".png")) bad.push_back(n + " names missing image " + j->second);
-                }
-                break;
+            if (a.kind == AssetKind::ImageText) {
+                if (!inSearchPath(root, e->second + ".png")) bad.push_back(n + " names missing image " + e->second);
+                if (!inSearchPath(root, j->second + ".png")) bad.push_back(n + " names missing image " + j->second);
             }
-            case AssetKind::Level:
-                // Levels are written with the level kit and copied from assets/levels when present.
-                break;
+            break;
+        }
+        case AssetKind::Level:
+            // Levels are written with the level kit and copied from assets/levels when present.
+            break;
         }
     }
     if (!fileExists(root + "/asset_names.txt")) bad.push_back("missing asset_names.txt");
@@ -327,4 +327,4 @@ std::vector<std::string> selfTest(const std::string& assetsDir, const std::strin
     return bad;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

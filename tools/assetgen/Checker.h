@@ -19,4 +19,4 @@ std::vector<std::string> checkRoot(const std::string& root);
 // problems found.
 std::vector<std::string> selfTest(const std::string& assetsDir, const std::string& dir);
 
-}  // namespace assetgen
+} // namespace assetgen

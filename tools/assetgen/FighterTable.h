@@ -17,22 +17,22 @@ using PixelBox = fighter_geometry::Box;
 struct PartSpec {
     std::string frame;
     PartShape shape;
-    int ax, ay;      // pivot pixel
-    int px, py;      // where the pivot stands in the fighter's own coordinates
-    PixelBox hit;    // hit box; empty for decoration
-    PixelBox art;    // where the hand, foot or face goes when there is no hit box
-    int w = 0, h = 0;  // image size, derived by fighterParts() unless given
+    int ax, ay;       // pivot pixel
+    int px, py;       // where the pivot stands in the fighter's own coordinates
+    PixelBox hit;     // hit box; empty for decoration
+    PixelBox art;     // where the hand, foot or face goes when there is no hit box
+    int w = 0, h = 0; // image size, derived by fighterParts() unless given
 };
 
 struct FighterSpec {
     int index;
-    unsigned skin, main, accent, dark;  // palette, 0xRRGGBB
-    int limb;                           // limb thickness in pixels
-    std::vector<PartSpec> parts;        // in drawing order
+    unsigned skin, main, accent, dark; // palette, 0xRRGGBB
+    int limb;                          // limb thickness in pixels
+    std::vector<PartSpec> parts;       // in drawing order
 };
 
 // The roster as the game builds it (normal/FighterGeometry.h), with every image size
 // resolved so that each pivot and hit box lies inside its image.
 const std::vector<FighterSpec>& fighterTable();
 
-}  // namespace assetgen
+} // namespace assetgen

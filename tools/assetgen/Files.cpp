@@ -59,4 +59,4 @@ std::vector<std::string> listFiles(const std::string& root) {
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

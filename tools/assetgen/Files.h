@@ -14,4 +14,4 @@ bool fileExists(const std::string& path);
 // Every regular file under root, as paths relative to it, sorted.
 std::vector<std::string> listFiles(const std::string& root);
 
-}  // namespace assetgen
+} // namespace assetgen

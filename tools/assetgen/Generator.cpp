@@ -116,14 +116,74 @@ std::string particlePlist(const ParticleLook& l) {
 bool writeParticles(const std::string& dir, std::string* error) {
     constexpr int kSrcAlpha = 770, kOne = 1;
     // A short spray of sparks where a blow lands.
-    ParticleLook hit{40,  0.08, 500, 0.28, 0.08, 90,  180, 260, 90, 0, 30, 10, 4, Rgb{1, 0.95, 0.6, 1},
-                     Rgb{0, 0.05, 0.2, 0}, Rgb{1, 0.45, 0.1, 0}, 6, -200, 0, kSrcAlpha, kOne, "particle_hit.png"};
+    ParticleLook hit{40,
+                     0.08,
+                     500,
+                     0.28,
+                     0.08,
+                     90,
+                     180,
+                     260,
+                     90,
+                     0,
+                     30,
+                     10,
+                     4,
+                     Rgb{1, 0.95, 0.6, 1},
+                     Rgb{0, 0.05, 0.2, 0},
+                     Rgb{1, 0.45, 0.1, 0},
+                     6,
+                     -200,
+                     0,
+                     kSrcAlpha,
+                     kOne,
+                     "particle_hit.png"};
     // The counter blow: more, bigger, redder and longer.
-    ParticleLook big{90,  0.12, 750,  0.45, 0.12, 90, 180, 420, 120, 0, 52, 16, 6, Rgb{1, 0.7, 0.3, 1},
-                     Rgb{0, 0.1, 0.1, 0}, Rgb{1, 0.1, 0.05, 0}, 10, -300, 0, kSrcAlpha, kOne, "particle_hit.png"};
+    ParticleLook big{90,
+                     0.12,
+                     750,
+                     0.45,
+                     0.12,
+                     90,
+                     180,
+                     420,
+                     120,
+                     0,
+                     52,
+                     16,
+                     6,
+                     Rgb{1, 0.7, 0.3, 1},
+                     Rgb{0, 0.1, 0.1, 0},
+                     Rgb{1, 0.1, 0.05, 0},
+                     10,
+                     -300,
+                     0,
+                     kSrcAlpha,
+                     kOne,
+                     "particle_hit.png"};
     // The reveal: a steady fountain of golden stars behind the new fighter.
-    ParticleLook stars{120, -1, 45, 2.2, 0.6, 90, 360, 160, 60, -40, 40, 16, 12, Rgb{1, 0.9, 0.2, 1},
-                       Rgb{0, 0.1, 0.1, 0}, Rgb{1, 0.75, 0.1, 0}, 20, 0, 25, kSrcAlpha, kOne, "particle_star.png"};
+    ParticleLook stars{120,
+                       -1,
+                       45,
+                       2.2,
+                       0.6,
+                       90,
+                       360,
+                       160,
+                       60,
+                       -40,
+                       40,
+                       16,
+                       12,
+                       Rgb{1, 0.9, 0.2, 1},
+                       Rgb{0, 0.1, 0.1, 0},
+                       Rgb{1, 0.75, 0.1, 0},
+                       20,
+                       0,
+                       25,
+                       kSrcAlpha,
+                       kOne,
+                       "particle_star.png"};
     return writeFile(dir + "/particle_hit.plist", particlePlist(hit), error) &&
            writeFile(dir + "/particle_big_hit.plist", particlePlist(big), error) &&
            writeFile(dir + "/particleStarYellow.plist", particlePlist(stars), error);
@@ -217,14 +277,14 @@ bool writeContactSheet(const std::string& path, const std::vector<ReviewPicture>
     for (size_t i = 0; i < items.size(); ++i) {
         const int cx = static_cast<int>(i % cols) * cellW, cy = top + static_cast<int>(i / cols) * cellH;
         const std::string size = place(items[i].second, cx + 10, cy + 6, pic, pic, true);
-        p.text(items[i].first + " " + size, "DejaVu Sans", 11, false, cx + cellW / 2.0, cy + pic + 20,
-               hex(0xffffff), cellW - 6);
+        p.text(items[i].first + " " + size, "DejaVu Sans", 11, false, cx + cellW / 2.0, cy + pic + 20, hex(0xffffff),
+               cellW - 6);
     }
     cairo_destroy(cr);
     return writePng(sheet.get(), path, error);
 }
 
-}  // namespace
+} // namespace
 
 bool generate(const GeneratorOptions& o, std::string* error) {
     const std::string root = o.outDir;
@@ -280,4 +340,4 @@ bool generate(const GeneratorOptions& o, std::string* error) {
     return writeContactSheet(root + "/contact_sheet.png", previews, review, error);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -6,10 +6,10 @@
 namespace assetgen {
 
 struct GeneratorOptions {
-    std::string assetsDir;  // hand-written sources (localize/, levels/)
-    std::string outDir;     // the resource root to write
+    std::string assetsDir; // hand-written sources (localize/, levels/)
+    std::string outDir;    // the resource root to write
 };
 
 bool generate(const GeneratorOptions& options, std::string* error);
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -55,10 +55,8 @@ void Painter::ellipse(double cx, double cy, double rx, double ry) {
 void Painter::polygon(const double* xy, int points) {
     cairo_new_path(cr_);
     for (int i = 0; i < points; ++i) {
-        if (i == 0)
-            cairo_move_to(cr_, xy[0], xy[1]);
-        else
-            cairo_line_to(cr_, xy[2 * i], xy[2 * i + 1]);
+        if (i == 0) cairo_move_to(cr_, xy[0], xy[1]);
+        else cairo_line_to(cr_, xy[2 * i], xy[2 * i + 1]);
     }
     cairo_close_path(cr_);
 }
@@ -68,10 +66,8 @@ void Painter::fillVertical(double y0, const Rgb& top, double y1, const Rgb& bott
     cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, top.a);
     cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, bottom.a);
     cairo_set_source(cr_, p);
-    if (preserve)
-        cairo_fill_preserve(cr_);
-    else
-        cairo_fill(cr_);
+    if (preserve) cairo_fill_preserve(cr_);
+    else cairo_fill(cr_);
     cairo_pattern_destroy(p);
 }
 
@@ -80,19 +76,15 @@ void Painter::fillRadial(double cx, double cy, double r, const Rgb& inner, const
     cairo_pattern_add_color_stop_rgba(p, 0, inner.r, inner.g, inner.b, inner.a);
     cairo_pattern_add_color_stop_rgba(p, 1, outer.r, outer.g, outer.b, outer.a);
     cairo_set_source(cr_, p);
-    if (preserve)
-        cairo_fill_preserve(cr_);
-    else
-        cairo_fill(cr_);
+    if (preserve) cairo_fill_preserve(cr_);
+    else cairo_fill(cr_);
     cairo_pattern_destroy(p);
 }
 
 void Painter::fill(const Rgb& c, bool preserve) {
     set(c);
-    if (preserve)
-        cairo_fill_preserve(cr_);
-    else
-        cairo_fill(cr_);
+    if (preserve) cairo_fill_preserve(cr_);
+    else cairo_fill(cr_);
 }
 
 void Painter::stroke(const Rgb& c, double width, bool preserve) {
@@ -100,10 +92,8 @@ void Painter::stroke(const Rgb& c, double width, bool preserve) {
     cairo_set_line_width(cr_, width);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-    if (preserve)
-        cairo_stroke_preserve(cr_);
-    else
-        cairo_stroke(cr_);
+    if (preserve) cairo_stroke_preserve(cr_);
+    else cairo_stroke(cr_);
 }
 
 void Painter::fillStroke(const Rgb& fillColour, const Rgb& line, double width) {
@@ -195,4 +185,4 @@ void Painter::label(const std::string& s, bool japanese, double size, double cx,
     text(s, japanese ? "IPAGothic" : "DejaVu Sans", size, true, cx, cy, colour, maxWidth, &outline, outlineWidth);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -15,8 +15,8 @@ struct Rgb {
 // 0xRRGGBB with an optional alpha.
 Rgb hex(unsigned rgb, double alpha = 1.0);
 Rgb mix(const Rgb& a, const Rgb& b, double t);
-Rgb lighter(const Rgb& c, double t);  // towards white
-Rgb darker(const Rgb& c, double t);   // towards black
+Rgb lighter(const Rgb& c, double t); // towards white
+Rgb darker(const Rgb& c, double t);  // towards black
 
 // Wraps one cairo context. Coordinates are cairo's (y grows downwards) unless a function
 // says otherwise. The painter does not own the context.
@@ -54,8 +54,8 @@ public:
 
     // Text laid out with pango. family is e.g. "DejaVu Sans" or "IPAGothic". The text is
     // centred on (cx, cy) and shrunk, if needed, to fit maxWidth.
-    void text(const std::string& s, const char* family, double size, bool bold, double cx, double cy,
-              const Rgb& colour, double maxWidth = 0, const Rgb* outline = nullptr, double outlineWidth = 0);
+    void text(const std::string& s, const char* family, double size, bool bold, double cx, double cy, const Rgb& colour,
+              double maxWidth = 0, const Rgb* outline = nullptr, double outlineWidth = 0);
     // Lettering for logos: picks the Japanese font for Japanese text.
     void label(const std::string& s, bool japanese, double size, double cx, double cy, const Rgb& colour,
                double maxWidth, const Rgb& outline, double outlineWidth);
@@ -64,4 +64,4 @@ private:
     cairo_t* cr_;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -10,11 +10,11 @@ std::string xmlEscape(const std::string& s) {
     std::string r;
     for (char c : s) {
         switch (c) {
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '"': r += "&quot;"; break;
-            default: r += c;
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        default: r += c;
         }
     }
     return r;
@@ -32,9 +32,10 @@ std::string realText(double v) {
 }
 
 PlistWriter::PlistWriter() {
-    out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n";
+    out_ =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
 }
 
 void PlistWriter::indent() { out_.append(static_cast<size_t>(depth_) * 2, ' '); }
@@ -99,4 +100,4 @@ void PlistWriter::boolean(const std::string& key, bool value) {
 
 std::string PlistWriter::finish() { return out_ + "</plist>\n"; }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -9,7 +9,7 @@ namespace assetgen {
 class PlistWriter {
 public:
     PlistWriter();
-    void beginDict(const std::string& key = "");  // key is empty inside arrays and at the top
+    void beginDict(const std::string& key = ""); // key is empty inside arrays and at the top
     void endDict();
     void beginArray(const std::string& key);
     void endArray();
@@ -31,4 +31,4 @@ std::string xmlEscape(const std::string& s);
 // Shortest round-trip text of a double, always with a decimal point ("0.1", "60.0").
 std::string realText(double v);
 
-}  // namespace assetgen
+} // namespace assetgen

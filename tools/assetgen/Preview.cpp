@@ -83,7 +83,7 @@ public:
         Painter p(cr_);
         p.text(t, "DejaVu Sans", size, true, x, h_ - y, c);
     }
-    void box(double x, double y, double w, double h, const Rgb& c) {  // lower-left corner
+    void box(double x, double y, double w, double h, const Rgb& c) { // lower-left corner
         Painter p(cr_);
         p.rect(x, h_ - y - h, w, h);
         p.fill(c);
@@ -155,10 +155,14 @@ Surface titleWorldScene(const FrameMap& frames) {
     const int W = 1136, H = 640;
     standardBackground(s);
     const double ox = (W - 550) / 2.0, oy = 5;
-    struct Obj { const char* frame; int x, y; };
-    const Obj objs[] = {{"object_tree1", 0, 3}, {"object_rock4", 2, 3}, {"object_tree2", 4, 3}, {"object_rock0", 1, 2},
-                        {"object_fighter0", 3, 2}, {"object_tree0", 5, 2}, {"object_rock6", 0, 1}, {"object_tree4", 2, 1},
-                        {"object_rock2", 4, 1}, {"object_tree3", 1, 0}, {"object_rock5", 3, 0}};
+    struct Obj {
+        const char* frame;
+        int x, y;
+    };
+    const Obj objs[] = {{"object_tree1", 0, 3}, {"object_rock4", 2, 3},    {"object_tree2", 4, 3},
+                        {"object_rock0", 1, 2}, {"object_fighter0", 3, 2}, {"object_tree0", 5, 2},
+                        {"object_rock6", 0, 1}, {"object_tree4", 2, 1},    {"object_rock2", 4, 1},
+                        {"object_tree3", 1, 0}, {"object_rock5", 3, 0}};
     for (const Obj& o : objs) s.sprite(o.frame, ox + 110 * o.x + (o.y % 2 ? 55 : 0), oy + 70 * o.y, 0.5, 0);
     s.sprite("item_icon12", ox + 300, 200);
     s.sprite("item_icon03", ox + 360, 230);
@@ -216,7 +220,6 @@ Surface battleScene(const FrameMap& frames) {
     s.sprite("battle_bt_giveup", 50, H - 50);
     return s.take();
 }
-
 
 Surface workshopScene(const FrameMap& frames) {
     Stage s(frames, 960, 640);
@@ -363,7 +366,7 @@ Surface firstFighter(const FrameMap& frames) {
     auto it = frames.find("actor_body");
     if (it == frames.end()) return s.take();
     const double bw = cairo_image_surface_get_width(it->second), bh = cairo_image_surface_get_height(it->second);
-    const double x0 = 150 - 0.27 * bw, y0 = 300 * 0.38 - 0.69 * bh;  // the body's lower-left corner
+    const double x0 = 150 - 0.27 * bw, y0 = 300 * 0.38 - 0.69 * bh; // the body's lower-left corner
     s.sprite("actor_body", x0, y0, 0, 0);
     s.sprite("actor_leg", x0 + 13, y0 + 79, 0.82, 0.86);
     s.sprite("actor_arm", x0 + 10, y0 + 128, 0.81, 0.88);
@@ -371,7 +374,7 @@ Surface firstFighter(const FrameMap& frames) {
     return s.take();
 }
 
-}  // namespace
+} // namespace
 
 std::vector<ReviewPicture> reviewPictures(const FrameMap& frames) {
     std::vector<ReviewPicture> out;
@@ -397,4 +400,4 @@ std::vector<ReviewPicture> reviewPictures(const FrameMap& frames) {
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

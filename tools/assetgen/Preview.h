@@ -20,10 +20,10 @@ using FrameMap = std::map<std::string, cairo_surface_t*>;
 struct ReviewPicture {
     std::string name;
     Surface surface;
-    bool wide;  // a whole screen rather than one item
+    bool wide; // a whole screen rather than one item
 };
 
 // Frames missing from the map are skipped.
 std::vector<ReviewPicture> reviewPictures(const FrameMap& frames);
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -13,10 +13,9 @@
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: pindol-assetgen --assets DIR --out DIR     write the resource root\n"
-                 "       pindol-assetgen --check DIR                 check a resource root\n"
-                 "       pindol-assetgen --assets DIR --selftest DIR generate twice, compare and check\n");
+    std::fprintf(stderr, "usage: pindol-assetgen --assets DIR --out DIR     write the resource root\n"
+                         "       pindol-assetgen --check DIR                 check a resource root\n"
+                         "       pindol-assetgen --assets DIR --selftest DIR generate twice, compare and check\n");
 }
 
 // Releases the font and drawing libraries' caches so that leak checkers see a clean exit.
@@ -32,7 +31,7 @@ int report(const std::vector<std::string>& problems, const char* what) {
     return problems.empty() ? 0 : 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::string assets, out, check, selftest;
