@@ -98,9 +98,8 @@ void battleFighterParts(ArtSet& art, int n, Rgb c) {
     });
 }
 
-} // namespace
-
-void addBattleArt(ArtSet& art) {
+// The arena and the head-up marks.
+void addArenaAndMarks(ArtSet& art) {
     art.frame("battle_bg_1", P, 1136, 470, arena);
     art.frame("battle_1p", P, 64, 34, [](Painter& p, int w, int h) {
         plate(p, 1, 1, w - 2, h - 2, 10, hex(0x1e88e5), 2);
@@ -116,6 +115,10 @@ void addBattleArt(ArtSet& art) {
         p.stroke(hex(0x8d5a00), 2);
     });
     art.frame("battle_bt_giveup", P, 56, 56, [](Painter& p, int w, int) { glyph(p, Glyph::Flag, 2, 2, w - 4); });
+}
+
+// The attack buttons and their captions, and the rematch button.
+void addAttackButtons(ArtSet& art) {
     attackButton(art, "battle_button_a0", hex(0x1e88e5), false);
     attackButton(art, "battle_button_a1", hex(0x1e88e5), true);
     attackButton(art, "battle_button_b0", hex(0xe53935), false);
@@ -130,7 +133,10 @@ void addBattleArt(ArtSet& art) {
                      glyph(p, Glyph::Retry, w / 2.0 - 24, 4, 48);
                      lettering(p, t, ja, w / 2.0, h - 22.0, w - 8, 34, pal::white, hex(0x123a6b), 4);
                  });
+}
 
+// Round, fight and result logos.
+void addRoundLogos(ArtSet& art) {
     const Rgb gold = hex(0xffd54f), brown = hex(0x6d2c00);
     for (int n = 1; n <= 3; ++n) {
         std::string text = "ROUND " + std::to_string(n);
@@ -156,7 +162,10 @@ void addBattleArt(ArtSet& art) {
     art.lettered("battle_logo_draw", P, 560, 140, "DRAW", "ひきわけ", result(hex(0xe0e0e0), hex(0x424242)));
     art.lettered("battle_logo_1p_win", P, 560, 140, "1P WINS!", "1Pのかち！", result(hex(0x90caf9), hex(0x0d47a1)));
     art.lettered("battle_logo_2p_win", P, 560, 140, "2P WINS!", "2Pのかち！", result(hex(0xff8a80), hex(0xb71c1c)));
+}
 
+// Balloons that say whose fighter is whose.
+void addGuides(ArtSet& art) {
     auto guide = [](Rgb c) {
         return [c](Painter& p, int w, int h, const std::string& t, bool ja) {
             p.roundRect(3, 3, w - 6, h - 26, 14);
@@ -170,8 +179,10 @@ void addBattleArt(ArtSet& art) {
     art.lettered("battle_guide_you", P, 110, 80, "YOU", "あなた", guide(hex(0xff9800)));
     art.lettered("battle_guide_1p", P, 110, 80, "1P", "1P", guide(hex(0x1e88e5)));
     art.lettered("battle_guide_2p", P, 110, 80, "2P", "2P", guide(hex(0xe53935)));
+}
 
-    // Battle title.
+// Battle title.
+void addBattleTitle(ArtSet& art) {
     art.frame("battle_logo", P, 620, 180, [](Painter& p, int w, int h) {
         for (int i = 0; i < 2; ++i) { // two crossed gloves behind the word
             double cx = w / 2.0 + (i ? 225 : -225);
@@ -184,7 +195,11 @@ void addBattleArt(ArtSet& art) {
                  [](Painter& p, int w, int h, const std::string& t, bool ja) {
                      lettering(p, t, ja, w / 2.0, h / 2.0, w - 8, h - 8, pal::white, hex(0x4e342e), 4);
                  });
-    // Mode pictures sit in the upper part of their frame: the button's caption covers the rest.
+}
+
+// The battle modes' buttons and captions. Mode pictures sit in the upper part of their frame:
+// the button's caption covers the rest.
+void addModeButtons(ArtSet& art) {
     auto mode = [](int kind) {
         return [kind](Painter& p, int w, int fh) {
             const int h = fh - 16;
@@ -225,6 +240,10 @@ void addBattleArt(ArtSet& art) {
     art.lettered("battle_logo_single", P, 180, 32, "VS CPU", "ひとりで", cap);
     art.lettered("battle_logo_multi", P, 180, 32, "2 PLAYERS", "ふたりで", cap);
     art.lettered("battle_logo_vs", P, 180, 32, "ONLINE", "オンライン", cap);
+}
+
+// The title world's battle buttons: the signpost arrow and the badge with its caption.
+void addBattleButtons(ArtSet& art) {
     art.frame("battle_bt_right", P, 290, 92, [](Painter& p, int w, int h) {
         // A signpost arrow; the screen writes its caption on it.
         const double q[] = {4, 6, w - 46.0, 6, w - 4.0, h / 2.0, w - 46.0, h - 6.0, 4, h - 6.0};
@@ -250,9 +269,25 @@ void addBattleArt(ArtSet& art) {
                  [](Painter& p, int w, int h, const std::string& t, bool ja) {
                      lettering(p, t, ja, w / 2.0, h / 2.0, w - 6, h - 4, hex(0xffeb3b), hex(0x3e1000), 3);
                  });
+}
 
+// The battle fighters' part pictures, one set per side.
+void addBattleFighters(ArtSet& art) {
     battleFighterParts(art, 0, hex(0x1e88e5));
     battleFighterParts(art, 1, hex(0xe53935));
+}
+
+} // namespace
+
+void addBattleArt(ArtSet& art) {
+    addArenaAndMarks(art);
+    addAttackButtons(art);
+    addRoundLogos(art);
+    addGuides(art);
+    addBattleTitle(art);
+    addModeButtons(art);
+    addBattleButtons(art);
+    addBattleFighters(art);
 }
 
 } // namespace assetgen

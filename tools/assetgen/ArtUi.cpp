@@ -12,6 +12,8 @@ namespace assetgen {
 
 namespace {
 
+const Sheet P = Sheet::Pindol;
+
 using Lettered = std::function<void(Painter&, int, int, const std::string&, bool)>;
 
 // Lettering styles.
@@ -76,12 +78,9 @@ void backdrop(Painter& p, int w, int h) {
     p.fillVertical(h * 0.86, hex(0xe6b35a), h, hex(0xd59940));
 }
 
-} // namespace
-
-void addUiArt(ArtSet& art) {
-    const Sheet P = Sheet::Pindol;
-
-    // Nine-slice plates: corners stay 20 pixels, the middle stretches.
+// Plates: the nine-slice buttons (corners stay 20 pixels, the middle stretches), the window
+// frame, the blank frames and the close button.
+void addPlates(ArtSet& art) {
     nineSlice(art, "bt_blue", pal::blue);
     nineSlice(art, "bt_red", pal::red);
     art.frame("waku0", P, 80, 80, [](Painter& p, int w, int h) {
@@ -101,8 +100,10 @@ void addUiArt(ArtSet& art) {
         p.stroke(pal::white, 4);
         glyph(p, Glyph::Close, 14, 14, w - 28);
     });
+}
 
-    // Icons on the blue and red buttons.
+// Icons on the blue and red buttons.
+void addIcons(ArtSet& art) {
     iconFrame(art, "icon_back", Glyph::Back);
     iconFrame(art, "icon_play", Glyph::Play);
     iconFrame(art, "icon_retry", Glyph::Retry);
@@ -128,8 +129,10 @@ void addUiArt(ArtSet& art) {
     art.frame("icon_defense", P, 56, 56,
               [](Painter& p, int w, int) { glyph(p, Glyph::Defense, 2, 2, w - 4, hex(0x90caf9)); });
     art.frame("icon_shop", P, 36, 36, [](Painter& p, int w, int) { coin(p, w / 2.0, w / 2.0, w / 2.0 - 2); });
+}
 
-    // Menu-button captions (100 x 100 buttons carry them below the icon).
+// Menu-button captions (100 x 100 buttons carry them below the icon).
+void addCaptions(ArtSet& art) {
     const Lettered caption = style(pal::white, hex(0x123a6b), 3);
     for (auto [name, en, ja] :
          {std::tuple{"bt_logo_title", "TITLE", "タイトル"}, std::tuple{"bt_logo_ranking", "RANKING", "ランキング"},
@@ -137,8 +140,10 @@ void addUiArt(ArtSet& art) {
           std::tuple{"bt_logo_item", "ITEMS", "アイテム"}, std::tuple{"bt_logo_retry", "RETRY", "リトライ"},
           std::tuple{"bt_logo_achievement", "AWARDS", "実績"}})
         art.lettered(name, P, 96, 28, en, ja, caption);
+}
 
-    // Logos on buttons and windows.
+// Logos on buttons and windows.
+void addLogos(ArtSet& art) {
     art.frame("logo_ok", P, 150, 56, [](Painter& p, int w, int h) {
         lettering(p, "OK", false, w / 2.0, h / 2.0, w, h - 6, pal::white, hex(0x123a6b), 4);
     });
@@ -157,8 +162,10 @@ void addUiArt(ArtSet& art) {
     art.lettered("howto2_kick", P, 150, 36, "KICK", "キック", style(pal::white, hex(0xb71c1c)));
     art.lettered("title_logo_sub", P, 440, 52, "Punch! Kick! Head-butt!", "パンチ！キック！ずつき！",
                  style(pal::white, hex(0xd84315), 4));
+}
 
-    // The game's title logo.
+// The game's title logo.
+void addTitleLogo(ArtSet& art) {
     art.frame("title_logo", P, 600, 190, [](Painter& p, int w, int h) {
         starPath(p, w / 2.0, h / 2.0, h * 0.62, h * 0.42, 14, 0.1);
         p.fillRadial(w / 2.0, h / 2.0, h * 0.62, hex(0xfff59d), hex(0xffa726, 0.9), true);
@@ -170,16 +177,20 @@ void addUiArt(ArtSet& art) {
         cairo_restore(p.cr());
         p.shine(w * 0.35, h * 0.38, 80, 18, 0.5);
     });
+}
 
-    // Coin label marks.
+// Coin label marks.
+void addCoinMarks(ArtSet& art) {
     art.frame("num_coin_get", P, 70, 32, [](Painter& p, int w, int h) {
         lettering(p, "GET", false, w / 2.0, h / 2.0, w, h - 4, hex(0xffeb3b), hex(0xc62828), 3);
     });
     art.frame("num_max", P, 96, 34, [](Painter& p, int w, int h) {
         lettering(p, "MAX", false, w / 2.0, h / 2.0, w, h - 4, hex(0xff5252), pal::white, 3);
     });
+}
 
-    // Fight controls: keys A and B and the direction pad.
+// Fight controls: keys A and B and the direction pad.
+void addFightControls(ArtSet& art) {
     auto key = [](const char* letter, Rgb c) {
         return [letter, c](Painter& p, int w, int h) {
             const double r = w * 0.42, cx = w / 2.0, cy = h - r - 8;
@@ -227,8 +238,10 @@ void addUiArt(ArtSet& art) {
                       7);
         });
     }
+}
 
-    // Pause popup buttons: icon with a caption under it.
+// Pause popup buttons: icon with a caption under it.
+void addPauseButtons(ArtSet& art) {
     auto pauseLogo = [](Glyph g) {
         return [g](Painter& p, int w, int h, const std::string& t, bool ja) {
             glyph(p, g, w * 0.22, 4, w * 0.56);
@@ -237,8 +250,10 @@ void addUiArt(ArtSet& art) {
     };
     art.lettered("bt_pause_giveup", P, 92, 84, "QUIT", "やめる", pauseLogo(Glyph::Flag));
     art.lettered("bt_pause_resume", P, 92, 84, "RESUME", "つづける", pauseLogo(Glyph::Play));
+}
 
-    // Share button (a tap sprite, not a plate button).
+// The share button (a tap sprite, not a plate button) and the next button.
+void addShareAndNext(ArtSet& art) {
     art.lettered("bt_share2", P, 150, 84, "SHARE", "シェア",
                  [](Painter& p, int w, int h, const std::string& t, bool ja) {
                      plate(p, 2, 2, w - 4, h - 4, 20, hex(0x26a69a));
@@ -253,8 +268,11 @@ void addUiArt(ArtSet& art) {
         p.polygon(q, 3);
         p.fillStroke(pal::white, darker(pal::green, 0.5), 2);
     });
+}
 
-    // Tutorial pointer: points down at what to touch; its tip is the bottom centre. It sits on
+// The pointing marks: the tutorial arrow and the how-to finger.
+void addPointers(ArtSet& art) {
+    // The tutorial arrow points down at what to touch; its tip is the bottom centre. It sits on
     // the hub sheet so that the title world may add it to its object batch too.
     art.frame("tutorial_arrow", Sheet::Ver2, 64, 84, [](Painter& p, int w, int h) {
         const double q[] = {w * 0.3,  2,       w * 0.7, 2, w * 0.7,  h * 0.45, w - 3.0,
@@ -279,7 +297,21 @@ void addUiArt(ArtSet& art) {
         p.roundRect(w * 0.41, 9, w * 0.18, h * 0.08, 4);
         p.fill(hex(0xfff0e6));
     });
+}
 
+} // namespace
+
+void addUiArt(ArtSet& art) {
+    addPlates(art);
+    addIcons(art);
+    addCaptions(art);
+    addLogos(art);
+    addTitleLogo(art);
+    addCoinMarks(art);
+    addFightControls(art);
+    addPauseButtons(art);
+    addShareAndNext(art);
+    addPointers(art);
     // The shared backdrop behind the menu screens: sky, hills and a strip of ground.
     art.frame("bg1_2", P, 1136, 400, backdrop);
 }

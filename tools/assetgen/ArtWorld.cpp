@@ -273,10 +273,8 @@ void corner(Painter& p, int w, int h, Rgb c) {
     p.fillStroke(c, darker(c, 0.6), 2);
 }
 
-} // namespace
-
-void addWorldArt(ArtSet& art) {
-    // Field objects stand on their bottom centre.
+// Field objects stand on their bottom centre.
+void addFieldObjects(ArtSet& art) {
     const int rockSize[7][2] = {{96, 70}, {80, 60}, {110, 82}, {90, 76}, {120, 92}, {100, 74}, {126, 100}};
     const unsigned rockColour[7] = {0x9e9e9e, 0xa1887f, 0x78909c, 0xbcaaa4, 0x607d8b, 0x8d9e7f, 0x546e7a};
     for (int i = 0; i < 7; ++i) {
@@ -319,14 +317,20 @@ void addWorldArt(ArtSet& art) {
         starPath(p, w - 12.0, 14, 11, 4, 4);
         p.fill(hex(0xffeb3b));
     });
+}
 
+// The item icons, by item number.
+void addItemIcons(ArtSet& art) {
     for (int i = 0; i < 24; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "item_icon%02d", i);
         art.frame(name, V, 64, 64, [i](Painter& p, int w, int) { item(p, w, i); });
     }
+}
 
-    // Mining spot on the title world.
+// Marks on the title world: the mining spot, the speech balloon and the mining and coin-robot
+// icons.
+void addTitleWorldMarks(ArtSet& art) {
     art.frame("mining_tresure", V, 76, 64, [](Painter& p, int w, int h) {
         p.roundRect(4, h * 0.42, w - 8, h * 0.55, 6);
         p.fillVertical(h * 0.42, hex(0xa1662f), h, hex(0x6d3f1a), true);
@@ -392,8 +396,10 @@ void addWorldArt(ArtSet& art) {
         p.fill(hex(0x00e5ff));
         p.capsule(w / 2.0, 6, w / 2.0, 0, 3, hex(0x37474f), hex(0x37474f), 0);
     });
+}
 
-    // Workshop marks.
+// Workshop marks.
+void addWorkshopMarks(ArtSet& art) {
     art.frame("select_fighter", V, 46, 46, [](Painter& p, int w, int h) { corner(p, w, h, hex(0xffeb3b)); });
     art.frame("item_select", V, 26, 26, [](Painter& p, int w, int h) { corner(p, w, h, hex(0xff5252)); });
     art.frame("lock_fighter", V, 90, 110, [](Painter& p, int w, int h) {
@@ -422,8 +428,10 @@ void addWorldArt(ArtSet& art) {
                      lettering(p, t, ja, w / 2.0 + 4, h / 2.0 + 6, w - 20, h - 20, hex(0x6d2c00), hex(0x6d2c00), 8);
                      lettering(p, t, ja, w / 2.0, h / 2.0, w - 20, h - 20, hex(0xffee58), hex(0xe65100), 8);
                  });
+}
 
-    // Mining screen.
+// The mining screen's roulette: the disc and the cap with its pointer.
+void addRoulette(ArtSet& art) {
     art.frame("roulette_disc2", V, 420, 420, [](Painter& p, int w, int h) {
         const double cx = w / 2.0, cy = h / 2.0, r = w / 2.0 - 4;
         const unsigned cols[6] = {0xff7dd9, 0x40ffff, 0xf5f5f5, 0xffb400, 0xb2b2b2, 0xff752a};
@@ -457,6 +465,10 @@ void addWorldArt(ArtSet& art) {
         starPath(p, cx, cy, 18, 8, 5);
         p.fill(pal::white);
     });
+}
+
+// The pickaxe: its handle and rim, and the cutter over them.
+void addPickaxe(ArtSet& art) {
     art.frame("pickel_waku", V, 100, 100, [](Painter& p, int w, int h) {
         // The pickaxe's handle and the dark rim of its head; the cutter drawn over it at the
         // same place takes the pickaxe's colour.
@@ -484,6 +496,10 @@ void addWorldArt(ArtSet& art) {
         p.stroke(hex(0xf5f5f5), 9);
         cairo_restore(p.cr());
     });
+}
+
+// The drill: its radar rings, its shadow and its body.
+void addDrill(ArtSet& art) {
     art.frame("drill_rader", V, 300, 300, [](Painter& p, int w, int h) {
         for (int i = 0; i < 3; ++i) {
             p.circle(w / 2.0, h / 2.0, w / 2.0 - 6 - i * 40);
@@ -516,8 +532,10 @@ void addWorldArt(ArtSet& art) {
         p.rect(cx - 4, 4, 8, 18);
         p.fillStroke(hex(0x90a4ae), hex(0x263238), 2);
     });
+}
 
-    // Coin robot screen.
+// Coin robot screen.
+void addCoinRobotArt(ArtSet& art) {
     art.frame("coin_get_effect", V, 130, 130, [](Painter& p, int w, int h) {
         starPath(p, w / 2.0, h / 2.0, w / 2.0 - 2, w * 0.28, 12);
         p.fillRadial(w / 2.0, h / 2.0, w / 2.0, hex(0xfffde7), hex(0xffb300, 0.6));
@@ -547,6 +565,19 @@ void addWorldArt(ArtSet& art) {
     art.frame("coin_robot_logo_get", V, 200, 56, [](Painter& p, int w, int h) {
         lettering(p, "GET!", false, w / 2.0, h / 2.0, w - 8, h - 6, hex(0xffeb3b), hex(0x7a1a12), 5);
     });
+}
+
+} // namespace
+
+void addWorldArt(ArtSet& art) {
+    addFieldObjects(art);
+    addItemIcons(art);
+    addTitleWorldMarks(art);
+    addWorkshopMarks(art);
+    addRoulette(art);
+    addPickaxe(art);
+    addDrill(art);
+    addCoinRobotArt(art);
 }
 
 } // namespace assetgen
