@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace assetgen {
 
@@ -27,6 +28,25 @@ struct Frame {
     double X(double x) const { return x; }
     double Y(double y) const { return h - y; }
 };
+
+// The rectangle a part's hand, foot, face or torso is drawn in, in cairo coordinates, with its
+// centre.
+struct ArtBox {
+    double x, y, w, h, cx, cy;
+};
+
+ArtBox artBox(const Frame& f, const PartSpec& s) {
+    const double x = s.art.x, y = f.Y(s.art.y + s.art.h), w = s.art.w, h = s.art.h;
+    return ArtBox{x, y, w, h, x + w / 2, y + h / 2};
+}
+
+// A torso's plate, its corner radius and the height of its belt line, for the trim drawn on it.
+struct Torso {
+    double x, y, w, h, r, belt;
+};
+
+using PartDrawer = void (*)(Painter&, const Frame&, const PartSpec&, const Look&);
+using TrimDrawer = void (*)(Painter&, const Torso&, const Look&);
 
 // Thickness at a joint, kept small enough that the round joint stays inside the image.
 double jointWidth(const Frame& f, const PartSpec& s, double wanted) {
@@ -101,196 +121,331 @@ void face(Painter& p, double cx, double cy, double rx, double ry, const Look& l,
     p.stroke(l.line, std::max(1.5, rx * 0.06));
 }
 
-void drawHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
-    const double x = s.art.x, y = f.Y(s.art.y + s.art.h), w = s.art.w, h = s.art.h;
-    const double cx = x + w / 2, cy = y + h / 2;
+// Hero: black hair, red headband with tails behind.
+void heroHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
     cairo_t* cr = p.cr();
-    switch (l.index) {
-    case 0: { // black hair, red headband with tails behind
-        p.ellipse(cx, cy, w / 2 - 2, h / 2 - 2);
-        p.fillStroke(l.skin, l.line, 2.5);
-        p.ellipse(cx - w * 0.05, y + h * 0.22, w * 0.42, h * 0.2);
-        p.fill(hex(0x2b1b12));
-        p.rect(x + w * 0.08, y + h * 0.3, w * 0.84, h * 0.1);
-        p.fill(l.main);
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + w * 0.12, y + h * 0.34);
-        cairo_line_to(cr, x + 2, y + h * 0.5);
-        cairo_line_to(cr, x + w * 0.1, y + h * 0.44);
-        p.stroke(l.main, 4);
-        face(p, cx, cy + h * 0.06, w / 2, h / 2, l);
-        break;
+    p.ellipse(cx, cy, w / 2 - 2, h / 2 - 2);
+    p.fillStroke(l.skin, l.line, 2.5);
+    p.ellipse(cx - w * 0.05, y + h * 0.22, w * 0.42, h * 0.2);
+    p.fill(hex(0x2b1b12));
+    p.rect(x + w * 0.08, y + h * 0.3, w * 0.84, h * 0.1);
+    p.fill(l.main);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + w * 0.12, y + h * 0.34);
+    cairo_line_to(cr, x + 2, y + h * 0.5);
+    cairo_line_to(cr, x + w * 0.1, y + h * 0.44);
+    p.stroke(l.main, 4);
+    face(p, cx, cy + h * 0.06, w / 2, h / 2, l);
+}
+
+// Speedster: spiky hair filling the top of the tall head.
+void speedsterHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    const double fy = y + h * 0.62, fr = std::min(w, h * 0.75) / 2 - 2;
+    for (int i = 0; i < 6; ++i) {
+        double bx = x + w * (0.05 + 0.15 * i);
+        const double q[] = {bx, y + h * 0.52, bx + w * 0.08 - 6, y + 3.0 + (i % 2) * 10, bx + w * 0.2, y + h * 0.5};
+        p.polygon(q, 3);
+        p.fillStroke(l.accent, darker(l.accent, 0.5), 2);
     }
-    case 1: { // spiky hair filling the top of the tall head
-        const double fy = y + h * 0.62, fr = std::min(w, h * 0.75) / 2 - 2;
-        for (int i = 0; i < 6; ++i) {
-            double bx = x + w * (0.05 + 0.15 * i);
-            const double q[] = {bx, y + h * 0.52, bx + w * 0.08 - 6, y + 3.0 + (i % 2) * 10, bx + w * 0.2, y + h * 0.5};
-            p.polygon(q, 3);
-            p.fillStroke(l.accent, darker(l.accent, 0.5), 2);
-        }
-        p.circle(cx, fy, fr);
-        p.fillStroke(l.skin, l.line, 2.5);
-        p.ellipse(cx - fr * 0.2, fy - fr * 0.75, fr * 0.85, fr * 0.35);
+    p.circle(cx, fy, fr);
+    p.fillStroke(l.skin, l.line, 2.5);
+    p.ellipse(cx - fr * 0.2, fy - fr * 0.75, fr * 0.85, fr * 0.35);
+    p.fill(l.accent);
+    face(p, cx, fy + fr * 0.1, fr, fr, l);
+}
+
+// Boxer: round, pink, with a sweatband.
+void boxerHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    p.circle(cx, cy, std::min(w, h) / 2 - 2);
+    p.fillStroke(l.skin, l.line, 2.5);
+    p.rect(x + w * 0.1, y + h * 0.24, w * 0.8, h * 0.1);
+    p.fill(l.main);
+    p.circle(x + w * 0.16, cy + 2, w * 0.09);
+    p.fillStroke(l.skin, l.line, 2);
+    face(p, cx, cy + 4, w / 2, h / 2, l, 1.1);
+}
+
+// Strongman: visored helmet, big chin.
+void strongmanHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    cairo_t* cr = p.cr();
+    p.roundRect(x + 2, y + 2, w - 4, h - 4, w * 0.35);
+    p.fillStroke(l.skin, l.line, 2.5);
+    p.roundRect(x + 1, y + 1, w - 2, h * 0.5, w * 0.35);
+    p.fillVertical(y, lighter(l.main, 0.3), y + h * 0.5, darker(l.main, 0.2), true);
+    p.stroke(l.line, 2.5);
+    p.rect(x + w * 0.45, y + h * 0.34, w * 0.52, h * 0.14);
+    p.fill(hex(0x263238));
+    p.rect(x + w * 0.52, y + h * 0.37, w * 0.38, h * 0.05);
+    p.fill(hex(0x4dd0e1));
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + w * 0.6, y + h * 0.75);
+    cairo_line_to(cr, x + w * 0.88, y + h * 0.72);
+    p.stroke(l.line, 2);
+}
+
+// Ninja: cat ears, ninja mask.
+void ninjaHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    for (int i = 0; i < 2; ++i) {
+        double ex = x + w * (0.22 + 0.5 * i);
+        const double q[] = {ex - w * 0.16, y + h * 0.3, ex, y + 1.0, ex + w * 0.14, y + h * 0.3};
+        p.polygon(q, 3);
+        p.fillStroke(l.dark, l.line, 2);
+    }
+    p.ellipse(cx, cy + h * 0.08, w / 2 - 2, h * 0.4);
+    p.fillStroke(l.dark, l.line, 2.5);
+    p.roundRect(x + w * 0.3, y + h * 0.35, w * 0.66, h * 0.2, 5);
+    p.fill(l.skin);
+    for (int i = 0; i < 2; ++i) {
+        p.ellipse(x + w * (0.5 + 0.25 * i), y + h * 0.45, w * 0.07, h * 0.06);
         p.fill(l.accent);
-        face(p, cx, fy + fr * 0.1, fr, fr, l);
-        break;
-    }
-    case 2: { // round, pink, with a sweatband
-        p.circle(cx, cy, std::min(w, h) / 2 - 2);
-        p.fillStroke(l.skin, l.line, 2.5);
-        p.rect(x + w * 0.1, y + h * 0.24, w * 0.8, h * 0.1);
-        p.fill(l.main);
-        p.circle(x + w * 0.16, cy + 2, w * 0.09);
-        p.fillStroke(l.skin, l.line, 2);
-        face(p, cx, cy + 4, w / 2, h / 2, l, 1.1);
-        break;
-    }
-    case 3: { // visored helmet, big chin
-        p.roundRect(x + 2, y + 2, w - 4, h - 4, w * 0.35);
-        p.fillStroke(l.skin, l.line, 2.5);
-        p.roundRect(x + 1, y + 1, w - 2, h * 0.5, w * 0.35);
-        p.fillVertical(y, lighter(l.main, 0.3), y + h * 0.5, darker(l.main, 0.2), true);
-        p.stroke(l.line, 2.5);
-        p.rect(x + w * 0.45, y + h * 0.34, w * 0.52, h * 0.14);
-        p.fill(hex(0x263238));
-        p.rect(x + w * 0.52, y + h * 0.37, w * 0.38, h * 0.05);
-        p.fill(hex(0x4dd0e1));
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + w * 0.6, y + h * 0.75);
-        cairo_line_to(cr, x + w * 0.88, y + h * 0.72);
-        p.stroke(l.line, 2);
-        break;
-    }
-    case 4: { // cat ears, ninja mask
-        for (int i = 0; i < 2; ++i) {
-            double ex = x + w * (0.22 + 0.5 * i);
-            const double q[] = {ex - w * 0.16, y + h * 0.3, ex, y + 1.0, ex + w * 0.14, y + h * 0.3};
-            p.polygon(q, 3);
-            p.fillStroke(l.dark, l.line, 2);
-        }
-        p.ellipse(cx, cy + h * 0.08, w / 2 - 2, h * 0.4);
-        p.fillStroke(l.dark, l.line, 2.5);
-        p.roundRect(x + w * 0.3, y + h * 0.35, w * 0.66, h * 0.2, 5);
-        p.fill(l.skin);
-        for (int i = 0; i < 2; ++i) {
-            p.ellipse(x + w * (0.5 + 0.25 * i), y + h * 0.45, w * 0.07, h * 0.06);
-            p.fill(l.accent);
-        }
-        break;
-    }
-    case 5: { // robot: wide visor head with an antenna mast behind
-        p.capsule(6, f.Y(s.ay + 18), x + 4, cy - 6, 6, hex(0x90a4ae), l.line, 1.5);
-        p.circle(6, f.Y(s.ay + 18), 6);
-        p.fillStroke(hex(0xff1744), l.line, 1.5);
-        p.roundRect(x + 2, y + 2, w - 4, h - 4, 16);
-        p.fillVertical(y, lighter(l.skin, 0.3), y + h, darker(l.skin, 0.15), true);
-        p.stroke(l.line, 2.5);
-        p.roundRect(x + w * 0.35, y + h * 0.25, w * 0.6, h * 0.42, 10);
-        p.fill(hex(0x102027));
-        for (int i = 0; i < 2; ++i) {
-            p.roundRect(x + w * (0.45 + 0.25 * i), y + h * 0.36, w * 0.14, h * 0.16, 4);
-            p.fill(l.accent);
-        }
-        for (int i = 0; i < 3; ++i) {
-            p.circle(x + w * (0.12 + 0.08 * i), y + h * 0.75, 3);
-            p.fill(hex(0x37474f));
-        }
-        break;
-    }
-    case 6: { // knight's helmet with a plume
-        cairo_new_path(cr);
-        cairo_move_to(cr, cx, y + 4);
-        cairo_curve_to(cr, cx - w * 0.5, y - 2, x, y + h * 0.3, x + 3, y + h * 0.45);
-        p.stroke(hex(0xe53935), 8);
-        p.roundRect(x + 2, y + h * 0.08, w - 4, h * 0.9, w * 0.4);
-        p.fillVertical(y, lighter(l.accent, 0.4), y + h, darker(l.accent, 0.25), true);
-        p.stroke(l.line, 2.5);
-        p.rect(x + w * 0.45, y + h * 0.42, w * 0.5, h * 0.1);
-        p.fill(hex(0x212121));
-        for (int i = 0; i < 3; ++i) {
-            p.rect(x + w * (0.55 + 0.12 * i), y + h * 0.6, w * 0.05, h * 0.2);
-            p.fill(hex(0x424242));
-        }
-        break;
-    }
-    case 7: { // small head with goggles and a grin
-        p.ellipse(cx, cy, w / 2 - 2, h / 2 - 2);
-        p.fillStroke(l.skin, l.line, 2);
-        p.rect(x + 2, y + h * 0.3, w - 4, h * 0.1);
-        p.fill(hex(0x5d4037));
-        for (int i = 0; i < 2; ++i) {
-            p.circle(x + w * (0.5 + 0.28 * i), y + h * 0.36, w * 0.14);
-            p.fillStroke(hex(0xb3e5fc), hex(0x5d4037), 2.5);
-        }
-        cairo_new_path(cr);
-        cairo_arc(cr, x + w * 0.66, y + h * 0.62, w * 0.2, 0.1, M_PI - 0.4);
-        p.fill(hex(0x3e2723));
-        break;
-    }
-    case 8: { // ogre: horns, heavy brow, tusks
-        for (int i = 0; i < 2; ++i) {
-            double hx = x + w * (0.3 + 0.4 * i);
-            const double q[] = {hx - 9, y + h * 0.25, hx + 2, y + 1.0, hx + 10, y + h * 0.25};
-            p.polygon(q, 3);
-            p.fillStroke(hex(0xfff8e1), l.line, 2);
-        }
-        p.roundRect(x + 2, y + h * 0.15, w - 4, h * 0.83, w * 0.3);
-        p.fillStroke(l.skin, l.line, 3);
-        p.rect(x + w * 0.35, y + h * 0.38, w * 0.6, h * 0.07);
-        p.fill(darker(l.skin, 0.4));
-        face(p, cx, cy + h * 0.05, w / 2, h / 2, l, 0.9);
-        for (int i = 0; i < 2; ++i) {
-            const double tx = x + w * (0.62 + 0.2 * i);
-            const double q[] = {tx - 5, y + h * 0.78, tx, y + h * 0.62, tx + 5, y + h * 0.78};
-            p.polygon(q, 3);
-            p.fill(hex(0xfffde7));
-        }
-        break;
-    }
-    case 9: { // fox: pointed ears, white muzzle, black nose in front
-        for (int i = 0; i < 2; ++i) {
-            double ex = x + w * (0.25 + 0.35 * i);
-            const double q[] = {ex - w * 0.14, y + h * 0.35, ex - w * 0.02, y + 1.0, ex + w * 0.14, y + h * 0.3};
-            p.polygon(q, 3);
-            p.fillStroke(l.skin, l.line, 2);
-        }
-        p.ellipse(cx - w * 0.04, cy + h * 0.08, w * 0.42, h * 0.4);
-        p.fillStroke(l.skin, l.line, 2.5);
-        cairo_new_path(cr);
-        cairo_move_to(cr, cx, cy - h * 0.05);
-        cairo_curve_to(cr, x + w * 0.8, cy - h * 0.1, x + w - 2, cy + h * 0.12, x + w - 3, cy + h * 0.2);
-        cairo_curve_to(cr, x + w * 0.8, cy + h * 0.42, cx, cy + h * 0.45, cx - w * 0.1, cy + h * 0.3);
-        cairo_close_path(cr);
-        p.fillStroke(l.main, l.line, 2);
-        p.circle(x + w - 5, cy + h * 0.17, 4);
-        p.fill(hex(0x1b1b1b));
-        p.ellipse(cx + w * 0.1, cy - h * 0.05, 3.5, 5);
-        p.fill(hex(0x1b1b1b));
-        break;
-    }
     }
 }
 
-void drawBody(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+// Robot: robot: wide visor head with an antenna mast behind.
+void robotHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    p.capsule(6, f.Y(s.ay + 18), x + 4, cy - 6, 6, hex(0x90a4ae), l.line, 1.5);
+    p.circle(6, f.Y(s.ay + 18), 6);
+    p.fillStroke(hex(0xff1744), l.line, 1.5);
+    p.roundRect(x + 2, y + 2, w - 4, h - 4, 16);
+    p.fillVertical(y, lighter(l.skin, 0.3), y + h, darker(l.skin, 0.15), true);
+    p.stroke(l.line, 2.5);
+    p.roundRect(x + w * 0.35, y + h * 0.25, w * 0.6, h * 0.42, 10);
+    p.fill(hex(0x102027));
+    for (int i = 0; i < 2; ++i) {
+        p.roundRect(x + w * (0.45 + 0.25 * i), y + h * 0.36, w * 0.14, h * 0.16, 4);
+        p.fill(l.accent);
+    }
+    for (int i = 0; i < 3; ++i) {
+        p.circle(x + w * (0.12 + 0.08 * i), y + h * 0.75, 3);
+        p.fill(hex(0x37474f));
+    }
+}
+
+// Knight: knight's helmet with a plume.
+void knightHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx, y + 4);
+    cairo_curve_to(cr, cx - w * 0.5, y - 2, x, y + h * 0.3, x + 3, y + h * 0.45);
+    p.stroke(hex(0xe53935), 8);
+    p.roundRect(x + 2, y + h * 0.08, w - 4, h * 0.9, w * 0.4);
+    p.fillVertical(y, lighter(l.accent, 0.4), y + h, darker(l.accent, 0.25), true);
+    p.stroke(l.line, 2.5);
+    p.rect(x + w * 0.45, y + h * 0.42, w * 0.5, h * 0.1);
+    p.fill(hex(0x212121));
+    for (int i = 0; i < 3; ++i) {
+        p.rect(x + w * (0.55 + 0.12 * i), y + h * 0.6, w * 0.05, h * 0.2);
+        p.fill(hex(0x424242));
+    }
+}
+
+// Gremlin: small head with goggles and a grin.
+void gremlinHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    cairo_t* cr = p.cr();
+    p.ellipse(cx, cy, w / 2 - 2, h / 2 - 2);
+    p.fillStroke(l.skin, l.line, 2);
+    p.rect(x + 2, y + h * 0.3, w - 4, h * 0.1);
+    p.fill(hex(0x5d4037));
+    for (int i = 0; i < 2; ++i) {
+        p.circle(x + w * (0.5 + 0.28 * i), y + h * 0.36, w * 0.14);
+        p.fillStroke(hex(0xb3e5fc), hex(0x5d4037), 2.5);
+    }
+    cairo_new_path(cr);
+    cairo_arc(cr, x + w * 0.66, y + h * 0.62, w * 0.2, 0.1, M_PI - 0.4);
+    p.fill(hex(0x3e2723));
+}
+
+// Ogre: ogre: horns, heavy brow, tusks.
+void ogreHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    for (int i = 0; i < 2; ++i) {
+        double hx = x + w * (0.3 + 0.4 * i);
+        const double q[] = {hx - 9, y + h * 0.25, hx + 2, y + 1.0, hx + 10, y + h * 0.25};
+        p.polygon(q, 3);
+        p.fillStroke(hex(0xfff8e1), l.line, 2);
+    }
+    p.roundRect(x + 2, y + h * 0.15, w - 4, h * 0.83, w * 0.3);
+    p.fillStroke(l.skin, l.line, 3);
+    p.rect(x + w * 0.35, y + h * 0.38, w * 0.6, h * 0.07);
+    p.fill(darker(l.skin, 0.4));
+    face(p, cx, cy + h * 0.05, w / 2, h / 2, l, 0.9);
+    for (int i = 0; i < 2; ++i) {
+        const double tx = x + w * (0.62 + 0.2 * i);
+        const double q[] = {tx - 5, y + h * 0.78, tx, y + h * 0.62, tx + 5, y + h * 0.78};
+        p.polygon(q, 3);
+        p.fill(hex(0xfffde7));
+    }
+}
+
+// Fox: fox: pointed ears, white muzzle, black nose in front.
+void foxHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    const auto [x, y, w, h, cx, cy] = artBox(f, s);
+    cairo_t* cr = p.cr();
+    for (int i = 0; i < 2; ++i) {
+        double ex = x + w * (0.25 + 0.35 * i);
+        const double q[] = {ex - w * 0.14, y + h * 0.35, ex - w * 0.02, y + 1.0, ex + w * 0.14, y + h * 0.3};
+        p.polygon(q, 3);
+        p.fillStroke(l.skin, l.line, 2);
+    }
+    p.ellipse(cx - w * 0.04, cy + h * 0.08, w * 0.42, h * 0.4);
+    p.fillStroke(l.skin, l.line, 2.5);
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx, cy - h * 0.05);
+    cairo_curve_to(cr, x + w * 0.8, cy - h * 0.1, x + w - 2, cy + h * 0.12, x + w - 3, cy + h * 0.2);
+    cairo_curve_to(cr, x + w * 0.8, cy + h * 0.42, cx, cy + h * 0.45, cx - w * 0.1, cy + h * 0.3);
+    cairo_close_path(cr);
+    p.fillStroke(l.main, l.line, 2);
+    p.circle(x + w - 5, cy + h * 0.17, 4);
+    p.fill(hex(0x1b1b1b));
+    p.ellipse(cx + w * 0.1, cy - h * 0.05, 3.5, 5);
+    p.fill(hex(0x1b1b1b));
+}
+
+void drawHead(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    static const PartDrawer heads[] = {heroHead,  speedsterHead, boxerHead,   strongmanHead, ninjaHead,
+                                       robotHead, knightHead,    gremlinHead, ogreHead,      foxHead};
+    if (l.index >= 0 && l.index < int(std::size(heads))) heads[l.index](p, f, s, l);
+}
+
+// Centaur: the horse barrel across the image, the armoured torso at the front.
+void centaurBody(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
     const double x = s.art.x, y = f.Y(s.art.y + s.art.h), w = s.art.w, h = s.art.h;
     cairo_t* cr = p.cr();
-    if (l.index == 6) { // centaur: horse barrel across the image, armoured torso at the front
-        p.ellipse(f.w * 0.45, f.Y(40), f.w * 0.43, 28);
-        p.fillVertical(f.Y(70), lighter(l.main, 0.2), f.Y(10), darker(l.main, 0.2), true);
-        p.stroke(l.line, 2.5);
-        cairo_new_path(cr); // tail
-        cairo_move_to(cr, 12, f.Y(55));
-        cairo_curve_to(cr, -2, f.Y(45), 2, f.Y(20), 8, f.Y(8));
-        p.stroke(hex(0x3e2723), 7);
-        p.roundRect(x + 4, y + 2, w - 8, h * 0.62, 14);
-        p.fillVertical(y, lighter(l.accent, 0.35), y + h * 0.62, darker(l.accent, 0.2), true);
-        p.stroke(l.line, 2.5);
-        p.rect(x + 4, y + h * 0.48, w - 8, 6);
-        p.fill(hex(0xffb300));
-        p.shine(x + w * 0.4, y + h * 0.18, w * 0.2, h * 0.08);
+    p.ellipse(f.w * 0.45, f.Y(40), f.w * 0.43, 28);
+    p.fillVertical(f.Y(70), lighter(l.main, 0.2), f.Y(10), darker(l.main, 0.2), true);
+    p.stroke(l.line, 2.5);
+    cairo_new_path(cr); // tail
+    cairo_move_to(cr, 12, f.Y(55));
+    cairo_curve_to(cr, -2, f.Y(45), 2, f.Y(20), 8, f.Y(8));
+    p.stroke(hex(0x3e2723), 7);
+    p.roundRect(x + 4, y + 2, w - 8, h * 0.62, 14);
+    p.fillVertical(y, lighter(l.accent, 0.35), y + h * 0.62, darker(l.accent, 0.2), true);
+    p.stroke(l.line, 2.5);
+    p.rect(x + 4, y + h * 0.48, w - 8, 6);
+    p.fill(hex(0xffb300));
+    p.shine(x + w * 0.4, y + h * 0.18, w * 0.2, h * 0.08);
+}
+
+// Hero: gi lapels and black belt.
+void heroTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + w * 0.2, y + 3);
+    cairo_line_to(cr, x + w * 0.55, belt);
+    cairo_line_to(cr, x + w * 0.85, y + 3);
+    cairo_close_path(cr);
+    p.fill(l.skin);
+    p.rect(x + 2, belt, w - 4, h * 0.1);
+    p.fill(hex(0x212121));
+    p.rect(x + w * 0.5, belt, 6, h * 0.22);
+    p.fill(hex(0x212121));
+}
+
+// Speedster: lightning stripe.
+void speedsterTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    const double q[] = {x + w * 0.55, y + 4,       x + w * 0.3,  y + h * 0.5,  x + w * 0.55, y + h * 0.45, x + w * 0.4,
+                        y + h * 0.92, x + w * 0.8, y + h * 0.38, x + w * 0.58, y + h * 0.42, x + w * 0.75, y + 4};
+    p.polygon(q, 7);
+    p.fill(l.accent);
+}
+
+// Boxer: tank top straps over a round belly.
+void boxerTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    p.ellipse(x + w * 0.58, y + h * 0.6, w * 0.3, h * 0.25);
+    p.fill(lighter(l.main, 0.25));
+    p.rect(x + w * 0.25, y + 3, 5, h * 0.3);
+    p.fill(darker(l.main, 0.3));
+    p.rect(x + w * 0.65, y + 3, 5, h * 0.3);
+    p.fill(darker(l.main, 0.3));
+}
+
+// Strongman: bare chest and a champion belt.
+void strongmanTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    cairo_t* cr = p.cr();
+    p.roundRect(x + w * 0.15, y + 4, w * 0.75, h * 0.5, 18);
+    p.fill(l.skin);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + w * 0.55, y + h * 0.12);
+    cairo_line_to(cr, x + w * 0.55, y + h * 0.45);
+    p.stroke(darker(l.skin, 0.3), 2);
+    p.rect(x + 2, belt, w - 4, h * 0.14);
+    p.fill(hex(0x5d4037));
+    p.ellipse(x + w * 0.6, belt + h * 0.07, w * 0.16, h * 0.09);
+    p.fillStroke(l.accent, hex(0x8d6e00), 2);
+}
+
+// Ninja: sash.
+void ninjaTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + w * 0.15, y + 6);
+    cairo_line_to(cr, x + w * 0.9, belt);
+    p.stroke(l.accent, 8);
+    p.rect(x + 2, belt, w - 4, 8);
+    p.fill(l.accent);
+}
+
+// Robot: chest panel with lamps.
+void robotTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    p.roundRect(x + w * 0.2, y + h * 0.15, w * 0.65, h * 0.4, 8);
+    p.fill(hex(0x263238));
+    for (int i = 0; i < 3; ++i) {
+        p.circle(x + w * (0.33 + 0.2 * i), y + h * 0.35, 5);
+        p.fill(i == 1 ? hex(0xff1744) : l.accent);
+    }
+    for (int i = 0; i < 3; ++i) {
+        p.rect(x + 4, y + h * (0.65 + 0.1 * i), w - 8, 2);
+        p.fill(darker(l.main, 0.3));
+    }
+}
+
+// Gremlin: overall bib with a pocket.
+void gremlinTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    p.roundRect(x + w * 0.3, y + h * 0.2, w * 0.5, h * 0.35, 6);
+    p.fill(lighter(l.main, 0.3));
+    p.circle(x + w * 0.38, y + h * 0.25, 4);
+    p.fill(l.accent);
+    p.circle(x + w * 0.72, y + h * 0.25, 4);
+    p.fill(l.accent);
+}
+
+// Ogre: fur vest.
+void ogreTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    p.roundRect(x + 3, y + 3, w * 0.45, h - 6, r);
+    p.fill(l.main);
+    p.rect(x + 2, belt, w - 4, h * 0.12);
+    p.fill(hex(0x3e2723));
+}
+
+// Fox: cream belly.
+void foxTrim(Painter& p, const Torso& t, const Look& l) {
+    const auto [x, y, w, h, r, belt] = t;
+    p.ellipse(x + w * 0.62, y + h * 0.52, w * 0.3, h * 0.36);
+    p.fill(l.main);
+}
+
+void drawBody(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
+    if (l.index == 6) {
+        centaurBody(p, f, s, l);
         return;
     }
+    const double x = s.art.x, y = f.Y(s.art.y + s.art.h), w = s.art.w, h = s.art.h;
     const double r = std::min(w, h) * (l.index == 2 || l.index == 7 ? 0.45 : 0.28);
     Rgb top = l.main;
     if (l.index == 9) top = l.skin;
@@ -299,87 +454,10 @@ void drawBody(Painter& p, const Frame& f, const PartSpec& s, const Look& l) {
     p.fillVertical(y, lighter(top, 0.2), y + h, darker(top, 0.2), true);
     p.stroke(l.line, 2.5);
     const double belt = y + h * 0.62;
-    switch (l.index) {
-    case 0: // gi lapels and black belt
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + w * 0.2, y + 3);
-        cairo_line_to(cr, x + w * 0.55, belt);
-        cairo_line_to(cr, x + w * 0.85, y + 3);
-        cairo_close_path(cr);
-        p.fill(l.skin);
-        p.rect(x + 2, belt, w - 4, h * 0.1);
-        p.fill(hex(0x212121));
-        p.rect(x + w * 0.5, belt, 6, h * 0.22);
-        p.fill(hex(0x212121));
-        break;
-    case 1: // lightning stripe
-    {
-        const double q[] = {x + w * 0.55, y + 4,        x + w * 0.3,  y + h * 0.5, x + w * 0.55,
-                            y + h * 0.45, x + w * 0.4,  y + h * 0.92, x + w * 0.8, y + h * 0.38,
-                            x + w * 0.58, y + h * 0.42, x + w * 0.75, y + 4};
-        p.polygon(q, 7);
-        p.fill(l.accent);
-        break;
-    }
-    case 2: // tank top straps over a round belly
-        p.ellipse(x + w * 0.58, y + h * 0.6, w * 0.3, h * 0.25);
-        p.fill(lighter(l.main, 0.25));
-        p.rect(x + w * 0.25, y + 3, 5, h * 0.3);
-        p.fill(darker(l.main, 0.3));
-        p.rect(x + w * 0.65, y + 3, 5, h * 0.3);
-        p.fill(darker(l.main, 0.3));
-        break;
-    case 3: // bare chest and a champion belt
-        p.roundRect(x + w * 0.15, y + 4, w * 0.75, h * 0.5, 18);
-        p.fill(l.skin);
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + w * 0.55, y + h * 0.12);
-        cairo_line_to(cr, x + w * 0.55, y + h * 0.45);
-        p.stroke(darker(l.skin, 0.3), 2);
-        p.rect(x + 2, belt, w - 4, h * 0.14);
-        p.fill(hex(0x5d4037));
-        p.ellipse(x + w * 0.6, belt + h * 0.07, w * 0.16, h * 0.09);
-        p.fillStroke(l.accent, hex(0x8d6e00), 2);
-        break;
-    case 4: // sash
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + w * 0.15, y + 6);
-        cairo_line_to(cr, x + w * 0.9, belt);
-        p.stroke(l.accent, 8);
-        p.rect(x + 2, belt, w - 4, 8);
-        p.fill(l.accent);
-        break;
-    case 5: // chest panel with lamps
-        p.roundRect(x + w * 0.2, y + h * 0.15, w * 0.65, h * 0.4, 8);
-        p.fill(hex(0x263238));
-        for (int i = 0; i < 3; ++i) {
-            p.circle(x + w * (0.33 + 0.2 * i), y + h * 0.35, 5);
-            p.fill(i == 1 ? hex(0xff1744) : l.accent);
-        }
-        for (int i = 0; i < 3; ++i) {
-            p.rect(x + 4, y + h * (0.65 + 0.1 * i), w - 8, 2);
-            p.fill(darker(l.main, 0.3));
-        }
-        break;
-    case 7: // overall bib with a pocket
-        p.roundRect(x + w * 0.3, y + h * 0.2, w * 0.5, h * 0.35, 6);
-        p.fill(lighter(l.main, 0.3));
-        p.circle(x + w * 0.38, y + h * 0.25, 4);
-        p.fill(l.accent);
-        p.circle(x + w * 0.72, y + h * 0.25, 4);
-        p.fill(l.accent);
-        break;
-    case 8: // fur vest
-        p.roundRect(x + 3, y + 3, w * 0.45, h - 6, r);
-        p.fill(l.main);
-        p.rect(x + 2, belt, w - 4, h * 0.12);
-        p.fill(hex(0x3e2723));
-        break;
-    case 9: // cream belly
-        p.ellipse(x + w * 0.62, y + h * 0.52, w * 0.3, h * 0.36);
-        p.fill(l.main);
-        break;
-    }
+    static const TrimDrawer trims[] = {heroTrim,  speedsterTrim, boxerTrim,   strongmanTrim, ninjaTrim,
+                                       robotTrim, nullptr,       gremlinTrim, ogreTrim,      foxTrim};
+    if (l.index >= 0 && l.index < int(std::size(trims)) && trims[l.index])
+        trims[l.index](p, Torso{x, y, w, h, r, belt}, l);
     p.shine(x + w * 0.35, y + h * 0.22, w * 0.22, h * 0.1, 0.35);
 }
 
