@@ -155,169 +155,220 @@ void slash(Painter& p, double x, double y, double s) {
     p.stroke(hex(0xff5252), s * 0.08);
 }
 
-} // namespace
-
-void glyph(Painter& p, Glyph g, double x, double y, double s, const Rgb& c) {
+// A stroke from (x0, y0) to (x1, y1), w wide, in glyph units (0 to 1 across the glyph).
+void glyphLine(Painter& p, double x, double y, double s, const Rgb& c, double x0, double y0, double x1, double y1,
+               double w) {
     cairo_t* cr = p.cr();
-    const Rgb shadow{0, 0, 0, 0.35};
-    auto line = [&](double x0, double y0, double x1, double y1, double w) {
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + x0 * s, y + y0 * s);
-        cairo_line_to(cr, x + x1 * s, y + y1 * s);
-        p.stroke(c, w * s);
-    };
-    // A soft shadow first so white glyphs read on light plates too.
-    cairo_push_group(cr);
-    switch (g) {
-    case Glyph::Back: {
-        const double pts[] = {0.1, 0.5, 0.5, 0.12, 0.5, 0.34, 0.9, 0.34, 0.9, 0.66, 0.5, 0.66, 0.5, 0.88};
-        double q[14];
-        for (int i = 0; i < 14; i += 2) q[i] = x + pts[i] * s, q[i + 1] = y + pts[i + 1] * s;
-        p.polygon(q, 7);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + x0 * s, y + y0 * s);
+    cairo_line_to(cr, x + x1 * s, y + y1 * s);
+    p.stroke(c, w * s);
+}
+
+// A left arrow.
+void glyphBack(Painter& p, double x, double y, double s, const Rgb& c) {
+    const double pts[] = {0.1, 0.5, 0.5, 0.12, 0.5, 0.34, 0.9, 0.34, 0.9, 0.66, 0.5, 0.66, 0.5, 0.88};
+    double q[14];
+    for (int i = 0; i < 14; i += 2) q[i] = x + pts[i] * s, q[i + 1] = y + pts[i + 1] * s;
+    p.polygon(q, 7);
+    p.fill(c);
+}
+
+// A right-pointing triangle.
+void glyphPlay(Painter& p, double x, double y, double s, const Rgb& c) {
+    const double q[] = {x + s * 0.25, y + s * 0.12, x + s * 0.88, y + s * 0.5, x + s * 0.25, y + s * 0.88};
+    p.polygon(q, 3);
+    p.fill(c);
+}
+
+// A circling arrow.
+void glyphRetry(Painter& p, double x, double y, double s, const Rgb& c) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_arc(cr, x + s * 0.5, y + s * 0.52, s * 0.32, -M_PI * 0.35, M_PI * 1.45);
+    p.stroke(c, s * 0.14);
+    const double q[] = {x + s * 0.62, y + s * 0.05, x + s * 0.92, y + s * 0.3, x + s * 0.58, y + s * 0.42};
+    p.polygon(q, 3);
+    p.fill(c);
+}
+
+// Three linked nodes.
+void glyphShare(Painter& p, double x, double y, double s, const Rgb& c) {
+    const double a[][2] = {{0.72, 0.2}, {0.28, 0.5}, {0.72, 0.8}};
+    glyphLine(p, x, y, s, c, a[0][0], a[0][1], a[1][0], a[1][1], 0.08);
+    glyphLine(p, x, y, s, c, a[2][0], a[2][1], a[1][0], a[1][1], 0.08);
+    for (auto& pt : a) {
+        p.circle(x + pt[0] * s, y + pt[1] * s, s * 0.14);
         p.fill(c);
-        break;
     }
-    case Glyph::Play: {
-        const double q[] = {x + s * 0.25, y + s * 0.12, x + s * 0.88, y + s * 0.5, x + s * 0.25, y + s * 0.88};
-        p.polygon(q, 3);
-        p.fill(c);
-        break;
-    }
-    case Glyph::Retry: {
-        cairo_new_path(cr);
-        cairo_arc(cr, x + s * 0.5, y + s * 0.52, s * 0.32, -M_PI * 0.35, M_PI * 1.45);
-        p.stroke(c, s * 0.14);
-        const double q[] = {x + s * 0.62, y + s * 0.05, x + s * 0.92, y + s * 0.3, x + s * 0.58, y + s * 0.42};
-        p.polygon(q, 3);
-        p.fill(c);
-        break;
-    }
-    case Glyph::Share: {
-        const double a[][2] = {{0.72, 0.2}, {0.28, 0.5}, {0.72, 0.8}};
-        line(a[0][0], a[0][1], a[1][0], a[1][1], 0.08);
-        line(a[2][0], a[2][1], a[1][0], a[1][1], 0.08);
-        for (auto& pt : a) {
-            p.circle(x + pt[0] * s, y + pt[1] * s, s * 0.14);
+}
+
+// A crown on a bar.
+void glyphRanking(Painter& p, double x, double y, double s, const Rgb& c) {
+    const double q[] = {x + s * 0.1,  y + s * 0.75, x + s * 0.1, y + s * 0.3, x + s * 0.3, y + s * 0.5, x + s * 0.5,
+                        y + s * 0.15, x + s * 0.7,  y + s * 0.5, x + s * 0.9, y + s * 0.3, x + s * 0.9, y + s * 0.75};
+    p.polygon(q, 7);
+    p.fill(c);
+    p.rect(x + s * 0.1, y + s * 0.8, s * 0.8, s * 0.1);
+    p.fill(c);
+}
+
+// A trophy cup with handles on a stand.
+void glyphAchievement(Painter& p, double x, double y, double s, const Rgb& c) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + s * 0.22, y + s * 0.1);
+    cairo_line_to(cr, x + s * 0.78, y + s * 0.1);
+    cairo_curve_to(cr, x + s * 0.78, y + s * 0.5, x + s * 0.62, y + s * 0.58, x + s * 0.5, y + s * 0.6);
+    cairo_curve_to(cr, x + s * 0.38, y + s * 0.58, x + s * 0.22, y + s * 0.5, x + s * 0.22, y + s * 0.1);
+    p.fill(c);
+    cairo_new_path(cr);
+    cairo_arc(cr, x + s * 0.22, y + s * 0.28, s * 0.13, M_PI / 2, M_PI * 1.5);
+    p.stroke(c, s * 0.07);
+    cairo_new_path(cr);
+    cairo_arc_negative(cr, x + s * 0.78, y + s * 0.28, s * 0.13, M_PI / 2, -M_PI / 2);
+    p.stroke(c, s * 0.07);
+    p.rect(x + s * 0.44, y + s * 0.58, s * 0.12, s * 0.18);
+    p.fill(c);
+    p.roundRect(x + s * 0.28, y + s * 0.76, s * 0.44, s * 0.13, s * 0.03);
+    p.fill(c);
+}
+
+// A grid of four tiles.
+void glyphApp(Painter& p, double x, double y, double s, const Rgb& c) {
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            p.roundRect(x + s * (0.12 + 0.42 * i), y + s * (0.12 + 0.42 * j), s * 0.34, s * 0.34, s * 0.08);
             p.fill(c);
         }
-        break;
+}
+
+// A bag with a handle.
+void glyphItem(Painter& p, double x, double y, double s, const Rgb& c) {
+    cairo_t* cr = p.cr();
+    p.roundRect(x + s * 0.15, y + s * 0.32, s * 0.7, s * 0.58, s * 0.12);
+    p.fill(c);
+    cairo_new_path(cr);
+    cairo_arc(cr, x + s * 0.5, y + s * 0.32, s * 0.18, M_PI, 2 * M_PI);
+    p.stroke(c, s * 0.08);
+    p.rect(x + s * 0.15, y + s * 0.5, s * 0.7, s * 0.06);
+    p.fill(Rgb{0, 0, 0, 0.35});
+}
+
+// A shield with a ridge.
+void glyphDefense(Painter& p, double x, double y, double s, const Rgb& c) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + s * 0.5, y + s * 0.08);
+    cairo_line_to(cr, x + s * 0.88, y + s * 0.22);
+    cairo_curve_to(cr, x + s * 0.88, y + s * 0.6, x + s * 0.7, y + s * 0.8, x + s * 0.5, y + s * 0.93);
+    cairo_curve_to(cr, x + s * 0.3, y + s * 0.8, x + s * 0.12, y + s * 0.6, x + s * 0.12, y + s * 0.22);
+    cairo_close_path(cr);
+    p.fill(c);
+    glyphLine(p, x, y, s, c, 0.5, 0.25, 0.5, 0.78, 0.08);
+}
+
+// A hammer, tilted.
+void glyphMake(Painter& p, double x, double y, double s, const Rgb& c) {
+    cairo_t* cr = p.cr();
+    cairo_save(cr);
+    cairo_translate(cr, x + s / 2, y + s / 2);
+    cairo_rotate(cr, -M_PI / 4);
+    p.roundRect(-s * 0.07, -s * 0.1, s * 0.14, s * 0.52, s * 0.04);
+    p.fill(c);
+    p.roundRect(-s * 0.3, -s * 0.34, s * 0.6, s * 0.24, s * 0.05);
+    p.fill(c);
+    cairo_restore(cr);
+}
+
+// Two bars.
+void glyphPause(Painter& p, double x, double y, double s, const Rgb& c) {
+    p.roundRect(x + s * 0.22, y + s * 0.15, s * 0.2, s * 0.7, s * 0.04);
+    p.fill(c);
+    p.roundRect(x + s * 0.58, y + s * 0.15, s * 0.2, s * 0.7, s * 0.04);
+    p.fill(c);
+}
+
+// A waving flag on its pole (giving up).
+void glyphFlag(Painter& p, double x, double y, double s, const Rgb& c) {
+    cairo_t* cr = p.cr();
+    glyphLine(p, x, y, s, c, 0.22, 0.1, 0.22, 0.92, 0.08);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + s * 0.26, y + s * 0.12);
+    cairo_curve_to(cr, x + s * 0.5, y + s * 0.02, x + s * 0.6, y + s * 0.26, x + s * 0.88, y + s * 0.16);
+    cairo_line_to(cr, x + s * 0.88, y + s * 0.52);
+    cairo_curve_to(cr, x + s * 0.6, y + s * 0.62, x + s * 0.5, y + s * 0.38, x + s * 0.26, y + s * 0.48);
+    cairo_close_path(cr);
+    p.fill(c);
+}
+
+// A cross.
+void glyphClose(Painter& p, double x, double y, double s, const Rgb& c) {
+    glyphLine(p, x, y, s, c, 0.2, 0.2, 0.8, 0.8, 0.16);
+    glyphLine(p, x, y, s, c, 0.8, 0.2, 0.2, 0.8, 0.16);
+}
+// A speaker, with its sound waves when on (the off glyph gets its slash later).
+void glyphSound(Painter& p, double x, double y, double s, const Rgb& c, bool on) {
+    cairo_t* cr = p.cr();
+    speaker(p, x, y, s, c);
+    if (on) {
+        for (int i = 0; i < 2; ++i) {
+            cairo_new_path(cr);
+            cairo_arc(cr, x + s * 0.55, y + s * 0.5, s * (0.18 + 0.15 * i), -M_PI / 3.2, M_PI / 3.2);
+            p.stroke(c, s * 0.07);
+        }
     }
+}
+
+// The glyph's own shape in colour c, s pixels square at (x, y).
+void glyphShape(Painter& p, Glyph g, double x, double y, double s, const Rgb& c) {
+    switch (g) {
+    case Glyph::Back: glyphBack(p, x, y, s, c); break;
+    case Glyph::Play: glyphPlay(p, x, y, s, c); break;
+    case Glyph::Retry: glyphRetry(p, x, y, s, c); break;
+    case Glyph::Share: glyphShare(p, x, y, s, c); break;
     case Glyph::Config: gear(p, x + s / 2, y + s / 2, s * 0.42, c); break;
     case Glyph::Help: p.text("?", "DejaVu Sans", s * 0.95, true, x + s / 2, y + s / 2, c); break;
-    case Glyph::Ranking: {
-        const double q[] = {x + s * 0.1, y + s * 0.75, x + s * 0.1,  y + s * 0.3, x + s * 0.3,
-                            y + s * 0.5, x + s * 0.5,  y + s * 0.15, x + s * 0.7, y + s * 0.5,
-                            x + s * 0.9, y + s * 0.3,  x + s * 0.9,  y + s * 0.75};
-        p.polygon(q, 7);
-        p.fill(c);
-        p.rect(x + s * 0.1, y + s * 0.8, s * 0.8, s * 0.1);
-        p.fill(c);
-        break;
-    }
-    case Glyph::Achievement: {
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + s * 0.22, y + s * 0.1);
-        cairo_line_to(cr, x + s * 0.78, y + s * 0.1);
-        cairo_curve_to(cr, x + s * 0.78, y + s * 0.5, x + s * 0.62, y + s * 0.58, x + s * 0.5, y + s * 0.6);
-        cairo_curve_to(cr, x + s * 0.38, y + s * 0.58, x + s * 0.22, y + s * 0.5, x + s * 0.22, y + s * 0.1);
-        p.fill(c);
-        cairo_new_path(cr);
-        cairo_arc(cr, x + s * 0.22, y + s * 0.28, s * 0.13, M_PI / 2, M_PI * 1.5);
-        p.stroke(c, s * 0.07);
-        cairo_new_path(cr);
-        cairo_arc_negative(cr, x + s * 0.78, y + s * 0.28, s * 0.13, M_PI / 2, -M_PI / 2);
-        p.stroke(c, s * 0.07);
-        p.rect(x + s * 0.44, y + s * 0.58, s * 0.12, s * 0.18);
-        p.fill(c);
-        p.roundRect(x + s * 0.28, y + s * 0.76, s * 0.44, s * 0.13, s * 0.03);
-        p.fill(c);
-        break;
-    }
-    case Glyph::App:
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j) {
-                p.roundRect(x + s * (0.12 + 0.42 * i), y + s * (0.12 + 0.42 * j), s * 0.34, s * 0.34, s * 0.08);
-                p.fill(c);
-            }
-        break;
-    case Glyph::Item: {
-        p.roundRect(x + s * 0.15, y + s * 0.32, s * 0.7, s * 0.58, s * 0.12);
-        p.fill(c);
-        cairo_new_path(cr);
-        cairo_arc(cr, x + s * 0.5, y + s * 0.32, s * 0.18, M_PI, 2 * M_PI);
-        p.stroke(c, s * 0.08);
-        p.rect(x + s * 0.15, y + s * 0.5, s * 0.7, s * 0.06);
-        p.fill(Rgb{0, 0, 0, 0.35});
-        break;
-    }
+    case Glyph::Ranking: glyphRanking(p, x, y, s, c); break;
+    case Glyph::Achievement: glyphAchievement(p, x, y, s, c); break;
+    case Glyph::App: glyphApp(p, x, y, s, c); break;
+    case Glyph::Item: glyphItem(p, x, y, s, c); break;
     case Glyph::Hp: heart(p, x + s / 2, y + s * 0.55, s * 0.95, c); break;
     case Glyph::Attack: fistShape(p, x + s / 2, y + s / 2, s * 0.34, c); break;
-    case Glyph::Defense: {
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + s * 0.5, y + s * 0.08);
-        cairo_line_to(cr, x + s * 0.88, y + s * 0.22);
-        cairo_curve_to(cr, x + s * 0.88, y + s * 0.6, x + s * 0.7, y + s * 0.8, x + s * 0.5, y + s * 0.93);
-        cairo_curve_to(cr, x + s * 0.3, y + s * 0.8, x + s * 0.12, y + s * 0.6, x + s * 0.12, y + s * 0.22);
-        cairo_close_path(cr);
-        p.fill(c);
-        line(0.5, 0.25, 0.5, 0.78, 0.08);
-        break;
-    }
-    case Glyph::Make: {
-        cairo_save(cr);
-        cairo_translate(cr, x + s / 2, y + s / 2);
-        cairo_rotate(cr, -M_PI / 4);
-        p.roundRect(-s * 0.07, -s * 0.1, s * 0.14, s * 0.52, s * 0.04);
-        p.fill(c);
-        p.roundRect(-s * 0.3, -s * 0.34, s * 0.6, s * 0.24, s * 0.05);
-        p.fill(c);
-        cairo_restore(cr);
-        break;
-    }
-    case Glyph::SoundOn:
-    case Glyph::SoundOff:
-        speaker(p, x, y, s, c);
-        if (g == Glyph::SoundOn) {
-            for (int i = 0; i < 2; ++i) {
-                cairo_new_path(cr);
-                cairo_arc(cr, x + s * 0.55, y + s * 0.5, s * (0.18 + 0.15 * i), -M_PI / 3.2, M_PI / 3.2);
-                p.stroke(c, s * 0.07);
-            }
-        }
-        break;
+    case Glyph::Defense: glyphDefense(p, x, y, s, c); break;
+    case Glyph::Make: glyphMake(p, x, y, s, c); break;
+    case Glyph::SoundOn: glyphSound(p, x, y, s, c, true); break;
+    case Glyph::SoundOff: glyphSound(p, x, y, s, c, false); break;
     case Glyph::NotifyOn:
     case Glyph::NotifyOff: bell(p, x, y, s, c); break;
-    case Glyph::Pause:
-        p.roundRect(x + s * 0.22, y + s * 0.15, s * 0.2, s * 0.7, s * 0.04);
-        p.fill(c);
-        p.roundRect(x + s * 0.58, y + s * 0.15, s * 0.2, s * 0.7, s * 0.04);
-        p.fill(c);
-        break;
-    case Glyph::Flag:
-        line(0.22, 0.1, 0.22, 0.92, 0.08);
-        cairo_new_path(cr);
-        cairo_move_to(cr, x + s * 0.26, y + s * 0.12);
-        cairo_curve_to(cr, x + s * 0.5, y + s * 0.02, x + s * 0.6, y + s * 0.26, x + s * 0.88, y + s * 0.16);
-        cairo_line_to(cr, x + s * 0.88, y + s * 0.52);
-        cairo_curve_to(cr, x + s * 0.6, y + s * 0.62, x + s * 0.5, y + s * 0.38, x + s * 0.26, y + s * 0.48);
-        cairo_close_path(cr);
-        p.fill(c);
-        break;
-    case Glyph::Close:
-        line(0.2, 0.2, 0.8, 0.8, 0.16);
-        line(0.8, 0.2, 0.2, 0.8, 0.16);
-        break;
+    case Glyph::Pause: glyphPause(p, x, y, s, c); break;
+    case Glyph::Flag: glyphFlag(p, x, y, s, c); break;
+    case Glyph::Close: glyphClose(p, x, y, s, c); break;
     case Glyph::Coin: coin(p, x + s / 2, y + s / 2, s * 0.42); break;
     }
-    cairo_pattern_t* pat = cairo_pop_group(cr);
+}
+
+// Paints `shape` (a group, destroyed here) over a soft shadow of itself offset down and right,
+// so that white glyphs read on light plates too.
+void paintWithShadow(Painter& p, cairo_pattern_t* shape, double s) {
+    cairo_t* cr = p.cr();
+    const Rgb shadow{0, 0, 0, 0.35};
     cairo_save(cr);
     cairo_translate(cr, s * 0.03, s * 0.05);
     cairo_set_source_rgba(cr, shadow.r, shadow.g, shadow.b, shadow.a);
-    cairo_mask(cr, pat);
+    cairo_mask(cr, shape);
     cairo_restore(cr);
-    cairo_set_source(cr, pat);
+    cairo_set_source(cr, shape);
     cairo_paint(cr);
-    cairo_pattern_destroy(pat);
+    cairo_pattern_destroy(shape);
+}
+
+} // namespace
+
+void glyph(Painter& p, Glyph g, double x, double y, double s, const Rgb& c) {
+    cairo_push_group(p.cr());
+    glyphShape(p, g, x, y, s, c);
+    paintWithShadow(p, cairo_pop_group(p.cr()), s);
     if (g == Glyph::SoundOff || g == Glyph::NotifyOff) slash(p, x, y, s);
 }
 
