@@ -160,108 +160,150 @@ void ore(Painter& p, int s, Rgb fleck, int seed) {
     }
 }
 
-void item(Painter& p, int s, int id) {
+// Item 0: the log.
+void itemLog(Painter& p, int s) {
+    const double c = s / 2.0;
+    p.roundRect(6, c - 12, s - 14, 24, 12);
+    p.fillStroke(hex(0x8d5a2b), hex(0x3e2416), 2.5);
+    p.ellipse(s - 14, c, 9, 12);
+    p.fillStroke(hex(0xf3c98b), hex(0x3e2416), 2.5);
+    p.ellipse(s - 14, c, 4, 6);
+    p.stroke(hex(0xb07b3e), 1.5);
+}
+
+// Item 1: the leaf.
+void itemLeaf(Painter& p, int s) {
+    cairo_t* cr = p.cr();
+    cairo_new_path(cr);
+    cairo_move_to(cr, 8, s - 8);
+    cairo_curve_to(cr, 4, 20, 30, 4, s - 6, 6);
+    cairo_curve_to(cr, s - 8, 34, 40, s - 4, 8, s - 8);
+    p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 2.5);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 10, s - 10);
+    cairo_line_to(cr, s - 14, 14);
+    p.stroke(hex(0x1b5e20), 2);
+}
+
+// Item 2: the branch.
+void itemBranch(Painter& p, int s) {
+    const double c = s / 2.0;
+    p.capsule(8, s - 12, s - 8, 14, 8, hex(0x8d6e63), hex(0x3e2416), 2);
+    p.capsule(c, c, c + 4, 10, 6, hex(0x8d6e63), hex(0x3e2416), 2);
+    p.circle(c + 6, 10, 6);
+    p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 2);
+}
+
+// Item 3: the apple.
+void itemApple(Painter& p, int s) {
+    const double c = s / 2.0;
+    p.circle(c, c + 4, s * 0.34);
+    p.fillRadial(c - 6, c - 4, s * 0.45, hex(0xff8a80), hex(0xd32f2f), true);
+    p.stroke(hex(0x7f0000), 2.5);
+    p.capsule(c, c - 14, c + 3, 6, 4, hex(0x5d4037), hex(0x3e2416), 1);
+    p.ellipse(c + 10, 10, 8, 4);
+    p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 1.5);
+}
+
+// Item 4: the acorn.
+void itemAcorn(Painter& p, int s) {
+    const double c = s / 2.0;
+    p.ellipse(c, c + 8, s * 0.26, s * 0.3);
+    p.fillStroke(hex(0xc68642), hex(0x5d3a1a), 2.5);
+    p.roundRect(c - s * 0.3, c - 16, s * 0.6, 18, 9);
+    p.fillStroke(hex(0x795548), hex(0x3e2416), 2.5);
+    p.capsule(c, c - 16, c + 2, c - 24, 4, hex(0x5d4037), hex(0x3e2416), 1);
+}
+
+// Item 5: the flower.
+void itemFlower(Painter& p, int s) {
+    const double c = s / 2.0;
+    for (int i = 0; i < 6; ++i) {
+        double a = i * M_PI / 3;
+        p.circle(c + std::cos(a) * 13, c + std::sin(a) * 13, 10);
+        p.fillStroke(hex(0xf48fb1), hex(0xad1457), 2);
+    }
+    p.circle(c, c, 9);
+    p.fillStroke(hex(0xffeb3b), hex(0xf57f17), 2);
+}
+
+// Item 10: the clay.
+void itemClay(Painter& p, int s) {
+    const double c = s / 2.0;
+    p.roundRect(8, c - 6, s - 16, 24, 8);
+    p.fillStroke(hex(0xd7a17a), hex(0x6d3f23), 2.5);
+    p.roundRect(14, c - 16, s - 28, 16, 6);
+    p.fillStroke(hex(0xe0b592), hex(0x6d3f23), 2.5);
+}
+
+// Item 12: the gold nugget.
+void itemGoldNugget(Painter& p, int s) {
+    const double c = s / 2.0;
+    rock(p, s, s, 65, hex(0xffc107));
+    p.shine(c + 6, c - 2, 6, 4, 0.9);
+}
+
+// Item 18: the pearl.
+void itemPearl(Painter& p, int s) {
+    const double c = s / 2.0;
+    p.circle(c, c, s * 0.3);
+    p.fillRadial(c - 6, c - 6, s * 0.45, pal::white, hex(0xd7ccc8), true);
+    p.stroke(hex(0x8d6e63), 2);
+    p.shine(c - 6, c - 7, 5, 4, 0.9);
+}
+
+// Item 22: the star shard.
+void itemStarShard(Painter& p, int s) {
+    const double c = s / 2.0;
+    starPath(p, c, c, s * 0.42, s * 0.2, 5);
+    p.fillRadial(c, c, s * 0.45, hex(0xfffde7), hex(0xffc107), true);
+    p.stroke(hex(0xe65100), 2.5);
+}
+
+// Item 23: the rainbow gem.
+void itemRainbowGem(Painter& p, int s) {
     const double c = s / 2.0;
     cairo_t* cr = p.cr();
+    const unsigned cols[] = {0xe53935, 0xff9800, 0xffeb3b, 0x43a047, 0x1e88e5, 0x8e24aa};
+    for (int i = 0; i < 6; ++i) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, c, c);
+        cairo_arc(cr, c, c, s * 0.4, i * M_PI / 3 - M_PI / 2, (i + 1) * M_PI / 3 - M_PI / 2);
+        cairo_close_path(cr);
+        p.fill(hex(cols[i]));
+    }
+    p.circle(c, c, s * 0.4);
+    p.stroke(hex(0x4a148c), 2.5);
+    p.shine(c - 8, c - 8, 8, 6, 0.9);
+}
+
+void item(Painter& p, int s, int id) {
+    const double c = s / 2.0;
     switch (id) {
-    case 0: // log
-        p.roundRect(6, c - 12, s - 14, 24, 12);
-        p.fillStroke(hex(0x8d5a2b), hex(0x3e2416), 2.5);
-        p.ellipse(s - 14, c, 9, 12);
-        p.fillStroke(hex(0xf3c98b), hex(0x3e2416), 2.5);
-        p.ellipse(s - 14, c, 4, 6);
-        p.stroke(hex(0xb07b3e), 1.5);
-        break;
-    case 1: // leaf
-        cairo_new_path(cr);
-        cairo_move_to(cr, 8, s - 8);
-        cairo_curve_to(cr, 4, 20, 30, 4, s - 6, 6);
-        cairo_curve_to(cr, s - 8, 34, 40, s - 4, 8, s - 8);
-        p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 2.5);
-        cairo_new_path(cr);
-        cairo_move_to(cr, 10, s - 10);
-        cairo_line_to(cr, s - 14, 14);
-        p.stroke(hex(0x1b5e20), 2);
-        break;
-    case 2: // branch
-        p.capsule(8, s - 12, s - 8, 14, 8, hex(0x8d6e63), hex(0x3e2416), 2);
-        p.capsule(c, c, c + 4, 10, 6, hex(0x8d6e63), hex(0x3e2416), 2);
-        p.circle(c + 6, 10, 6);
-        p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 2);
-        break;
-    case 3: // apple
-        p.circle(c, c + 4, s * 0.34);
-        p.fillRadial(c - 6, c - 4, s * 0.45, hex(0xff8a80), hex(0xd32f2f), true);
-        p.stroke(hex(0x7f0000), 2.5);
-        p.capsule(c, c - 14, c + 3, 6, 4, hex(0x5d4037), hex(0x3e2416), 1);
-        p.ellipse(c + 10, 10, 8, 4);
-        p.fillStroke(hex(0x66bb6a), hex(0x1b5e20), 1.5);
-        break;
-    case 4: // acorn
-        p.ellipse(c, c + 8, s * 0.26, s * 0.3);
-        p.fillStroke(hex(0xc68642), hex(0x5d3a1a), 2.5);
-        p.roundRect(c - s * 0.3, c - 16, s * 0.6, 18, 9);
-        p.fillStroke(hex(0x795548), hex(0x3e2416), 2.5);
-        p.capsule(c, c - 16, c + 2, c - 24, 4, hex(0x5d4037), hex(0x3e2416), 1);
-        break;
-    case 5: // flower
-        for (int i = 0; i < 6; ++i) {
-            double a = i * M_PI / 3;
-            p.circle(c + std::cos(a) * 13, c + std::sin(a) * 13, 10);
-            p.fillStroke(hex(0xf48fb1), hex(0xad1457), 2);
-        }
-        p.circle(c, c, 9);
-        p.fillStroke(hex(0xffeb3b), hex(0xf57f17), 2);
-        break;
+    case 0: itemLog(p, s); break;
+    case 1: itemLeaf(p, s); break;
+    case 2: itemBranch(p, s); break;
+    case 3: itemApple(p, s); break;
+    case 4: itemAcorn(p, s); break;
+    case 5: itemFlower(p, s); break;
     case 6: rock(p, s, s, 60, hex(0x9e9e9e)); break;
     case 7: rock(p, s, s, 61, hex(0x37474f)); break; // coal
     case 8: ore(p, s, hex(0xe07b39), 62); break;     // copper
     case 9: ore(p, s, hex(0xb0bec5), 63); break;     // iron
-    case 10:                                         // clay
-        p.roundRect(8, c - 6, s - 16, 24, 8);
-        p.fillStroke(hex(0xd7a17a), hex(0x6d3f23), 2.5);
-        p.roundRect(14, c - 16, s - 28, 16, 6);
-        p.fillStroke(hex(0xe0b592), hex(0x6d3f23), 2.5);
-        break;
+    case 10: itemClay(p, s); break;
     case 11: ore(p, s, hex(0xeceff1), 64); break; // silver
-    case 12: {                                    // gold nugget
-        rock(p, s, s, 65, hex(0xffc107));
-        p.shine(c + 6, c - 2, 6, 4, 0.9);
-        break;
-    }
+    case 12: itemGoldNugget(p, s); break;
     case 13: gem(p, c, c, s * 0.36, hex(0xe1f5fe), 6); break; // quartz
     case 14: gem(p, c, c, s * 0.36, hex(0xab47bc), 6); break; // amethyst
     case 15: gem(p, c, c, s * 0.36, hex(0xe53935), 8); break; // ruby
     case 16: gem(p, c, c, s * 0.36, hex(0x1e88e5), 8); break; // sapphire
     case 17: gem(p, c, c, s * 0.36, hex(0x43a047), 4); break; // emerald
-    case 18:                                                  // pearl
-        p.circle(c, c, s * 0.3);
-        p.fillRadial(c - 6, c - 6, s * 0.45, pal::white, hex(0xd7ccc8), true);
-        p.stroke(hex(0x8d6e63), 2);
-        p.shine(c - 6, c - 7, 5, 4, 0.9);
-        break;
+    case 18: itemPearl(p, s); break;
     case 19: gem(p, c, c, s * 0.34, hex(0xff8f00), 10); break; // amber
     case 20: gem(p, c, c, s * 0.38, hex(0xe0f7fa), 5); break;  // diamond
     case 21: gem(p, c, c, s * 0.36, hex(0xffd54f), 6); break;  // topaz
-    case 22:                                                   // star shard
-        starPath(p, c, c, s * 0.42, s * 0.2, 5);
-        p.fillRadial(c, c, s * 0.45, hex(0xfffde7), hex(0xffc107), true);
-        p.stroke(hex(0xe65100), 2.5);
-        break;
-    case 23: { // rainbow gem
-        const unsigned cols[] = {0xe53935, 0xff9800, 0xffeb3b, 0x43a047, 0x1e88e5, 0x8e24aa};
-        for (int i = 0; i < 6; ++i) {
-            cairo_new_path(cr);
-            cairo_move_to(cr, c, c);
-            cairo_arc(cr, c, c, s * 0.4, i * M_PI / 3 - M_PI / 2, (i + 1) * M_PI / 3 - M_PI / 2);
-            cairo_close_path(cr);
-            p.fill(hex(cols[i]));
-        }
-        p.circle(c, c, s * 0.4);
-        p.stroke(hex(0x4a148c), 2.5);
-        p.shine(c - 8, c - 8, 8, 6, 0.9);
-        break;
-    }
+    case 22: itemStarShard(p, s); break;
+    case 23: itemRainbowGem(p, s); break;
     }
 }
 
