@@ -135,6 +135,132 @@ bool inSearchPath(const std::string& root, const std::string& file) {
     return false;
 }
 
+// The frames of both sheets, each with the sheets it is on; a sheet that cannot be read, a
+// texture of another size than its list says, or a frame outside its texture is reported.
+std::map<std::string, std::vector<std::string>> checkSheets(const std::string& root, std::vector<std::string>& bad) {
+    std::map<std::string, std::vector<std::string>> frameSheets;
+    for (const char* sheet : {"pindol_UntitledSheet", "tex_ver2_UntitledSheet"}) {
+        auto pl = readPlist(root + "/texture/" + sheet + ".plist");
+        const Node* frames = pl ? pl->get("frames") : nullptr;
+        const Node* meta = pl ? pl->get("metadata") : nullptr;
+        int tw = 0, th = 0;
+        if (!frames || !meta || !meta->get("textureFileName")) {
+            bad.push_back(std::string("unreadable sheet ") + sheet + ".plist");
+            continue;
+        }
+        if (!pngSize(root + "/texture/" + meta->get("textureFileName")->text, &tw, &th))
+            bad.push_back(std::string("unreadable texture of ") + sheet);
+        if (meta->get("size") && meta->get("size")->text != "{" + std::to_string(tw) + "," + std::to_string(th) + "}")
+            bad.push_back(std::string("texture size differs from the frame list: ") + sheet);
+        for (const auto& [name, f] : frames->items) {
+            frameSheets[name].push_back(sheet);
+            int x, y, w, h;
+            const Node* r = f->get("frame");
+            if (!r || std::sscanf(r->text.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) != 4 || x < 0 || y < 0 ||
+                w <= 0 || h <= 0 || x + w > tw || y + h > th)
+                bad.push_back("frame outside its texture: " + name);
+        }
+    }
+    for (const auto& [name, sheets] : frameSheets)
+        if (sheets.size() > 1) bad.push_back("frame on more than one sheet: " + name);
+    return frameSheets;
+}
+
+// Reads both text files; a key in only one of them, or taking other arguments in the other, is
+// reported.
+void checkTexts(const std::string& root, std::map<std::string, std::string>& tEn,
+                std::map<std::string, std::string>& tJa, std::vector<std::string>& bad) {
+    std::string en, ja;
+    if (!readFile(root + "/localize/Localized_en", &en)) bad.push_back("missing localize/Localized_en");
+    if (!readFile(root + "/localize/Localized_ja", &ja)) bad.push_back("missing localize/Localized_ja");
+    tEn = parseLocalized(en);
+    tJa = parseLocalized(ja);
+    for (const auto& [k, v] : tEn)
+        if (!tJa.count(k)) bad.push_back("text only in English: " + k);
+    for (const auto& [k, v] : tJa) {
+        auto e = tEn.find(k);
+        if (e == tEn.end()) bad.push_back("text only in Japanese: " + k);
+        else if (conversions(e->second) != conversions(v))
+            bad.push_back("English and Japanese texts take different arguments: " + k);
+    }
+}
+
+// What the names the code uses are checked against.
+struct Found {
+    std::map<std::string, std::vector<std::string>> frameSheets;
+    std::map<std::string, std::string> english, japanese;
+    std::unique_ptr<Node> animationList;
+    const Node* animations = nullptr;
+    bool isFrame(const std::string& n) const { return frameSheets.count(n) > 0; }
+};
+
+// Checks one name the code uses against what the root holds.
+void checkName(const std::string& root, const AssetName& a, const Found& c, std::vector<std::string>& bad) {
+    const std::string& n = a.name;
+    switch (a.kind) {
+    case AssetKind::Frame:
+        if (!c.isFrame(n)) bad.push_back("missing frame " + n);
+        break;
+    case AssetKind::Sheet:
+        if (!fileExists(root + "/texture/" + n)) bad.push_back("missing sheet " + n);
+        break;
+    case AssetKind::Texture:
+    case AssetKind::AnimFile:
+        if (!fileExists(root + "/texture/" + n)) bad.push_back("missing " + n);
+        break;
+    case AssetKind::Animation: {
+        const Node* an = c.animations ? c.animations->get(n) : nullptr;
+        const Node* fr = an ? an->get("frames") : nullptr;
+        if (!fr || fr->items.empty()) {
+            bad.push_back("missing animation " + n);
+            break;
+        }
+        for (const auto& it : fr->items)
+            if (!c.isFrame(it.second->text))
+                bad.push_back("animation " + n + " names missing frame " + it.second->text);
+        break;
+    }
+    case AssetKind::Image:
+        if (!inSearchPath(root, n)) bad.push_back("missing image " + n);
+        break;
+    case AssetKind::Particle: {
+        auto pl = readPlist(root + "/particle/" + n);
+        const Node* tex = pl ? pl->get("textureFileName") : nullptr;
+        if (!tex || !pl->get("maxParticles") || std::stoi(pl->get("maxParticles")->text) <= 0)
+            bad.push_back("missing or broken particle system " + n);
+        else if (!inSearchPath(root, tex->text))
+            bad.push_back("particle system " + n + " names missing texture " + tex->text);
+        break;
+    }
+    case AssetKind::Effect:
+        if (!looksLikeMp3(root + "/se/" + n)) bad.push_back("missing sound effect " + n);
+        break;
+    case AssetKind::Music:
+        if (!looksLikeMp3(root + "/bgm/" + n)) bad.push_back("missing music " + n);
+        break;
+    case AssetKind::Text:
+    case AssetKind::FrameText:
+    case AssetKind::ImageText: {
+        auto e = c.english.find(n), j = c.japanese.find(n);
+        if (e == c.english.end() || e->second.empty()) bad.push_back("no English text for " + n);
+        if (j == c.japanese.end() || j->second.empty()) bad.push_back("no Japanese text for " + n);
+        if (e == c.english.end() || j == c.japanese.end()) break;
+        if (a.kind == AssetKind::FrameText) {
+            if (!c.isFrame(e->second)) bad.push_back(n + " names missing frame " + e->second);
+            if (!c.isFrame(j->second)) bad.push_back(n + " names missing frame " + j->second);
+        }
+        if (a.kind == AssetKind::ImageText) {
+            if (!inSearchPath(root, e->second + ".png")) bad.push_back(n + " names missing image " + e->second);
+            if (!inSearchPath(root, j->second + ".png")) bad.push_back(n + " names missing image " + j->second);
+        }
+        break;
+    }
+    case AssetKind::Level:
+        // Levels are written with the level kit and copied from assets/levels when present.
+        break;
+    }
+}
+
 } // namespace
 
 std::map<std::string, std::string> parseLocalized(const std::string& bytes) {
@@ -170,116 +296,12 @@ std::vector<std::string> checkRoot(const std::string& root) {
     std::vector<std::string> bad;
     for (const char* f : kFolders)
         if (!std::filesystem::is_directory(root + "/" + f)) bad.push_back(std::string("missing folder ") + f);
-
-    // Frames of both sheets: name -> sheet.
-    std::map<std::string, std::vector<std::string>> frameSheets;
-    for (const char* sheet : {"pindol_UntitledSheet", "tex_ver2_UntitledSheet"}) {
-        auto pl = readPlist(root + "/texture/" + sheet + ".plist");
-        const Node* frames = pl ? pl->get("frames") : nullptr;
-        const Node* meta = pl ? pl->get("metadata") : nullptr;
-        int tw = 0, th = 0;
-        if (!frames || !meta || !meta->get("textureFileName")) {
-            bad.push_back(std::string("unreadable sheet ") + sheet + ".plist");
-            continue;
-        }
-        if (!pngSize(root + "/texture/" + meta->get("textureFileName")->text, &tw, &th))
-            bad.push_back(std::string("unreadable texture of ") + sheet);
-        if (meta->get("size") && meta->get("size")->text != "{" + std::to_string(tw) + "," + std::to_string(th) + "}")
-            bad.push_back(std::string("texture size differs from the frame list: ") + sheet);
-        for (const auto& [name, f] : frames->items) {
-            frameSheets[name].push_back(sheet);
-            int x, y, w, h;
-            const Node* r = f->get("frame");
-            if (!r || std::sscanf(r->text.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) != 4 || x < 0 || y < 0 ||
-                w <= 0 || h <= 0 || x + w > tw || y + h > th)
-                bad.push_back("frame outside its texture: " + name);
-        }
-    }
-    for (const auto& [name, sheets] : frameSheets)
-        if (sheets.size() > 1) bad.push_back("frame on more than one sheet: " + name);
-    auto isFrame = [&](const std::string& n) { return frameSheets.count(n) > 0; };
-
-    std::string en, ja;
-    if (!readFile(root + "/localize/Localized_en", &en)) bad.push_back("missing localize/Localized_en");
-    if (!readFile(root + "/localize/Localized_ja", &ja)) bad.push_back("missing localize/Localized_ja");
-    const auto tEn = parseLocalized(en), tJa = parseLocalized(ja);
-    for (const auto& [k, v] : tEn)
-        if (!tJa.count(k)) bad.push_back("text only in English: " + k);
-    for (const auto& [k, v] : tJa) {
-        auto e = tEn.find(k);
-        if (e == tEn.end()) bad.push_back("text only in Japanese: " + k);
-        else if (conversions(e->second) != conversions(v))
-            bad.push_back("English and Japanese texts take different arguments: " + k);
-    }
-
-    auto anim = readPlist(root + "/texture/pindol_anime.plist");
-    const Node* anims = anim ? anim->get("animations") : nullptr;
-
-    for (const AssetName& a : assetNames()) {
-        const std::string& n = a.name;
-        switch (a.kind) {
-        case AssetKind::Frame:
-            if (!isFrame(n)) bad.push_back("missing frame " + n);
-            break;
-        case AssetKind::Sheet:
-            if (!fileExists(root + "/texture/" + n)) bad.push_back("missing sheet " + n);
-            break;
-        case AssetKind::Texture:
-        case AssetKind::AnimFile:
-            if (!fileExists(root + "/texture/" + n)) bad.push_back("missing " + n);
-            break;
-        case AssetKind::Animation: {
-            const Node* an = anims ? anims->get(n) : nullptr;
-            const Node* fr = an ? an->get("frames") : nullptr;
-            if (!fr || fr->items.empty()) {
-                bad.push_back("missing animation " + n);
-                break;
-            }
-            for (const auto& it : fr->items)
-                if (!isFrame(it.second->text))
-                    bad.push_back("animation " + n + " names missing frame " + it.second->text);
-            break;
-        }
-        case AssetKind::Image:
-            if (!inSearchPath(root, n)) bad.push_back("missing image " + n);
-            break;
-        case AssetKind::Particle: {
-            auto pl = readPlist(root + "/particle/" + n);
-            const Node* tex = pl ? pl->get("textureFileName") : nullptr;
-            if (!tex || !pl->get("maxParticles") || std::stoi(pl->get("maxParticles")->text) <= 0)
-                bad.push_back("missing or broken particle system " + n);
-            else if (!inSearchPath(root, tex->text))
-                bad.push_back("particle system " + n + " names missing texture " + tex->text);
-            break;
-        }
-        case AssetKind::Effect:
-            if (!looksLikeMp3(root + "/se/" + n)) bad.push_back("missing sound effect " + n);
-            break;
-        case AssetKind::Music:
-            if (!looksLikeMp3(root + "/bgm/" + n)) bad.push_back("missing music " + n);
-            break;
-        case AssetKind::Text:
-        case AssetKind::FrameText:
-        case AssetKind::ImageText: {
-            auto e = tEn.find(n), j = tJa.find(n);
-            if (e == tEn.end() || e->second.empty()) bad.push_back("no English text for " + n);
-            if (j == tJa.end() || j->second.empty()) bad.push_back("no Japanese text for " + n);
-            if (e == tEn.end() || j == tJa.end()) break;
-            if (a.kind == AssetKind::FrameText) {
-                if (!isFrame(e->second)) bad.push_back(n + " names missing frame " + e->second);
-                if (!isFrame(j->second)) bad.push_back(n + " names missing frame " + j->second);
-            }
-            if (a.kind == AssetKind::ImageText) {
-                if (!inSearchPath(root, e->second + ".png")) bad.push_back(n + " names missing image " + e->second);
-                if (!inSearchPath(root, j->second + ".png")) bad.push_back(n + " names missing image " + j->second);
-            }
-            break;
-        }
-        case AssetKind::Level:
-            // Levels are written with the level kit and copied from assets/levels when present.
-            break;
-        }
-    }
+    Found found;
+    found.frameSheets = checkSheets(root, bad);
+    checkTexts(root, found.english, found.japanese, bad);
+    found.animationList = readPlist(root + "/texture/pindol_anime.plist");
+    found.animations = found.animationList ? found.animationList->get("animations") : nullptr;
+    for (const AssetName& a : assetNames()) checkName(root, a, found, bad);
     if (!fileExists(root + "/asset_names.txt")) bad.push_back("missing asset_names.txt");
     if (!fileExists(root + "/contact_sheet.png")) bad.push_back("missing contact_sheet.png");
     return bad;
