@@ -152,6 +152,11 @@ std::map<std::string, std::vector<std::string>> checkSheets(const std::string& r
             bad.push_back(std::string("unreadable texture of ") + sheet);
         if (meta->get("size") && meta->get("size")->text != "{" + std::to_string(tw) + "," + std::to_string(th) + "}")
             bad.push_back(std::string("texture size differs from the frame list: ") + sheet);
+        struct Placed {
+            const std::string* name;
+            int x, y, w, h;
+        };
+        std::vector<Placed> placed;
         for (const auto& [name, f] : frames->items) {
             frameSheets[name].push_back(sheet);
             int x, y, w, h;
@@ -159,7 +164,15 @@ std::map<std::string, std::vector<std::string>> checkSheets(const std::string& r
             if (!r || std::sscanf(r->text.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) != 4 || x < 0 || y < 0 ||
                 w <= 0 || h <= 0 || x + w > tw || y + h > th)
                 bad.push_back("frame outside its texture: " + name);
+            else placed.push_back(Placed{&name, x, y, w, h});
         }
+        // Packed frames share no pixel: one drawn over another would show in both.
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t k = i + 1; k < placed.size(); ++k) {
+                const Placed &a = placed[i], &b = placed[k];
+                if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                    bad.push_back("frames overlap: " + *a.name + " and " + *b.name);
+            }
     }
     for (const auto& [name, sheets] : frameSheets)
         if (sheets.size() > 1) bad.push_back("frame on more than one sheet: " + name);
