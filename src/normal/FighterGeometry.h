@@ -1,4 +1,4 @@
-// The ten roster fighters' bodies: each part's frame, pivot, place and hit box, for the game and the asset generator alike.
+// The roster fighters' bodies: each part's frame, pivot, place and hit box, for game and asset generator alike.
 #pragma once
 
 // Data only, with no engine types, so that the fighters the game assembles and the part
@@ -23,12 +23,12 @@ struct Part {
     const char* frame; // sprite-frame name
     Slot slot;
     Shape shape;
-    int ax, ay;         // pivot pixel: the part turns and scales about it
-    int x, y;           // where the pivot stands in the fighter, in points, facing right
-    Box hit;            // hit box; empty for a part that neither hits nor is hit
-    Box art = {};       // where the generator draws the hand, foot or face of a part without
-                        // a hit box (a part with one draws it in its hit box)
-    int w = 0, h = 0;   // image size when it is not the one the generator derives
+    int ax, ay;       // pivot pixel: the part turns and scales about it
+    int x, y;         // where the pivot stands in the fighter, in points, facing right
+    Box hit;          // hit box; empty for a part that neither hits nor is hit
+    Box art = {};     // where the generator draws the hand, foot or face of a part without
+                      // a hit box (a part with one draws it in its hit box)
+    int w = 0, h = 0; // image size when it is not the one the generator derives
 };
 
 constexpr int kMaxParts = 9;
