@@ -286,6 +286,9 @@ public final class PindolJniTest {
     // --- a host class that lacks most services, on the real clock
     static void lacking(Path work) throws IOException {
         Path save = work.resolve("save");
+        check(!PindolNative.nativeStep(FRAME), "a step before create");
+        check(!PindolNative.nativeCreate("", assets.toString(), 1136, 640), "a create without a writable directory");
+        check(!PindolNative.nativeCreate(save.toString(), assets.toString(), 0, 640), "a create without a surface");
         check(PindolNative.nativeCreate(save.toString(), assets.toString(), 1136, 640), "the game did not start");
         // Missing methods, wrong shapes and a throwing consent check leave the game running
         // (a pending exception would be thrown at the return from a native call).
@@ -312,7 +315,12 @@ public final class PindolJniTest {
         calls();
 
         // The title world works: the ranking asks the sign-in, the score has nowhere to go.
-        tap(RANK_X, RANK_Y);
+        // Touch arrays are read up to the shortest; none at all is nothing.
+        PindolNative.nativeTouchesBegan(null, null, null);
+        PindolNative.nativeTouchesBegan(new int[] {1, 2}, new float[] {RANK_X}, new float[] {RANK_Y, 0});
+        run(2 * FRAME);
+        PindolNative.nativeTouchesEnded(new int[] {1}, new float[] {RANK_X, 5}, new float[] {RANK_Y});
+        run(2 * FRAME);
         expect(calls(), List.of("IsLoginedLeaderBoard()"), "the ranking tap");
         check(run(4.5), "the game ended after the ranking");
         PindolNative.nativePause();
