@@ -17,6 +17,9 @@ namespace {
 // The one game of the process, between nativeCreate and nativeDestroy. Touched only on the
 // game thread.
 std::unique_ptr<PhoneGame> g_game;
+// The game model lives for the process once made, so a game started after nativeDestroy would
+// run on the old one's state; a process runs one game (the activity ends the process).
+bool g_started = false;
 // Set by nativeUseVirtualClock for the next nativeCreate.
 std::optional<double> g_virtualEpoch;
 
@@ -50,6 +53,10 @@ JNIEXPORT jboolean JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeCr
                                                                                      jstring assetRoot, jint width,
                                                                                      jint height) {
     if (g_game) return JNI_FALSE;
+    if (g_started) {
+        eng::logError("one game per process: end the process after nativeDestroy and start a new one");
+        return JNI_FALSE;
+    }
     JavaVM* vm = nullptr;
     if (env->GetJavaVM(&vm) != JNI_OK) return JNI_FALSE;
     // Looked up here, on a thread that came from Java, so the application's class loader finds it.
@@ -62,6 +69,7 @@ JNIEXPORT jboolean JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeCr
     g_virtualEpoch.reset();
     if (!game->create(toUtf8(env, writableDir), toUtf8(env, assetRoot), width, height, epoch)) return JNI_FALSE;
     g_game = std::move(game);
+    g_started = true;
     return JNI_TRUE;
 }
 

@@ -219,6 +219,9 @@ public final class PindolJniTest {
         check(!PindolNative.nativeSaveFrame(work.resolve("gone.png").toString()), "a frame after destroy");
         expect(probe("GetLanguage"), "", "the language after destroy");
         expect(calls(), List.of(), "host calls after destroy");
+        check(!PindolNative.nativeCreate(save.toString(), assets.toString(), 1136, 640),
+              "a second game in the same process was started");
+        expect(calls(), List.of(), "host calls of a refused second game");
     }
 
     // Each operation once through the bridge, with text that has to survive the trip.

@@ -20,7 +20,10 @@ public final class PindolNative {
      * the game runs on the real clock, as it must on a phone.
      */
     public static native void nativeUseVirtualClock(double epochSeconds);
-    /** Launches the game; false when it cannot (or already runs). */
+    /**
+     * Launches the game; false when it cannot, when it already runs, or when this process has
+     * run one before: after nativeDestroy the activity ends its process.
+     */
     public static native boolean nativeCreate(String writableDir, String assetRoot, int width, int height);
     public static native void nativeSurfaceChanged(int width, int height);
     /** One frame of {@code seconds}; false once the game has ended and the activity should finish. */
