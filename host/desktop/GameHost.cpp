@@ -14,7 +14,6 @@
 #include "DesktopHost.h"
 #include "SdlTextInput.h"
 #include "action/ActionManager.h"
-#include "app/AppEntry.h"
 #include "app/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
@@ -89,12 +88,7 @@ bool GameHost::start() {
     eng::Clock& clock = eng::Clock::shared();
     if (options_.headless) clock.useVirtual(options_.clock ? *options_.clock : kDefaultVirtualEpoch);
 
-    eng::FileUtils& files = *eng::FileUtils::shared();
-    files.setResourceRoot(resourceRoot());
-    if (!options_.saveDir.empty()) files.setWritablePath(options_.saveDir);
-    const std::string writable = files.getWritablePath();
-
-    eng::KeyValueStore::setShared(eng::makeSqliteStore(writable + "store.sqlite3"));
+    const std::string writable = session_.openStorage(resourceRoot(), options_.saveDir);
 
     if (options_.headless) eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
     else eng::AudioEngine::setShared(std::make_unique<eng::SdlMixerAudio>());
@@ -119,9 +113,7 @@ bool GameHost::start() {
         ScreenRegistry::setStartScreen(options_.start);
     }
 
-    app_ = createGameApplication();
-    if (!app_->applicationDidFinishLaunching()) {
-        eng::logError("the game did not start");
+    if (!session_.launch()) {
         shutdown();
         return false;
     }
@@ -179,13 +171,7 @@ bool GameHost::setUpRendering() {
 void GameHost::shutdown() {
     if (!started_) return;
     started_ = false;
-    if (app_) app_->applicationWillTerminate();
-    eng::Director::shared().reset();
-    app_.reset();
-    if (auto* store = eng::KeyValueStore::shared()) store->flush();
-    eng::KeyValueStore::setShared(nullptr);
-    eng::AudioEngine::setShared(nullptr);
-    HostBridge::setShared(nullptr);
+    session_.close();
     eng::TextInputSource::setShared(nullptr);
     textInput_.reset();
     eng::Renderer::setCurrent(nullptr);
@@ -235,13 +221,13 @@ void GameHost::backKey() { eng::Director::shared().dispatchBackKey(); }
 void GameHost::enterBackground() {
     if (background_) return;
     background_ = true;
-    if (app_) app_->applicationDidEnterBackground();
+    session_.enterBackground();
 }
 
 void GameHost::enterForeground() {
     if (!background_) return;
     background_ = false;
-    if (app_) app_->applicationWillEnterForeground();
+    session_.enterForeground();
 }
 
 bool GameHost::shot(const std::string& path, std::string& error) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "app/GameSession.h"
 #include "platform/InputBindings.h"
 
 namespace eng {
@@ -68,7 +69,7 @@ private:
 
     Options options_;
     std::unique_ptr<DesktopHost> host_;
-    std::unique_ptr<eng::Application> app_;
+    GameSession session_;
     std::unique_ptr<eng::SdlRenderer> renderer_;
     std::unique_ptr<SdlTextInput> textInput_;
     SDL_Window* window_ = nullptr;

@@ -1,0 +1,60 @@
+// What every host does to run the game: its storage, and the application object's launch, background, foreground and end.
+#include "app/GameSession.h"
+
+#include "app/AppEntry.h"
+#include "app/HostBridge.h"
+#include "audio/AudioEngine.h"
+#include "base/Log.h"
+#include "core/Director.h"
+#include "platform/FileUtils.h"
+#include "store/KeyValueStore.h"
+
+GameSession::GameSession() = default;
+
+GameSession::~GameSession() { close(); }
+
+std::string GameSession::openStorage(const std::string& resourceRoot, const std::string& saveDir) {
+    open_ = true;
+    eng::FileUtils& files = *eng::FileUtils::shared();
+    files.setResourceRoot(resourceRoot);
+    if (!saveDir.empty()) files.setWritablePath(saveDir);
+    const std::string writable = files.getWritablePath();
+    eng::KeyValueStore::setShared(eng::makeSqliteStore(writable + "store.sqlite3"));
+    return writable;
+}
+
+bool GameSession::launch() {
+    open_ = true;
+    background_ = false;
+    app_ = createGameApplication();
+    if (!app_->applicationDidFinishLaunching()) {
+        eng::logError("the game did not start");
+        return false;
+    }
+    return true;
+}
+
+void GameSession::enterBackground() {
+    if (background_ || !app_) return;
+    background_ = true;
+    app_->applicationDidEnterBackground();
+}
+
+void GameSession::enterForeground() {
+    if (!background_ || !app_) return;
+    background_ = false;
+    app_->applicationWillEnterForeground();
+}
+
+void GameSession::close() {
+    if (!open_) return;
+    open_ = false;
+    background_ = false;
+    if (app_) app_->applicationWillTerminate();
+    eng::Director::shared().reset();
+    app_.reset();
+    if (auto* store = eng::KeyValueStore::shared()) store->flush();
+    eng::KeyValueStore::setShared(nullptr);
+    eng::AudioEngine::setShared(nullptr);
+    HostBridge::setShared(nullptr);
+}

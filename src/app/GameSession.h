@@ -1,0 +1,43 @@
+// What every host does to run the game: its storage, and the application object's launch, background, foreground and end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace eng {
+class Application;
+}
+
+// One per process, used on the main thread. A host calls openStorage, installs its sound
+// engine, its HostBridge, the director's frame size and renderer, then launch; close undoes
+// all of it (the renderer stays the host's).
+class GameSession {
+public:
+    GameSession();
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Points the file system at the assets in `resourceRoot` and the saves in `saveDir` (empty:
+    // the default writable directory) and opens the store there. Returns the writable
+    // directory, ending with '/'.
+    std::string openStorage(const std::string& resourceRoot, const std::string& saveDir);
+    // Creates and launches the game's application object. False (logged) when it did not start;
+    // the host then calls close.
+    bool launch();
+    bool isLaunched() const { return app_ != nullptr; }
+
+    // The app leaving and returning; a repeated call in the same direction is ignored.
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const { return background_; }
+
+    // Tells the application it ends, clears the director, flushes and closes the store and
+    // unsets the sound engine and the HostBridge. Does nothing when nothing is open.
+    void close();
+
+private:
+    std::unique_ptr<eng::Application> app_;
+    bool open_ = false;
+    bool background_ = false;
+};
