@@ -170,7 +170,9 @@ TEST_F(ResultTest, TheReviewPromptComesTheFirstTimeTheBestReachesThreeFiveOrTen)
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->getReviewPopup() != nullptr, c.prompt) << c.oldBest << " -> " << c.score;
         runFor(c.score * 0.1 + 6.9);
-        if (c.prompt) EXPECT_FALSE(r->getReviewPopup()->isShow()) << "not before the bar lands";
+        if (c.prompt) {
+            EXPECT_FALSE(r->getReviewPopup()->isShow()) << "not before the bar lands";
+        }
         runFor(0.2);
         ASSERT_TRUE(r->isReady());
         if (c.prompt) {
