@@ -8,6 +8,7 @@
 #include "app/AppPlatform.h"
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
 #include "hub/FighterGetLayer.h"
@@ -66,8 +67,8 @@ bool ResultLayer2::init() {
 
     shareText_ = NormalText::formatInt("result2_tw_text", score_);
     // The store links are the product's, shared with the new-fighter reveal.
-    shareTextLinks_ = shareText_ + "\niOS: " + FighterGetLayer::kIosStoreLink + "\nAndroid: " +
-                      FighterGetLayer::kAndroidStoreLink;
+    shareTextLinks_ = shareText_ + "\niOS: " + ProductSettings::kIosStoreLink + "\nAndroid: " +
+                      ProductSettings::kAndroidStoreLink;
 
     // The bar of buttons, below the screen until the count-up is over.
     bar_ = eng::Layer::create();

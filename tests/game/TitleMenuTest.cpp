@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "hub/TitleLayer2.h"
 #include "model/Game2.h"
@@ -162,7 +163,7 @@ TEST_F(TitleMenuTest, RankingSubmitsTheBestScoreNegatedWhenARecordFailsItsCheck)
 
     ASSERT_TRUE(game2()->registHighScore(12));
     TitleLayer2* t = runTitle();
-    const std::string id = TitleLayer2::kLeaderboardId;
+    const std::string id = ProductSettings::kLeaderboardId;
     host.calls.clear();
     tap(eng::Vec2(60, 60));
     frame();
