@@ -22,8 +22,6 @@
 #include "hub/PowerupLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
-#include "normal/HowToLayer2.h"
-#include "normal/PlayLayer2.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
@@ -514,10 +512,10 @@ void TitleLayer2::touchFighter(ObjectSprite* sprite) {
     model_->playSE(SE_SELECT);
     objectList_->recycleStamina(sprite->getStaminaID());
     if (model_->isHowto()) {
-        replaceThrough<eng::TransitionSplitRows>(PlayLayer2::scene());
+        replaceThrough<eng::TransitionSplitRows>(ScreenRegistry::create("play"));
     } else {
         model_->doHowto();
-        replaceThrough<eng::TransitionFadeTR>(HowToLayer2::scene());
+        replaceThrough<eng::TransitionFadeTR>(ScreenRegistry::create("howto"));
     }
 }
 
@@ -671,7 +669,7 @@ void TitleLayer2::buttonHelp(eng::Ref*) {
     if (!model_->isEnableButton()) return;
     model_->doButtonGuard();
     model_->playSE(SE_DECIDE);
-    if (eng::Scene* howto = HowToLayer2::sceneWithPopScene())
+    if (eng::Scene* howto = ScreenRegistry::create("howto.help"))
         eng::Director::shared().pushScene(eng::TransitionFadeTR::create(kTransitionSeconds, howto));
 }
 

@@ -11,8 +11,6 @@
 #include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
-#include "hub/FighterGetLayer.h"
-#include "hub/TitleLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
@@ -236,7 +234,7 @@ void ResultLayer2::back() {
     if (demoLeft_) demoLeft_->setVisible(false);
     if (demoRight_) demoRight_->setVisible(false);
     model_->playSE(SE_CANCEL);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, ScreenRegistry::create("title")));
 }
 
 void ResultLayer2::buttonShare(eng::Node*) {
