@@ -16,6 +16,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionFade.h"
+#include "ui/SceneTransition.h"
 
 #include <string>
 
@@ -31,13 +32,7 @@ eng::Scene* openTitleForVersion(int version) {
     return eng::Scene::create();
 }
 
-eng::Scene* IntroLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    IntroLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* IntroLayer::scene() { return eng::Scene::createWith(create()); }
 
 IntroLayer* IntroLayer::create() { return eng::createWithInit<IntroLayer>(); }
 
@@ -106,5 +101,5 @@ void IntroLayer::showNext() {
     if (!start.empty() && ScreenRegistry::has(start)) next = ScreenRegistry::create(start);
     if (!next) next = openTitleForVersion(GameModel::sharedInstance()->getGameVersion());
     if (!next) return;
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, next));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, next));
 }

@@ -25,20 +25,13 @@
 #include "ui/GameModelButtons.h"
 #include "ui/LabelCoin.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 #include "ui/TapSprite.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace {
 
-eng::Scene* coinRobotScene() {
-    eng::Scene* s = eng::Scene::create();
-    CoinRobotLayer2* layer = CoinRobotLayer2::create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
-
-static ScreenRegistration registration("coinrobot", [] { return coinRobotScene(); });
+static ScreenRegistration registration("coinrobot", [] { return eng::Scene::createWith(CoinRobotLayer2::create()); });
 
 const eng::Color3B kFillColor(255, 220, 0);
 const eng::Color3B kFillBlink(255, 255, 180);
@@ -368,5 +361,5 @@ void CoinRobotLayer2::touchBack(eng::Node*) { back(); }
 void CoinRobotLayer2::back() {
     model_->playSE(SE_DECIDE);
     eng::Scene* next = TitleLayer2::scene();
-    if (next) eng::Director::shared().replaceScene(eng::TransitionSlideInL::create(0.8f, next));
+    if (next) eng::Director::shared().replaceScene(eng::TransitionSlideInL::create(kSceneTransitionSeconds, next));
 }

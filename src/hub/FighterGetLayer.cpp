@@ -21,18 +21,9 @@
 #include "ui/GameUtilityWidgets.h"
 #include "ui/QSControlButton.h"
 
-
 namespace {
 
-eng::Scene* revealScene() {
-    eng::Scene* s = eng::Scene::create();
-    FighterGetLayer* layer = FighterGetLayer::create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
-
-static ScreenRegistration registration("reveal", [] { return revealScene(); });
+static ScreenRegistration registration("reveal", [] { return eng::Scene::createWith(FighterGetLayer::create()); });
 
 } // namespace
 

@@ -36,6 +36,7 @@
 #include "ui/LabelCoin.h"
 #include "ui/PopupLayer.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace {
@@ -79,13 +80,7 @@ std::string format(const char* fmt, int a, int b) {
 
 } // namespace
 
-eng::Scene* PowerupLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    PowerupLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* PowerupLayer2::scene() { return eng::Scene::createWith(create()); }
 
 PowerupLayer2* PowerupLayer2::create() { return eng::createWithInit<PowerupLayer2>(); }
 
@@ -508,9 +503,8 @@ void PowerupLayer2::buttonMakeYes(eng::Ref*) {
     selectMenu(current_, false);
     if (game_->isTutorialMode(Game2TutorialModeBuild)) game_->setTutorialMode(Game2TutorialModeFight);
 
-    eng::Scene* reveal = eng::Scene::create();
-    reveal->addChild(FighterGetLayer::create());
-    eng::Director::shared().pushScene(eng::TransitionFade::create(1.5f, reveal, kWhite));
+    if (eng::Scene* reveal = eng::Scene::createWith(FighterGetLayer::create()))
+        eng::Director::shared().pushScene(eng::TransitionFade::create(1.5f, reveal, kWhite));
 }
 
 void PowerupLayer2::buttonItem(eng::Ref*) {
@@ -527,7 +521,7 @@ void PowerupLayer2::buttonMyapp(eng::Ref*) {
 void PowerupLayer2::back() {
     model_->playSE(SE_CANCEL);
     if (eng::Scene* title = TitleLayer2::scene())
-        eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, title));
+        eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, title));
 }
 
 // --- tutorial

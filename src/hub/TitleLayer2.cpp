@@ -38,6 +38,7 @@
 #include "ui/PopupReview.h"
 #include "ui/PopupReview2.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 #include "ui/TapSprite.h"
 #include "widgets/Menu.h"
 #include "widgets/MenuItemSprite.h"
@@ -56,7 +57,6 @@ static ScreenRegistration registration("title", [] { return TitleLayer2::scene()
 constexpr float kFieldWidth = 550;
 constexpr float kCellWidth = 110;
 constexpr float kCellHeight = 70;
-constexpr float kTransitionSeconds = 0.8f;
 constexpr int kHitSoundTicks = 15;
 constexpr float kPickRadius = 60;
 constexpr float kItemRadius = 10;
@@ -82,18 +82,12 @@ eng::Vec2 corner() {
 
 // Replaces the running scene through `T`, when there is a scene to go to.
 template <class T> void replaceThrough(eng::Scene* next) {
-    if (next) eng::Director::shared().replaceScene(T::create(kTransitionSeconds, next));
+    if (next) eng::Director::shared().replaceScene(T::create(kSceneTransitionSeconds, next));
 }
 
 } // namespace
 
-eng::Scene* TitleLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    TitleLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* TitleLayer2::scene() { return eng::Scene::createWith(create()); }
 
 TitleLayer2* TitleLayer2::create() { return eng::createWithInit<TitleLayer2>(); }
 
@@ -670,7 +664,7 @@ void TitleLayer2::buttonHelp(eng::Ref*) {
     model_->doButtonGuard();
     model_->playSE(SE_DECIDE);
     if (eng::Scene* howto = ScreenRegistry::create("howto.help"))
-        eng::Director::shared().pushScene(eng::TransitionFadeTR::create(kTransitionSeconds, howto));
+        eng::Director::shared().pushScene(eng::TransitionFadeTR::create(kSceneTransitionSeconds, howto));
 }
 
 void TitleLayer2::buttonSound(eng::Ref*) {
@@ -737,11 +731,7 @@ void TitleLayer2::buttonBattleMode(eng::Node*) {
 
 void TitleLayer2::buttonCoinRobot(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    eng::Scene* scene = eng::Scene::create();
-    CoinRobotLayer2* robot = CoinRobotLayer2::create();
-    if (!scene || !robot) return;
-    scene->addChild(robot);
-    replaceThrough<eng::TransitionSlideInR>(scene);
+    replaceThrough<eng::TransitionSlideInR>(eng::Scene::createWith(CoinRobotLayer2::create()));
 }
 
 void TitleLayer2::renew() {

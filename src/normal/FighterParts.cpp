@@ -4,13 +4,7 @@
 #include "assets/SpriteFrameCache.h"
 
 FighterParts* FighterParts::create(const char* frameName) {
-    FighterParts* part = new FighterParts();
-    if (!part->init(frameName)) {
-        part->release();
-        return nullptr;
-    }
-    part->autorelease();
-    return part;
+    return eng::createWithInit<FighterParts>(frameName);
 }
 
 bool FighterParts::init(const char* frameName) {

@@ -20,6 +20,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionSplitRows.h"
+#include "ui/SceneTransition.h"
 
 namespace {
 
@@ -32,16 +33,9 @@ constexpr float kStageWidth = 960, kStageHeight = 640;
 constexpr float kStageScale = 0.7f;
 constexpr float kFingerRise = 185;
 
-eng::Scene* wrap(HowToLayer2* layer) {
-    eng::Scene* s = eng::Scene::create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
-
 } // namespace
 
-eng::Scene* HowToLayer2::scene() { return wrap(create()); }
+eng::Scene* HowToLayer2::scene() { return eng::Scene::createWith(create()); }
 
 eng::Scene* HowToLayer2::sceneWithPopScene() {
     HowToLayer2* layer = create();
@@ -49,7 +43,7 @@ eng::Scene* HowToLayer2::sceneWithPopScene() {
         layer->setFromHelp(true);
         layer->setEnableBack(true);
     }
-    return wrap(layer);
+    return eng::Scene::createWith(layer);
 }
 
 HowToLayer2* HowToLayer2::create() { return eng::createWithInit<HowToLayer2>(); }
@@ -228,7 +222,7 @@ void HowToLayer2::next_action() {
 void HowToLayer2::goto_play() {
     setTouchEnabled(false);
     setKeypadEnabled(false);
-    eng::Director::shared().replaceScene(eng::TransitionSplitRows::create(0.8f, PlayLayer2::scene()));
+    eng::Director::shared().replaceScene(eng::TransitionSplitRows::create(kSceneTransitionSeconds, PlayLayer2::scene()));
 }
 
 void HowToLayer2::goto_back() {

@@ -34,6 +34,7 @@
 #include "ui/GameUtilityWidgets.h"
 #include "ui/PopupLayer.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 
 namespace {
 
@@ -74,17 +75,11 @@ const PlayLayer2::RivalRow PlayLayer2::kRivalTable[PlayLayer2::kPowerMax] = {
     {87, 95, 94, 42, 13, 27, 0.0575f}, {88, 96, 96, 41, 12, 28, 0.03f},   {90, 97, 98, 40, 10, 29, 0.0f},
 };
 
-eng::Scene* PlayLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    PlayLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* PlayLayer2::scene() { return eng::Scene::createWith(create()); }
 
 PlayLayer2* PlayLayer2::create() { return eng::createWithInit<PlayLayer2>(); }
 
-PlayLayer2::~PlayLayer2() { eng::safeRelease(capture_); }
+PlayLayer2::~PlayLayer2() = default;
 
 bool PlayLayer2::init() {
     if (!BaseLayer::init()) return false;
@@ -373,10 +368,8 @@ void PlayLayer2::next2() {
     renew();
     state_ = StateFight;
     adoptHeldKeys();
-    eng::safeRelease(capture_);
-    capture_ = GameUtilityWidgets::createCapture();
+    capture_.reset(GameUtilityWidgets::createCapture());
     if (capture_) {
-        capture_->retain();
         capture_->setFlipY(true);
         capture_->setAnchorPoint(eng::Vec2(0, 0));
     }
@@ -482,7 +475,7 @@ void PlayLayer2::buttonGiveup(eng::Node*) {
 void PlayLayer2::giveup() {
     // Nothing is recorded: giving up discards the run.
     model_->stopSound();
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, ScreenRegistry::create("title")));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, ScreenRegistry::create("title")));
 }
 
 void PlayLayer2::finish() {
@@ -499,11 +492,10 @@ void PlayLayer2::show_result() {
         const eng::Size& size = capture_->getContentSize();
         GameUtilityWidgets::saveScreenShot(capture_, eng::Rect(0, 0, size.width, size.height));
     }
-    // The layer's reference goes with the capture into the model's slot; the result drops it.
-    model_->getGame2()->setCaptureSprite(capture_);
-    capture_ = nullptr;
+    // The slot takes over this screen's reference; the result screen drops it.
+    model_->getGame2()->setCaptureSprite(capture_.detach());
     eng::Director::shared().replaceScene(
-        eng::TransitionFade::create(0.8f, ResultLayer2::scene(), eng::Color3B::white()));
+        eng::TransitionFade::create(kSceneTransitionSeconds, ResultLayer2::scene(), eng::Color3B::white()));
 }
 
 void PlayLayer2::reset() {
@@ -514,8 +506,7 @@ void PlayLayer2::reset() {
     defeated_ = 0;
     points_ = 0;
     resetButton();
-    eng::safeRelease(capture_);
-    capture_ = nullptr;
+    capture_.reset();
 }
 
 void PlayLayer2::resetButton() {

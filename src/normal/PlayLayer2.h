@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "normal/FighterOwner.h"
 #include "ui/BaseLayer.h"
@@ -169,5 +170,5 @@ private:
     int points_ = 0;
     int nextRival_ = 0;
     int rosterSize_ = 0;
-    eng::Sprite* capture_ = nullptr; // retained
+    eng::RefPtr<eng::Sprite> capture_;
 };

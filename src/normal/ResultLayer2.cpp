@@ -26,6 +26,7 @@
 #include "ui/LabelCoin.h"
 #include "ui/PopupReview2.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 #include "ui/TapSprite.h"
 #include "widgets/Scale9Sprite.h"
 
@@ -33,13 +34,7 @@ namespace {
 static ScreenRegistration registration("result", [] { return ResultLayer2::scene(); });
 } // namespace
 
-eng::Scene* ResultLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    ResultLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* ResultLayer2::scene() { return eng::Scene::createWith(create()); }
 
 ResultLayer2* ResultLayer2::create() { return eng::createWithInit<ResultLayer2>(); }
 
@@ -85,7 +80,9 @@ bool ResultLayer2::init() {
     const int S = int(float(T) + share->getContentSize().width);
 
     // The photo of the last bout, a tilted snapshot with a white border.
-    if (eng::Sprite* capture = game_->getCaptureSprite()) {
+    // The play screen's hold on the capture passes to this pointer; the frame keeps it after.
+    if (eng::RefPtr<eng::Sprite> capture = eng::RefPtr<eng::Sprite>::adopt(game_->getCaptureSprite())) {
+        game_->setCaptureSprite(nullptr);
         const eng::Size size = capture->getContentSize();
         const float fw = size.width * 0.11f, fh = size.height * 0.12f;
         eng::LayerColor* frame = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255), fw, fh);
@@ -99,9 +96,6 @@ bool ResultLayer2::init() {
         capture->setScale(0.1f);
         frame->addChild(capture);
         photo_ = frame;
-        // The play screen's hold on the capture ends here; the frame keeps it now.
-        capture->release();
-        game_->setCaptureSprite(nullptr);
     }
 
     const float barX = float(W - (S + (W - S - kDemoWidth) / 2 + 10));
@@ -234,7 +228,7 @@ void ResultLayer2::back() {
     if (demoLeft_) demoLeft_->setVisible(false);
     if (demoRight_) demoRight_->setVisible(false);
     model_->playSE(SE_CANCEL);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, ScreenRegistry::create("title")));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, ScreenRegistry::create("title")));
 }
 
 void ResultLayer2::buttonShare(eng::Node*) {
