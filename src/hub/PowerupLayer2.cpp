@@ -107,10 +107,39 @@ bool PowerupLayer2::init() {
     coinLabel_->setPosition(float(width / 2), float(height - 125));
     addChild(coinLabel_);
 
+    createStrip();
+    createStatusPanel();
+    createMenuButtons();
+    createMakeButton();
+    createBuildPopup();
+
+    if (game_->isTutorialMode(Game2TutorialModeBuild)) {
+        tutorial_goto_make();
+    } else if (game_->isTutorialMode(Game2TutorialModePowerup)) {
+        game_->setTutorialMode(Game2TutorialModeDone);
+        game_->getObjectList()->recoveryAllStamina();
+        tutorial_goto_lvup();
+    }
+
+    setTouchEnabled(true);
+    stopMenu(fighterList_->getFighterID(), false);
+    selectMenu(fighterList_->getFighterID(), false);
+    renew();
+    return true;
+}
+
+void PowerupLayer2::createStrip() {
+    const int width = GameBaseModel::getGameWidth();
     strip_ = eng::Node::create();
     strip_->setPosition(float(width / 2), 0);
     addChild(strip_);
 
+    createSelectionFrame();
+    createFighters();
+}
+
+void PowerupLayer2::createSelectionFrame() {
+    const int height = GameBaseModel::getGameHeight();
     frame_ = eng::Node::create();
     frame_->setContentSize(eng::Size(float(kFrameWidth), float(kFrameHeight)));
     frame_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
@@ -129,7 +158,10 @@ bool PowerupLayer2::init() {
     frame_->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::ScaleTo::create(0.5f, 1.06f), eng::ScaleTo::create(0.5f, 1.0f))));
     strip_->addChild(frame_);
+}
 
+void PowerupLayer2::createFighters() {
+    const int height = GameBaseModel::getGameHeight();
     for (int i = 0; i < fighterMax_; ++i) {
         FighterBase* fighter = Fighter2::create(i);
         fighters_.push_back(fighter);
@@ -142,9 +174,10 @@ bool PowerupLayer2::init() {
             fighter->addChild(lock, 0, kLockTag);
         }
     }
+}
 
-    createStatusPanel();
-
+void PowerupLayer2::createMenuButtons() {
+    const int width = GameBaseModel::getGameWidth();
     QSControlButton* myapp = GameModelButtons::createMenuButton("icon_app", LocalizedString("bt_logo_myapp"), this,
                                                                 &PowerupLayer2::buttonMyapp);
     myapp->setAnchorPoint(eng::Vec2(0, 0));
@@ -156,23 +189,6 @@ bool PowerupLayer2::init() {
     item->setAnchorPoint(eng::Vec2(1, 0));
     item->setPosition(float(width - 10), 10);
     addChild(item);
-
-    createMakeButton();
-    createBuildPopup();
-
-    if (game_->isTutorialMode(Game2TutorialModeBuild)) {
-        tutorial_goto_make();
-    } else if (game_->isTutorialMode(Game2TutorialModePowerup)) {
-        game_->setTutorialMode(Game2TutorialModeDone);
-        game_->getObjectList()->recoveryAllStamina();
-        tutorial_goto_lvup();
-    }
-
-    setTouchEnabled(true);
-    stopMenu(fighterList_->getFighterID(), false);
-    selectMenu(fighterList_->getFighterID(), false);
-    renew();
-    return true;
 }
 
 void PowerupLayer2::createStatusPanel() {

@@ -58,7 +58,24 @@ bool HowToLayer2::init() {
     const int H = GameBaseModel::getGameHeight();
 
     addChild(eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), float(W), float(H)));
+    createTexts();
+    createStage();
+    if (!createFighters()) return false;
+    createFingers();
 
+    setEnableBack(false);
+    setTouchEnabled(true);
+    scheduleUpdate();
+    runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(this, &HowToLayer2::rival_move)));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up pieces
+
+void HowToLayer2::createTexts() {
+    const int W = GameBaseModel::getGameWidth();
+    const int H = GameBaseModel::getGameHeight();
     eng::Sprite* title = eng::Sprite::createWithSpriteFrameName(LocalizedString("howto_logo"));
     title->setPosition(float(W / 2), float(H - 50));
     addChild(title, 10);
@@ -78,7 +95,11 @@ bool HowToLayer2::init() {
         if (tall > room) explain->setScale(room / tall);
     }
     addChild(explain);
+}
 
+void HowToLayer2::createStage() {
+    const int W = GameBaseModel::getGameWidth();
+    const int H = GameBaseModel::getGameHeight();
     // The stage: the play screen in miniature, ground, sky and the two keys.
     stage_ = eng::Layer::create();
     stage_->setContentSize(eng::Size(kStageWidth, kStageHeight));
@@ -108,7 +129,9 @@ bool HowToLayer2::init() {
         text->setPosition(ks.width / 2, ks.height - 20);
         c.key->addChild(text);
     }
+}
 
+bool HowToLayer2::createFighters() {
     player_ = Fighter2::create(0);
     rival_ = Fighter2::create(0);
     if (!player_ || !rival_) return false;
@@ -120,7 +143,11 @@ bool HowToLayer2::init() {
     rival_->setPosition(840, 340);
     rival_->reset();
     stage_->addChild(rival_);
+    return true;
+}
 
+void HowToLayer2::createFingers() {
+    const int W = GameBaseModel::getGameWidth();
     // The fingers wait below the bottom edge, under the keys they will press.
     fingerA_ = eng::Sprite::createWithSpriteFrameName("howto2_finger");
     fingerA_->setAnchorPoint(eng::Vec2(0, 1));
@@ -130,12 +157,6 @@ bool HowToLayer2::init() {
     fingerB_->setAnchorPoint(eng::Vec2(0, 1));
     fingerB_->setPosition(float(W / 2 + 100), 0);
     addChild(fingerB_, 10);
-
-    setEnableBack(false);
-    setTouchEnabled(true);
-    scheduleUpdate();
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(this, &HowToLayer2::rival_move)));
-    return true;
 }
 
 void HowToLayer2::approach() {

@@ -86,16 +86,32 @@ bool PlayLayer2::init() {
     setKeypadEnabled(false);
     setEnableBack(false);
 
-    const int width = GameBaseModel::getGameWidth();
-    const int height = GameBaseModel::getGameHeight();
-    Game2* game = model_->getGame2();
-    FighterList* roster = game->getFighterList();
-
     state_ = StateSetUp;
     rival_ = nullptr;
     nextRival_ = 0;
-    rosterSize_ = roster->getFighterMax();
+    rosterSize_ = model_->getGame2()->getFighterList()->getFighterMax();
 
+    createGaugesAndScore();
+    if (!createPlayer()) return false;
+    put_rival();
+    createHitSparks();
+    createControls();
+    createPauseMenu();
+
+    if (eng::AudioEngine* audio = eng::AudioEngine::shared()) audio->preloadBackgroundMusic(kMusic);
+
+    reset();
+    renew();
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.8f), eng::CallFunc::create(this, &PlayLayer2::countdown)));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up pieces
+
+void PlayLayer2::createGaugesAndScore() {
+    const int width = GameBaseModel::getGameWidth();
+    const int height = GameBaseModel::getGameHeight();
     // Gauges: both bars shrink towards the centre of the screen.
     for (int side = 0; side < 2; ++side) {
         eng::LayerColor* back = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), kGaugeWidth, kGaugeHeight);
@@ -117,7 +133,11 @@ bool PlayLayer2::init() {
     scoreLabel_->setAnchorPoint(eng::Vec2(1, 0.5f));
     scoreLabel_->setPosition(float(width - 5), float(height - 50));
     addChild(scoreLabel_, 10);
+}
 
+bool PlayLayer2::createPlayer() {
+    const int width = GameBaseModel::getGameWidth();
+    FighterList* roster = model_->getGame2()->getFighterList();
     // The player's fighter: the roster's current one with its levelled stats.
     const int id = roster->getFighterID();
     FighterModel* fighter = roster->getFighterModel(id);
@@ -128,9 +148,10 @@ bool PlayLayer2::init() {
     player_->setting(this, 1, hp, atk, atk * kKickFactor, atk * kHeadingFactor, 0);
     player_->setPosition(float(width / 2 - 180), float(player_->getBasePosY()));
     addChild(player_, 1);
+    return true;
+}
 
-    put_rival();
-
+void PlayLayer2::createHitSparks() {
     // Hit sparks: two long-lived systems, moved and restarted on each hit.
     eng::ParticleBatchNode* batch = eng::ParticleBatchNode::create("particle_hit.png", 500);
     particleBatch_ = batch;
@@ -142,8 +163,11 @@ bool PlayLayer2::init() {
         system->stopSystem();
         batch->addChild(system);
     }
+}
 
-    // Controls.
+void PlayLayer2::createControls() {
+    const int width = GameBaseModel::getGameWidth();
+    // The A and B keys at the bottom right, the pad cursor at the bottom left.
     keyA_ = eng::Sprite::createWithSpriteFrameName("play_key_a");
     keyA_->setAnchorPoint(eng::Vec2(1, 0));
     keyA_->setPosition(float(width), 0);
@@ -165,7 +189,10 @@ bool PlayLayer2::init() {
     registButton(ControlKeyA, keyA_->boundingBox());
     registButton(ControlKeyB, keyB_->boundingBox());
     for (const ButtonData& zone : kPadZones) registButton(zone.value, zone.rect);
+}
 
+void PlayLayer2::createPauseMenu() {
+    const int height = GameBaseModel::getGameHeight();
     pauseButton_ = GameModelButtons::createOptionButton("bt_icon_pause", this, &PlayLayer2::buttonPause);
     pauseButton_->setAnchorPoint(eng::Vec2(0, 1));
     pauseButton_->setPosition(10, float(height - 10));
@@ -187,17 +214,10 @@ bool PlayLayer2::init() {
     base->addChild(resumeButton);
 
     // The first fight after building the first fighter cannot be left.
-    if (game->isTutorialMode(Game2TutorialModeFight)) {
+    if (model_->getGame2()->isTutorialMode(Game2TutorialModeFight)) {
         pauseButton_->setEnabled(false);
         pauseButton_->setVisible(false);
     }
-
-    if (eng::AudioEngine* audio = eng::AudioEngine::shared()) audio->preloadBackgroundMusic(kMusic);
-
-    reset();
-    renew();
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.8f), eng::CallFunc::create(this, &PlayLayer2::countdown)));
-    return true;
 }
 
 void PlayLayer2::registButton(int value, const eng::Rect& rect) { buttons_.push_back(ButtonData{value, rect}); }
