@@ -21,6 +21,7 @@
 #include "platform/FileUtils.h"
 #include "scene/Scene.h"
 #include "store/KeyValueStore.h"
+#include "support/TestSandbox.h"
 #include "text/ResourceResolver.h"
 #include "ui/BaseLayer.h"
 
@@ -60,25 +61,8 @@ protected:
     }
 
     void SetUp() override {
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        eng::Clock::shared().useVirtual(1750000000.0);
-        GameUtility::setSeed(1234);
-        HostBridge::setShared(&host);
-        auto audio = std::make_unique<eng::RecordingAudio>();
-        audio_ = audio.get();
-        eng::AudioEngine::setShared(std::move(audio));
-        eng::Director::shared().reset();
         model = GameModel::sharedInstance();
         audio_->takeStarted();
-    }
-    void TearDown() override {
-        eng::Director::shared().reset();
-        eng::AutoreleasePool::shared().drain();
-        GameModel::purgeForTests();
-        eng::AudioEngine::setShared(nullptr);
-        HostBridge::setShared(nullptr);
-        eng::KeyValueStore::setShared(nullptr);
-        eng::Clock::shared().useReal();
     }
 
     // A running scene holding one counting screen.
@@ -123,11 +107,12 @@ protected:
     std::vector<std::string> sounds() { return audio_->takeStarted(); }
     static std::string se(SE_ID id) { return GameModel::fileForSE(id); }
 
-    RecordingHostBridge host;
+    TestSandbox sandbox{TestSandbox::Scope::Game, TestSandbox::kDefaultEpoch, 1234};
+    RecordingHostBridge& host = sandbox.host;
     GameModel* model = nullptr;
 
 private:
-    eng::RecordingAudio* audio_ = nullptr;
+    eng::RecordingAudio* audio_ = &sandbox.audio();
     static inline std::string savedRoot_;
     static inline std::vector<std::string> savedPaths_;
 };
