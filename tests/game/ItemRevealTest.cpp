@@ -49,14 +49,6 @@ protected:
             if (auto* layer = dynamic_cast<T*>(child)) return layer;
         return nullptr;
     }
-    void own(int kind, int n) {
-        items->setNum(kind, n);
-        items->obtained(kind);
-    }
-    bool played(SE_ID id) {
-        const std::vector<std::string> s = sounds();
-        return std::find(s.begin(), s.end(), se(id)) != s.end();
-    }
 
     Game2* game = nullptr;
     Item2* items = nullptr;

@@ -1,5 +1,5 @@
 // Title world menus: the mining spot's pictures and treasure, the drill timer, the ranking submission, the settings toggles, the help button and the battle notice.
-#include "game/ToolkitFixture.h"
+#include "game/TitleFixture.h"
 
 #include <algorithm>
 
@@ -21,20 +21,10 @@ namespace {
 
 const std::string kMining = "jp.quorbelstane.app.pindol.Mining2";
 
-class TitleMenuTest : public ToolkitFixture {
+class TitleMenuTest : public TitleFixture {
 protected:
     static constexpr float kW = 960, kH = 640;
 
-    TitleLayer2* runTitle(Game2TutorialMode mode = Game2TutorialModeDone) {
-        game2()->setTutorialMode(mode);
-        eng::Scene* scene = TitleLayer2::scene();
-        eng::Director::shared().runWithScene(scene);
-        frame();
-        for (eng::Node* child : scene->getChildren())
-            if (auto* title = dynamic_cast<TitleLayer2*>(child)) return title;
-        return nullptr;
-    }
-    Game2* game2() { return model->getGame2(); }
     Mining2* mining() { return game2()->getMining2(); }
     int now() const { return int(eng::Clock::shared().epochSecondsInt()); }
 

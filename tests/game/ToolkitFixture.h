@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
 #include "game/RecordingHostBridge.h"
+#include "model/Game2.h"
 #include "model/GameModel.h"
+#include "model/Item2.h"
 #include "platform/FileUtils.h"
 #include "scene/Scene.h"
 #include "store/KeyValueStore.h"
@@ -105,6 +108,17 @@ protected:
     }
     // The effect files started since the last call.
     std::vector<std::string> sounds() { return audio_->takeStarted(); }
+    // Whether the effect started since the last sounds() (which this call is).
+    bool played(SE_ID id) {
+        const std::vector<std::string> s = sounds();
+        return std::find(s.begin(), s.end(), se(id)) != s.end();
+    }
+    // The player holds n of a material kind, obtained at least once.
+    void own(int kind, int n) {
+        Item2* items = model->getGame2()->getItem2();
+        items->setNum(kind, n);
+        items->obtained(kind);
+    }
     static std::string se(SE_ID id) { return GameModel::fileForSE(id); }
 
     TestSandbox sandbox{TestSandbox::Scope::Game, TestSandbox::kDefaultEpoch, 1234};

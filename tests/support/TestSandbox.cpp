@@ -32,13 +32,13 @@ TestSandbox::TestSandbox(Scope scope, double epoch, std::optional<unsigned> seed
     eng::Clock::shared().useVirtual(epoch);
     eng::KeyValueStore::setShared(eng::makeMemoryStore());
     if (seed) GameUtility::setSeed(*seed);
+    englishTexts();
     if (scope_ == Scope::Records) return;
 
     auto audio = std::make_unique<eng::RecordingAudio>();
     audio_ = audio.get();
     eng::AudioEngine::setShared(std::move(audio));
     HostBridge::setShared(&host);
-    englishTexts();
     GameModel::purgeForTests();
     savedSearchPaths_ = eng::FileUtils::shared()->searchPaths();
     eng::Director::shared().reset();
@@ -52,11 +52,11 @@ TestSandbox::~TestSandbox() {
         ScreenRegistry::setStartScreen("");
         GameModel::purgeForTests();
         GameBaseModel::resetDisplayForTests();
-        englishTexts();
         eng::FileUtils::shared()->setSearchPaths(savedSearchPaths_);
         HostBridge::setShared(nullptr);
         eng::AudioEngine::setShared(nullptr);
     }
+    englishTexts();
     eng::KeyValueStore::setShared(nullptr);
     eng::Clock::shared().useReal();
 }

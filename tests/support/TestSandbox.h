@@ -16,9 +16,9 @@ class RecordingAudio;
 // a running scene. Make it first in a fixture (its members are built before SetUp) and keep it
 // for the whole test. One at a time.
 //
-// Records: the virtual clock at `epoch` and an empty in-memory store only (the model records'
-// tests). Game: also a recording audio engine, the recording host bridge, English texts with
-// no loader override, the model purged before and after, a reset director (drained at the end),
+// Records: the virtual clock at `epoch`, an empty in-memory store and English texts with no
+// loader override (the model records' tests). Game: also a recording audio engine, the
+// recording host bridge, the model purged before and after, a reset director (drained at the end),
 // and on the way out the display, the --start screen, the key bindings and the file search paths
 // put back as they were.
 class TestSandbox {
