@@ -102,14 +102,32 @@ SDL_Event quitEvent() {
     return e;
 }
 
-TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
-    TempDir dir;
+Options windowOptions(const TempDir& dir) {
     Options o;
     o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+    return o;
+}
+
+// A started game in a window (SDL's dummy video driver) on its own save folder, with a touch log
+// that sees every touch first and the key bindings cleared afterwards.
+class WindowGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+        eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+    }
+    void TearDown() override {
+        eng::TouchDispatcher::shared().removeDelegate(&log);
+        eng::InputBindings::shared().clear();
+        game.shutdown();
+    }
+
+    TempDir dir;
+    GameHost game{windowOptions(dir)};
     TouchLog log;
-    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+};
+
+TEST_F(WindowGame, FingersNeverTakeTheTouchIdOfAHeldKey) {
     eng::InputBindings::shared().bind(eng::BoundKey::Left, {100, 100});
     const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
 
@@ -135,19 +153,9 @@ TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
     EXPECT_EQ(taps, 9100);
     EXPECT_EQ(keyBegan, 1);
     EXPECT_EQ(keyEnded, 0) << "the key is still held";
-    eng::TouchDispatcher::shared().removeDelegate(&log);
-    eng::InputBindings::shared().clear();
-    game.shutdown();
 }
 
-TEST(GameHost, TwoKeysOnOneControlHoldItUntilBothAreUp) {
-    TempDir dir;
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
-    TouchLog log;
-    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+TEST_F(WindowGame, TwoKeysOnOneControlHoldItUntilBothAreUp) {
     eng::InputBindings::shared().bind(eng::BoundKey::Left, {100, 100});
     const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
 
@@ -169,9 +177,6 @@ TEST(GameHost, TwoKeysOnOneControlHoldItUntilBothAreUp) {
     EXPECT_EQ(log.events, expected);
     ASSERT_EQ(eventsAfter.size(), 4u);
     EXPECT_EQ(eventsAfter[2], 1u) << "letting go of the arrow while 'a' is down keeps the touch";
-    eng::TouchDispatcher::shared().removeDelegate(&log);
-    eng::InputBindings::shared().clear();
-    game.shutdown();
 }
 
 // Takes the back key into the same log as the touches.
@@ -184,9 +189,8 @@ struct BackLog : eng::Layer {
     }
 };
 
-// A running scene whose layer logs the back key; the touch log sees every touch first.
+// A running scene whose layer logs the back key into the touch log.
 void runBackLogScene(TouchLog& log, bool endOnBack = false) {
-    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
     eng::Scene* scene = eng::Scene::create();
     auto* back = eng::createWithInit<BackLog>();
     back->log = &log;
@@ -196,13 +200,7 @@ void runBackLogScene(TouchLog& log, bool endOnBack = false) {
     eng::Director::shared().replaceScene(scene);
 }
 
-TEST(GameHost, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
-    TempDir dir;
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
-    TouchLog log;
+TEST_F(WindowGame, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
     runBackLogScene(log);
 
     // A click and then Esc, in one batch of window events.
@@ -215,19 +213,11 @@ TEST(GameHost, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
         window.turn({quitEvent()});
     }
     EXPECT_EQ(log.events, (std::vector<std::pair<char, int>>{{'b', 0}, {'e', 0}, {'k', 0}}));
-    eng::TouchDispatcher::shared().removeDelegate(&log);
-    game.shutdown();
 }
 
 // The loop itself: what is queued in SDL before it runs reaches the game through the translator,
 // and the loop returns 0 once the game ends (here the back key ends it).
-TEST(GameHost, TheWindowLoopTranslatesQueuedEventsAndEndsWithTheGame) {
-    TempDir dir;
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
-    TouchLog log;
+TEST_F(WindowGame, TheWindowLoopTranslatesQueuedEventsAndEndsWithTheGame) {
     runBackLogScene(log, true);
     game.advanceFrames(1);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -237,17 +227,10 @@ TEST(GameHost, TheWindowLoopTranslatesQueuedEventsAndEndsWithTheGame) {
     EXPECT_EQ(game.runWindow(), 0);
     EXPECT_TRUE(game.hasEnded());
     EXPECT_EQ(log.events, (std::vector<std::pair<char, int>>{{'b', 0}, {'e', 0}, {'k', 0}}));
-    eng::TouchDispatcher::shared().removeDelegate(&log);
-    game.shutdown();
 }
 
-TEST(GameHost, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
-    TempDir dir;
+TEST_F(WindowGame, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
     std::ofstream(dir.path + "screenshot-1.png") << "from an earlier run";
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
     {
         Window window{game};
         window.turn();
@@ -261,12 +244,7 @@ TEST(GameHost, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path + "screenshot-2.png"));
 }
 
-TEST(GameHost, AWindowCanTakeAScreenshot) {
-    TempDir dir;
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+TEST_F(WindowGame, AWindowCanTakeAScreenshot) {
     game.advanceFrames(2);
     std::string error;
     EXPECT_TRUE(game.shot(dir.path + "window.png", error)) << error;
