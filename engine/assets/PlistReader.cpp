@@ -324,8 +324,8 @@ struct Converter {
 
 } // namespace
 
-bool PlistReader::parseText(const std::string& text, PlistValue& out, std::string& error,
-                            const std::string& sourceName, int maxDepth, TooDeep tooDeep) {
+bool PlistReader::parseText(const std::string& text, PlistValue& out, std::string& error, const std::string& sourceName,
+                            int maxDepth, TooDeep tooDeep) {
     try {
         out = PlistValue();
         if (text.compare(0, 6, "bplist") == 0) {

@@ -3,9 +3,7 @@
 
 #include "assets/SpriteFrameCache.h"
 
-FighterParts* FighterParts::create(const char* frameName) {
-    return eng::createWithInit<FighterParts>(frameName);
-}
+FighterParts* FighterParts::create(const char* frameName) { return eng::createWithInit<FighterParts>(frameName); }
 
 bool FighterParts::init(const char* frameName) {
     if (!frameName) return false;

@@ -26,8 +26,8 @@ namespace {
 
 static ScreenRegistration registration("howto", [] { return HowToLayer2::scene(); });
 // Pushed over the title by its help button; back pops it.
-static ScreenRegistration help("howto.help", [] { return HowToLayer2::sceneWithPopScene(); },
-                               ScreenRegistry::Use::Inner);
+static ScreenRegistration help(
+    "howto.help", [] { return HowToLayer2::sceneWithPopScene(); }, ScreenRegistry::Use::Inner);
 
 constexpr float kStageWidth = 960, kStageHeight = 640;
 constexpr float kStageScale = 0.7f;
@@ -66,7 +66,8 @@ bool HowToLayer2::init() {
     setEnableBack(false);
     setTouchEnabled(true);
     scheduleUpdate();
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(this, &HowToLayer2::rival_move)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(this, &HowToLayer2::rival_move)));
     return true;
 }
 
@@ -243,7 +244,8 @@ void HowToLayer2::next_action() {
 void HowToLayer2::goto_play() {
     setTouchEnabled(false);
     setKeypadEnabled(false);
-    eng::Director::shared().replaceScene(eng::TransitionSplitRows::create(kSceneTransitionSeconds, PlayLayer2::scene()));
+    eng::Director::shared().replaceScene(
+        eng::TransitionSplitRows::create(kSceneTransitionSeconds, PlayLayer2::scene()));
 }
 
 void HowToLayer2::goto_back() {

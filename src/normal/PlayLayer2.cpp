@@ -495,7 +495,8 @@ void PlayLayer2::buttonGiveup(eng::Node*) {
 void PlayLayer2::giveup() {
     // Nothing is recorded: giving up discards the run.
     model_->stopSound();
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, ScreenRegistry::create("title")));
+    eng::Director::shared().replaceScene(
+        eng::TransitionFade::create(kSceneTransitionSeconds, ScreenRegistry::create("title")));
 }
 
 void PlayLayer2::finish() {

@@ -77,8 +77,8 @@ int ResultLayer2::bookRun() {
 void ResultLayer2::createShareTexts() {
     shareText_ = NormalText::formatInt("result2_tw_text", score_);
     // The store links are the product's, shared with the new-fighter reveal.
-    shareTextLinks_ = shareText_ + "\niOS: " + ProductSettings::kIosStoreLink + "\nAndroid: " +
-                      ProductSettings::kAndroidStoreLink;
+    shareTextLinks_ =
+        shareText_ + "\niOS: " + ProductSettings::kIosStoreLink + "\nAndroid: " + ProductSettings::kAndroidStoreLink;
 }
 
 void ResultLayer2::createButtonBar() {
@@ -256,7 +256,8 @@ void ResultLayer2::back() {
     if (demoLeft_) demoLeft_->setVisible(false);
     if (demoRight_) demoRight_->setVisible(false);
     model_->playSE(SE_CANCEL);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, ScreenRegistry::create("title")));
+    eng::Director::shared().replaceScene(
+        eng::TransitionFade::create(kSceneTransitionSeconds, ScreenRegistry::create("title")));
 }
 
 void ResultLayer2::buttonShare(eng::Node*) {

@@ -4,7 +4,6 @@
 #include "app/AppPlatform.h"
 #include "app/ProductSettings.h"
 
-
 PopupReview* PopupReview::create() { return eng::createWithInit<PopupReview>(); }
 
 void PopupReview::buttonYes(eng::Node* sender) {

@@ -138,12 +138,13 @@ TEST(PlistReaderTest, AShallowReadLeavesDeepContainersOutAndNamesTheKeyOfABadVal
     EXPECT_NE(error.find("nesting deeper than"), std::string::npos) << error;
 
     // A bad scalar is still refused in a shallow read, and the error says whose value it is.
-    const std::string bad = "<plist><dict><key>outer</key><dict><key>speed</key><real>fast</real></dict></dict></plist>";
+    const std::string bad =
+        "<plist><dict><key>outer</key><dict><key>speed</key><real>fast</real></dict></dict></plist>";
     EXPECT_FALSE(PlistReader::parseText(bad, v, error, "t"));
     EXPECT_NE(error.find("(the value of key \"speed\")"), std::string::npos) << error;
     EXPECT_EQ(error.find("outer"), std::string::npos) << "only the innermost key: " << error;
-    EXPECT_FALSE(PlistReader::parseText("<plist><dict><key>speed</key><real>fast</real></dict></plist>", v, error, "t", 1,
-                                        PlistReader::TooDeep::Skip));
+    EXPECT_FALSE(PlistReader::parseText("<plist><dict><key>speed</key><real>fast</real></dict></plist>", v, error, "t",
+                                        1, PlistReader::TooDeep::Skip));
 }
 
 TEST(PlistReaderTest, MutatedInputNeverCrashes) {

@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         GameBaseModel::setDisplay(960, 640, true, false, false, 1);
         ASSERT_TRUE(eng::SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(PINDOL_RESOURCES) +
-                                                                          "/texture/tex_ver2_UntitledSheet.plist"));
+                                                                            "/texture/tex_ver2_UntitledSheet.plist"));
         eng::FileUtils::shared()->setSearchPaths({std::string(PINDOL_RESOURCES) + "/se/"});
         stage_ = eng::Node::create();
         stage_->retain();

@@ -198,8 +198,9 @@ TEST_F(RevealTest, AfterAnOrdinaryBuildTheMomentCanBeShared) {
 
     tap(reveal->getShareButton()->getPosition());
     EXPECT_TRUE(played(SE_DECIDE));
-    const std::string text = std::string(LocalizedString("new_fighter_tw_text")) + "\niOS: " +
-                             ProductSettings::kIosStoreLink + "\nAndroid: " + ProductSettings::kAndroidStoreLink;
+    const std::string text = std::string(LocalizedString("new_fighter_tw_text")) +
+                             "\niOS: " + ProductSettings::kIosStoreLink +
+                             "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     const std::string path = eng::FileUtils::shared()->getWritablePath() + "screenshot.png";
     EXPECT_EQ(host.callsOf("ShareWithImage"), std::vector<std::string>{"ShareWithImage(" + text + "," + path + ")"});
 

@@ -13,10 +13,10 @@
 #include "core/TouchDispatcher.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
-#include "scene/Sprite.h"
 #include "platform/FileUtils.h"
 #include "platform/InputBindings.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
 #include "support/TestSandbox.h"
 

@@ -115,7 +115,8 @@ TEST_F(PopupTest, ReviewPromptsAskTheHost) {
     wait(0.4f);
     tap(kYes);
     wait(0.3f);
-    EXPECT_EQ(host.callsOf("OpenURL"), std::vector<std::string>{"OpenURL(" + std::string(ProductSettings::kStorePageUrl) + ")"});
+    EXPECT_EQ(host.callsOf("OpenURL"),
+              std::vector<std::string>{"OpenURL(" + std::string(ProductSettings::kStorePageUrl) + ")"});
     EXPECT_EQ(host.callsOf("ShowReviewAlert").size(), 1u);
 }
 
