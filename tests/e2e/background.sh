@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # The app sent to the background and back in the title world and in a fight: frozen frames, saved materials, reminders set and cleared.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
-PINDOL_E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" python3 - "$bin" "$out" <<'PY' || fail "background and foreground did not go as expected"
+python3 - "$bin" "$out" <<'PY' || fail "background and foreground did not go as expected"
 import json, os, sqlite3, subprocess, sys
 bin, out = sys.argv[1:3]
 sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])

@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # A real fight played by fingers on the pad and keys: beat a rival, lose to the next, and get paid on the result screen.
-set -euo pipefail
-bin="$(realpath "$1")"; out="$(realpath -m "$2")"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-lib="$(cd "$(dirname "$0")" && pwd)/lib"
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
 # The player reads the screen as a person would (where the keys are, where the two fighters
 # stand, what the score says) and plays by touches alone: walk up on the pad, keep punching,
 # answer a blue flash with a punch and a red one with a kick. After the first rival it lets go
 # of everything and loses. The run is the same every time (fixed seed and clock).
 play() {
-    PINDOL_E2E_LIB="$lib" python3 - "$bin" "$out" "$1" <<'P'
+    python3 - "$bin" "$out" "$1" <<'P'
 import json, os, sys
 sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
 from pindolgame import Game, P, all_nodes as nodes, centre, out  # the shared pipe driver and helpers

@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # A mining visit from the title world, the treasure an hour later, then the coin robot's first full pool.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
 save="$out/save"
 t0=1800000000
-lib="$(cd "$(dirname "$0")" && pwd)/lib"
 
 # 1. A first run makes the save; then the tutorial is marked done so the mining spot and the
 #    coin robot button are offered. A fresh site starts ready to dig.
@@ -105,7 +101,7 @@ def coins(store):
 P
 
 # 2. The visit: the mining spot, the roulette, the digging, the drill; back in the title world.
-PINDOL_E2E_LIB="$lib" python3 - "$bin" "$save" $((t0 + 10)) "$out" <<'P' || fail "the mining visit did not go as expected"
+python3 - "$bin" "$save" $((t0 + 10)) "$out" <<'P' || fail "the mining visit did not go as expected"
 import sys
 sys.path.insert(0, sys.argv[4])
 from play import *
@@ -188,7 +184,7 @@ P
 
 # 3. An hour later: the treasure is there; opening it credits its eight items. Then the coin
 #    robot, opened for the first time, fills its pool in a minute and GET pays out 1000 coins.
-PINDOL_E2E_LIB="$lib" python3 - "$bin" "$save" $((t0 + 10 + 3700)) "$out" <<'P' || fail "the treasure or the coin robot did not go as expected"
+python3 - "$bin" "$save" $((t0 + 10 + 3700)) "$out" <<'P' || fail "the treasure or the coin robot did not go as expected"
 import sys
 sys.path.insert(0, sys.argv[4])
 from play import *

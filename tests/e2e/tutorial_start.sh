@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # The tutorial from a fresh save: break the tree and the rock, build the first fighter, fight the guided fight, finish in the workshop.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
 # On the default 1136 x 640 canvas the field starts at (293, 5): the tutorial tree stands on
 # (513, 145), the rock on (788, 75) and the first rival on (623, 145), each by its bottom
@@ -65,7 +62,7 @@ S
 (cd "$out" && "$bin" --headless --save-dir "$out/save" --seed 7 --clock 1800000000 --script script.txt \
   > "$out/run.json" 2> "$out/run.err") || fail "run exited $? ($(tail -3 "$out/run.err"))"
 
-PINDOL_E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" python3 - "$out/run.json" <<'P' || fail "the tutorial did not go as expected"
+python3 - "$out/run.json" <<'P' || fail "the tutorial did not go as expected"
 import json, os, sys
 run = sys.argv[1]
 sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
