@@ -154,7 +154,10 @@ namespace {
 struct Converter {
     const std::string& text;
     const std::string& source;
+    int maxDepth = PlistReader::kMaxDepth;
+    bool skipTooDeep = false;
     std::string error;
+    bool keyNamed = false; // the error already says under which key it is
 
     int lineOf(ptrdiff_t offset) const {
         if (offset < 0) return 0;
@@ -217,9 +220,17 @@ struct Converter {
     }
 
     bool convert(pugi::xml_node n, PlistValue& out, int depth) {
-        if (depth > PlistReader::kMaxDepth)
-            return fail(n, "nesting deeper than " + std::to_string(PlistReader::kMaxDepth) + " levels");
         const char* name = n.name();
+        if (depth > maxDepth) {
+            // Skipping returns before looking inside, so no input makes this recurse further.
+            const bool container = !std::strcmp(name, "dict") || !std::strcmp(name, "array");
+            if (skipTooDeep && container) {
+                out = PlistValue();
+                return true;
+            }
+            if (!skipTooDeep || depth > PlistReader::kMaxDepth)
+                return fail(n, "nesting deeper than " + std::to_string(maxDepth) + " levels");
+        }
         if (!std::strcmp(name, "dict")) {
             out = PlistValue::makeDict();
             pugi::xml_node c = n.first_child();
@@ -243,7 +254,11 @@ struct Converter {
                 if (!v) return fail(c, "key \"" + key + "\" has no value");
                 if (!std::strcmp(v.name(), "key")) return fail(v, "key \"" + key + "\" has no value");
                 PlistValue value;
-                if (!convert(v, value, depth + 1)) return false;
+                if (!convert(v, value, depth + 1)) {
+                    if (!keyNamed) error += " (the value of key \"" + key + "\")";
+                    keyNamed = true;
+                    return false;
+                }
                 out.set(key, std::move(value));
                 c = v.next_sibling();
             }
@@ -309,8 +324,8 @@ struct Converter {
 
 } // namespace
 
-bool PlistReader::parseText(const std::string& text, PlistValue& out, std::string& error,
-                            const std::string& sourceName) {
+bool PlistReader::parseText(const std::string& text, PlistValue& out, std::string& error, const std::string& sourceName,
+                            int maxDepth, TooDeep tooDeep) {
     try {
         out = PlistValue();
         if (text.compare(0, 6, "bplist") == 0) {
@@ -324,7 +339,7 @@ bool PlistReader::parseText(const std::string& text, PlistValue& out, std::strin
         pugi::xml_document doc;
         pugi::xml_parse_result res =
             doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
-        Converter conv{text, sourceName, {}};
+        Converter conv{text, sourceName, std::max(1, std::min(maxDepth, int(kMaxDepth))), tooDeep == TooDeep::Skip, {}};
         if (!res) {
             int line = conv.lineOf(res.offset);
             error = sourceName + ": line " + std::to_string(line) + ": not well-formed XML (" + res.description() + ")";

@@ -77,9 +77,16 @@ public:
     // Files larger than this are refused.
     static constexpr size_t kMaxBytes = 64u << 20;
 
+    // What becomes of a dictionary or array nested deeper than maxDepth (the outermost value is
+    // at depth 1): the file is refused, or (for a reader that takes only the top levels) it is
+    // left out unread as a None value; scalars at any depth up to kMaxDepth are still read.
+    enum class TooDeep { Refuse, Skip };
+
     static bool parseFile(const std::string& path, PlistValue& out, std::string& error);
+    // An error inside a dictionary also names the key whose value is wrong.
     static bool parseText(const std::string& text, PlistValue& out, std::string& error,
-                          const std::string& sourceName = "plist");
+                          const std::string& sourceName = "plist", int maxDepth = kMaxDepth,
+                          TooDeep tooDeep = TooDeep::Refuse);
 };
 
 } // namespace eng

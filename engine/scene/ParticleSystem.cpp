@@ -1,16 +1,14 @@
 // Particle emitters read from standard particle .plist files: gravity and radius modes.
 #include "scene/ParticleSystem.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
+#include "assets/PlistReader.h"
 #include "base/Log.h"
 #include "render/Texture.h"
 #include "text/ResourceResolver.h"
@@ -33,21 +31,11 @@ uint32_t mix32(uint32_t x) {
     return x;
 }
 
-std::string trimmed(const char* text) {
-    std::string s(text ? text : "");
+std::string trimmed(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return std::string();
     size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
-}
-
-bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    const char* b = s.data();
-    const char* e = b + s.size();
-    if (*b == '+') ++b; // from_chars takes no leading plus
-    auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
 float clamp01(float v) { return std::max(0.0f, std::min(1.0f, v)); }
@@ -56,117 +44,122 @@ struct Fail {
     std::string why;
 };
 
+// The number fields of a config by their keys in the file; the whole-number ones (the count,
+// the emitter type and the blend factors) go to doubles that are rounded.
+struct ConfigFields {
+    std::map<std::string, double*> ints;
+    std::map<std::string, float*> floats;
+};
+
+ConfigFields fieldsOf(ParticleConfig& c, double& maxParticles, double& emitterType, double& blendSrc,
+                      double& blendDst) {
+    ConfigFields f;
+    f.ints = {{"maxParticles", &maxParticles},
+              {"emitterType", &emitterType},
+              {"blendFuncSource", &blendSrc},
+              {"blendFuncDestination", &blendDst}};
+    f.floats = {
+        {"duration", &c.duration},
+        {"angle", &c.angle},
+        {"angleVariance", &c.angleVariance},
+        {"speed", &c.speed},
+        {"speedVariance", &c.speedVariance},
+        {"gravityx", &c.gravity.x},
+        {"gravityy", &c.gravity.y},
+        {"radialAcceleration", &c.radialAccel},
+        {"radialAccelVariance", &c.radialAccelVariance},
+        {"radialAccelerationVariance", &c.radialAccelVariance},
+        {"tangentialAcceleration", &c.tangentialAccel},
+        {"tangentialAccelVariance", &c.tangentialAccelVariance},
+        {"tangentialAccelerationVariance", &c.tangentialAccelVariance},
+        {"particleLifespan", &c.lifespan},
+        {"particleLifespanVariance", &c.lifespanVariance},
+        {"startParticleSize", &c.startSize},
+        {"startParticleSizeVariance", &c.startSizeVariance},
+        {"finishParticleSize", &c.finishSize},
+        {"finishParticleSizeVariance", &c.finishSizeVariance},
+        {"rotationStart", &c.rotationStart},
+        {"rotationStartVariance", &c.rotationStartVariance},
+        {"rotationEnd", &c.rotationEnd},
+        {"rotationEndVariance", &c.rotationEndVariance},
+        {"startColorRed", &c.startColor.r},
+        {"startColorGreen", &c.startColor.g},
+        {"startColorBlue", &c.startColor.b},
+        {"startColorAlpha", &c.startColor.a},
+        {"startColorVarianceRed", &c.startColorVariance.r},
+        {"startColorVarianceGreen", &c.startColorVariance.g},
+        {"startColorVarianceBlue", &c.startColorVariance.b},
+        {"startColorVarianceAlpha", &c.startColorVariance.a},
+        {"finishColorRed", &c.finishColor.r},
+        {"finishColorGreen", &c.finishColor.g},
+        {"finishColorBlue", &c.finishColor.b},
+        {"finishColorAlpha", &c.finishColor.a},
+        {"finishColorVarianceRed", &c.finishColorVariance.r},
+        {"finishColorVarianceGreen", &c.finishColorVariance.g},
+        {"finishColorVarianceBlue", &c.finishColorVariance.b},
+        {"finishColorVarianceAlpha", &c.finishColorVariance.a},
+        {"sourcePositionx", &c.sourcePosition.x},
+        {"sourcePositiony", &c.sourcePosition.y},
+        {"sourcePositionVariancex", &c.sourcePositionVariance.x},
+        {"sourcePositionVariancey", &c.sourcePositionVariance.y},
+        {"emissionRate", &c.emissionRate},
+        {"maxRadius", &c.maxRadius},
+        {"maxRadiusVariance", &c.maxRadiusVariance},
+        {"minRadius", &c.minRadius},
+        {"minRadiusVariance", &c.minRadiusVariance},
+        {"rotatePerSecond", &c.rotatePerSecond},
+        {"rotatePerSecondVariance", &c.rotatePerSecondVariance},
+    };
+    return f;
+}
+
+// Reads one top-level entry into the config; throws Fail on a value that cannot be used.
+// Returns whether it was the particle count.
+bool readEntry(const std::string& key, const PlistValue& v, ParticleConfig& c, const ConfigFields& fields) {
+    if (key == "textureFileName") {
+        if (v.isString()) c.textureFileName = trimmed(v.text());
+        return false;
+    }
+    if (key == "textureImageData") {
+        c.hasTextureImageData = v.type() == PlistValue::Type::Data ? !v.text().empty() : !trimmed(v.text()).empty();
+        return false;
+    }
+    // Numbers come as reals, integers, booleans or strings that are wholly a number. A real or
+    // integer that is not a finite number spoils the file whatever its key.
+    double number = 0;
+    const bool isNumber = v.toNumber(number) && std::isfinite(number);
+    if (v.isNumber() && !isNumber) throw Fail{"value of '" + key + "' is not a number: " + v.asString()};
+    if (key == "rotationIsDir") {
+        if (isNumber) c.rotationIsDir = number != 0;
+        return false;
+    }
+    auto f = fields.floats.find(key);
+    auto i = fields.ints.find(key);
+    if (f == fields.floats.end() && i == fields.ints.end()) return false; // a key we have no use for
+    if (!isNumber) throw Fail{"value of '" + key + "' is not a number"};
+    if (std::fabs(number) > 1e9) throw Fail{"value of '" + key + "' is out of range"};
+    if (f != fields.floats.end()) *f->second = float(number);
+    if (i != fields.ints.end()) *i->second = std::round(number);
+    return key == "maxParticles";
+}
+
 } // namespace
 
 std::optional<ParticleConfig> parseParticlePlist(const std::string& xml) {
     try {
-        pugi::xml_document doc;
-        pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
-        if (!parsed) throw Fail{std::string("not XML: ") + parsed.description()};
-        pugi::xml_node dict = doc.child("plist").child("dict");
-        if (!dict) dict = doc.child("dict");
-        if (!dict) throw Fail{"no dictionary in the property list"};
+        // Only the top dictionary is read: a dictionary or array inside it is left out unread,
+        // so no input can make the reader recurse.
+        PlistValue root;
+        std::string error;
+        if (!PlistReader::parseText(xml, root, error, "particle", 1, PlistReader::TooDeep::Skip)) throw Fail{error};
+        if (!root.isDict()) throw Fail{"no dictionary in the property list"};
 
         ParticleConfig c;
         double maxParticles = 0, emitterType = 0, blendSrc = 770, blendDst = 771;
+        const ConfigFields fields = fieldsOf(c, maxParticles, emitterType, blendSrc, blendDst);
         bool sawMax = false;
-        const std::map<std::string, double*> ints = {
-            {"maxParticles", &maxParticles}, {"emitterType", &emitterType},
-            {"blendFuncSource", &blendSrc},  {"blendFuncDestination", &blendDst}};
-        const std::map<std::string, float*> floats = {
-            {"duration", &c.duration},
-            {"angle", &c.angle},
-            {"angleVariance", &c.angleVariance},
-            {"speed", &c.speed},
-            {"speedVariance", &c.speedVariance},
-            {"gravityx", &c.gravity.x},
-            {"gravityy", &c.gravity.y},
-            {"radialAcceleration", &c.radialAccel},
-            {"radialAccelVariance", &c.radialAccelVariance},
-            {"radialAccelerationVariance", &c.radialAccelVariance},
-            {"tangentialAcceleration", &c.tangentialAccel},
-            {"tangentialAccelVariance", &c.tangentialAccelVariance},
-            {"tangentialAccelerationVariance", &c.tangentialAccelVariance},
-            {"particleLifespan", &c.lifespan},
-            {"particleLifespanVariance", &c.lifespanVariance},
-            {"startParticleSize", &c.startSize},
-            {"startParticleSizeVariance", &c.startSizeVariance},
-            {"finishParticleSize", &c.finishSize},
-            {"finishParticleSizeVariance", &c.finishSizeVariance},
-            {"rotationStart", &c.rotationStart},
-            {"rotationStartVariance", &c.rotationStartVariance},
-            {"rotationEnd", &c.rotationEnd},
-            {"rotationEndVariance", &c.rotationEndVariance},
-            {"startColorRed", &c.startColor.r},
-            {"startColorGreen", &c.startColor.g},
-            {"startColorBlue", &c.startColor.b},
-            {"startColorAlpha", &c.startColor.a},
-            {"startColorVarianceRed", &c.startColorVariance.r},
-            {"startColorVarianceGreen", &c.startColorVariance.g},
-            {"startColorVarianceBlue", &c.startColorVariance.b},
-            {"startColorVarianceAlpha", &c.startColorVariance.a},
-            {"finishColorRed", &c.finishColor.r},
-            {"finishColorGreen", &c.finishColor.g},
-            {"finishColorBlue", &c.finishColor.b},
-            {"finishColorAlpha", &c.finishColor.a},
-            {"finishColorVarianceRed", &c.finishColorVariance.r},
-            {"finishColorVarianceGreen", &c.finishColorVariance.g},
-            {"finishColorVarianceBlue", &c.finishColorVariance.b},
-            {"finishColorVarianceAlpha", &c.finishColorVariance.a},
-            {"sourcePositionx", &c.sourcePosition.x},
-            {"sourcePositiony", &c.sourcePosition.y},
-            {"sourcePositionVariancex", &c.sourcePositionVariance.x},
-            {"sourcePositionVariancey", &c.sourcePositionVariance.y},
-            {"emissionRate", &c.emissionRate},
-            {"maxRadius", &c.maxRadius},
-            {"maxRadiusVariance", &c.maxRadiusVariance},
-            {"minRadius", &c.minRadius},
-            {"minRadiusVariance", &c.minRadiusVariance},
-            {"rotatePerSecond", &c.rotatePerSecond},
-            {"rotatePerSecondVariance", &c.rotatePerSecondVariance},
-        };
-
-        // The top dictionary is a flat run of <key> then value; nested values are skipped
-        // without being walked, so no input can make this recurse.
-        for (pugi::xml_node k = dict.first_child(); k; k = k.next_sibling()) {
-            if (k.type() != pugi::node_element || std::string(k.name()) != "key") continue;
-            pugi::xml_node v = k.next_sibling();
-            while (v && v.type() != pugi::node_element) v = v.next_sibling();
-            if (!v || std::string(v.name()) == "key") continue; // a key without a value
-            const std::string key = trimmed(k.child_value());
-            const std::string type = v.name();
-            const std::string text = trimmed(v.child_value());
-
-            if (key == "textureFileName") {
-                if (type == "string") c.textureFileName = text;
-                continue;
-            }
-            if (key == "textureImageData") {
-                c.hasTextureImageData = !text.empty();
-                continue;
-            }
-            double number = 0;
-            bool isNumber = false;
-            if (type == "true" || type == "false") {
-                number = type == "true" ? 1 : 0;
-                isNumber = true;
-            } else if (type == "real" || type == "integer" || type == "string") {
-                isNumber = parseNumber(text, number);
-                if (!isNumber && type != "string") throw Fail{"value of '" + key + "' is not a number: " + text};
-            }
-            if (key == "rotationIsDir") {
-                if (isNumber) c.rotationIsDir = number != 0;
-                continue;
-            }
-            auto f = floats.find(key);
-            auto i = ints.find(key);
-            if (f == floats.end() && i == ints.end()) continue; // a key we have no use for
-            if (!isNumber) throw Fail{"value of '" + key + "' is not a number"};
-            if (std::fabs(number) > 1e9) throw Fail{"value of '" + key + "' is out of range"};
-            if (f != floats.end()) *f->second = float(number);
-            if (i != ints.end()) *i->second = std::round(number);
-            if (key == "maxParticles") sawMax = true;
-        }
+        for (const PlistValue::Entry& e : root.entries())
+            if (readEntry(trimmed(e.first), e.second, c, fields)) sawMax = true;
 
         if (!sawMax || maxParticles < 1 || maxParticles > kMaxParticles)
             throw Fail{"maxParticles missing or outside 1.." + std::to_string(kMaxParticles)};
@@ -180,7 +173,7 @@ std::optional<ParticleConfig> parseParticlePlist(const std::string& xml) {
             c.emissionRate = c.lifespan > 0 ? float(c.maxParticles) / c.lifespan : float(c.maxParticles);
         return c;
     } catch (const Fail& f) {
-        logError("particle: " + f.why);
+        logError(f.why.compare(0, 9, "particle:") == 0 ? f.why : "particle: " + f.why);
     } catch (const std::exception& e) {
         logError(std::string("particle: cannot read the property list: ") + e.what());
     }

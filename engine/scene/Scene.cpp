@@ -7,6 +7,13 @@ namespace eng {
 
 Scene* Scene::create() { return createWithInit<Scene>(); }
 
+Scene* Scene::createWith(Node* layer) {
+    if (!layer) return nullptr;
+    Scene* s = create();
+    if (s) s->addChild(layer);
+    return s;
+}
+
 bool Scene::init() {
     if (!Node::init()) return false;
     setIgnoreAnchorPointForPosition(true);

@@ -10,6 +10,9 @@ namespace eng {
 class Scene : public Node {
 public:
     static Scene* create();
+    // A new scene holding the layer, the usual body of a screen's scene(); null (and the layer
+    // left to its pool) when the layer is null, so a failed create() passes straight through.
+    static Scene* createWith(Node* layer);
     bool init() override;
 };
 

@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "DesktopHost.h"
+#include "EventTranslator.h"
 #include "SdlTextInput.h"
 #include "action/ActionManager.h"
 #include "app/ScreenRegistry.h"
@@ -35,8 +36,6 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-// Controller buttons share the held-key sets with keyboard keys (which are never negative).
-constexpr int kPadSource = -1000;
 // Headless runs without --clock start at a fixed moment so that runs repeat exactly.
 constexpr double kDefaultVirtualEpoch = 1798761600.0; // 2027-01-01 00:00:00 UTC
 
@@ -322,115 +321,11 @@ void GameHost::handleKeyboard(int sdlKey, bool pressed) {
 
 int GameHost::runWindow() {
     using clock = std::chrono::steady_clock;
+    EventTranslator events(*this);
     auto last = clock::now();
-    std::map<SDL_FingerID, int> fingers;
-    bool mouseDown = false;
-    std::map<SDL_JoystickID, SDL_GameController*> pads;
-    auto toDesign = [&](float px, float py) { return eng::Director::shared().frameToDesign({px, py}); };
     while (!hasEnded()) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            // While an edit box edits, typing goes to it (Backspace erases rather than going back).
-            if (textInput_ && textInput_->handleEvent(e)) continue;
-            switch (e.type) {
-            case SDL_QUIT: eng::Director::shared().end(); break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    eng::Director::shared().setFrameSize(eng::Size(float(e.window.data1), float(e.window.data2)));
-                    int pw, ph;
-                    if (SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &pw, &ph) == 0)
-                        renderer_->setOutputSize(pw, ph);
-                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                    enterBackground();
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    enterForeground();
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    mouseDown = true;
-                    auto p = toDesign(float(e.button.x), float(e.button.y));
-                    touchDown(0, p.x, p.y);
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
-                    auto p = toDesign(float(e.motion.x), float(e.motion.y));
-                    touchMove(0, p.x, p.y);
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && mouseDown && e.button.which != SDL_TOUCH_MOUSEID) {
-                    mouseDown = false;
-                    auto p = toDesign(float(e.button.x), float(e.button.y));
-                    touchUp(0, p.x, p.y);
-                }
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                int w, h;
-                SDL_GetWindowSize(window_, &w, &h);
-                auto p = toDesign(e.tfinger.x * w, e.tfinger.y * h);
-                if (e.type == SDL_FINGERDOWN) {
-                    // As on a phone, a new finger takes the smallest id not held, so ids stay
-                    // small and never reach the held keys' ids. A finger seen down again keeps its
-                    // id (the dispatcher ends its lost touch).
-                    auto held = [&](int v) {
-                        for (auto& kv : fingers)
-                            if (kv.second == v) return true;
-                        return false;
-                    };
-                    auto known = fingers.find(e.tfinger.fingerId);
-                    int id = known != fingers.end() ? known->second : 1;
-                    if (known == fingers.end())
-                        while (held(id)) ++id;
-                    fingers[e.tfinger.fingerId] = id;
-                    touchDown(id, p.x, p.y);
-                } else if (fingers.count(e.tfinger.fingerId)) {
-                    int id = fingers[e.tfinger.fingerId];
-                    if (e.type == SDL_FINGERMOTION) touchMove(id, p.x, p.y);
-                    else {
-                        touchUp(id, p.x, p.y);
-                        fingers.erase(e.tfinger.fingerId);
-                    }
-                }
-                break;
-            }
-            case SDL_KEYDOWN:
-                if (!e.key.repeat) handleKeyboard(e.key.keysym.sym, true);
-                break;
-            case SDL_KEYUP: handleKeyboard(e.key.keysym.sym, false); break;
-            case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
-                    pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
-                break;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                if (pads.count(e.cdevice.which)) {
-                    SDL_GameControllerClose(pads[e.cdevice.which]);
-                    pads.erase(e.cdevice.which);
-                }
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: {
-                bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-                switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: holdKey(eng::BoundKey::Left, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: holdKey(eng::BoundKey::Right, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: holdKey(eng::BoundKey::Up, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: holdKey(eng::BoundKey::Down, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_A: holdKey(eng::BoundKey::A, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_B: holdKey(eng::BoundKey::B, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_BACK:
-                    if (down) eng::Director::shared().queueBackKey();
-                    break;
-                default: break;
-                }
-                break;
-            }
-            default: break;
-            }
-        }
+        while (SDL_PollEvent(&e)) events.handle(e);
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -441,6 +336,5 @@ int GameHost::runWindow() {
         float spent = std::chrono::duration<float>(clock::now() - now).count();
         if (spent < 1.0f / 60.0f) SDL_Delay(Uint32((1.0f / 60.0f - spent) * 1000.0f));
     }
-    for (auto& kv : pads) SDL_GameControllerClose(kv.second);
     return 0;
 }

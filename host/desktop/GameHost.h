@@ -33,6 +33,7 @@ public:
     // Sets everything up and launches the game; false (with a logged reason) when it cannot.
     bool start();
     // The window's event loop, until the window closes or the game ends. Returns the exit status.
+    // Each event goes through an EventTranslator.
     int runWindow();
     void shutdown();
 
@@ -61,6 +62,9 @@ public:
     const Options& options() const { return options_; }
 
 private:
+    // Reaches the keyboard handling, the window and the text input.
+    friend class EventTranslator;
+
     void stepOneFrame(float dt);
     bool setUpRendering();
     void handleKeyboard(int sdlKey, bool pressed);

@@ -10,13 +10,13 @@
 #include "assets/AnimationCache.h"
 #include "assets/SpriteFrameCache.h"
 #include "core/Director.h"
-#include "hub/TitleLayer2.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionFade.h"
+#include "ui/SceneTransition.h"
 
 #include <string>
 
@@ -27,18 +27,12 @@ const char* const kNoticeText = "(C) quorbelstane";
 } // namespace
 
 eng::Scene* openTitleForVersion(int version) {
-    if (version == 1) return TitleLayer2::scene();
+    if (version == 1) return ScreenRegistry::create("title");
     // The version-1 title opens here once it exists; until then an empty scene stands for it.
     return eng::Scene::create();
 }
 
-eng::Scene* IntroLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    IntroLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* IntroLayer::scene() { return eng::Scene::createWith(create()); }
 
 IntroLayer* IntroLayer::create() { return eng::createWithInit<IntroLayer>(); }
 
@@ -107,5 +101,5 @@ void IntroLayer::showNext() {
     if (!start.empty() && ScreenRegistry::has(start)) next = ScreenRegistry::create(start);
     if (!next) next = openTitleForVersion(GameModel::sharedInstance()->getGameVersion());
     if (!next) return;
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, next));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, next));
 }

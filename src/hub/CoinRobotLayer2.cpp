@@ -25,20 +25,13 @@
 #include "ui/GameModelButtons.h"
 #include "ui/LabelCoin.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 #include "ui/TapSprite.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace {
 
-eng::Scene* coinRobotScene() {
-    eng::Scene* s = eng::Scene::create();
-    CoinRobotLayer2* layer = CoinRobotLayer2::create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
-
-static ScreenRegistration registration("coinrobot", [] { return coinRobotScene(); });
+static ScreenRegistration registration("coinrobot", [] { return eng::Scene::createWith(CoinRobotLayer2::create()); });
 
 const eng::Color3B kFillColor(255, 220, 0);
 const eng::Color3B kFillBlink(255, 255, 180);
@@ -62,7 +55,7 @@ CoinRobotLayer2* CoinRobotLayer2::create() { return eng::createWithInit<CoinRobo
 
 bool CoinRobotLayer2::init() {
     if (!BaseBaseLayer::init()) return false;
-    const int w = GameBaseModel::getGameWidth(), h = GameBaseModel::getGameHeight();
+    const int w = GameBaseModel::getGameWidth();
 
     game_ = model_->getGame2();
     robot_ = game_->getCoinRobot();
@@ -72,6 +65,32 @@ bool CoinRobotLayer2::init() {
     cartWidth_ = 120;
     cartHeight_ = 80;
 
+    createScenery();
+    createCoins();
+    createCoinLabel();
+    createCart();
+    createBackArrow();
+    createGetButton();
+    createLevelControls();
+
+    if (robot_->isPoolMax())
+        pausePool();
+    else
+        resumePool();
+
+    renewCart();
+    renewMaxLabel();
+    renewLevel();
+    renewLvButton();
+    scheduleUpdate();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up pieces
+
+void CoinRobotLayer2::createScenery() {
+    const int w = GameBaseModel::getGameWidth(), h = GameBaseModel::getGameHeight();
     // Scenery: hills under a blue sky, the earth below a black line.
     eng::Sprite* hills = eng::Sprite::createWithSpriteFrameName("bg1_2");
     hills->setAnchorPoint(eng::Vec2(0.5f, 0));
@@ -87,7 +106,9 @@ bool CoinRobotLayer2::init() {
     eng::LayerColor* line = rectangle(eng::Color3B::black(), float(w), 6, eng::Vec2(0.5f, 0));
     line->setPosition(float(w / 2), 150);
     addChild(line, -10);
+}
 
+void CoinRobotLayer2::createCoins() {
     coins_.reserve(kCoinCount);
     for (int i = 0; i < kCoinCount; ++i) {
         eng::Sprite* coin = eng::Sprite::createWithSpriteFrameName("icon_shop");
@@ -95,12 +116,18 @@ bool CoinRobotLayer2::init() {
         addChild(coin, -50);
         coins_.push_back(coin);
     }
+}
 
+void CoinRobotLayer2::createCoinLabel() {
+    const int h = GameBaseModel::getGameHeight();
     coinLabel_ = LabelCoin::create(game_->getCoin(), false);
     coinLabel_->setAnchorPoint(eng::Vec2(0, 1));
     coinLabel_->setPosition(10, float(h - 10));
     addChild(coinLabel_);
+}
 
+void CoinRobotLayer2::createCart() {
+    const int w = GameBaseModel::getGameWidth();
     cart_ = eng::Node::create();
     cart_->setPosition(float(w / 2), kCartY);
     addChild(cart_);
@@ -123,7 +150,10 @@ bool CoinRobotLayer2::init() {
     getEffect_ = eng::Sprite::createWithSpriteFrameName("coin_get_effect");
     getEffect_->setVisible(false);
     addChild(getEffect_, 20);
+}
 
+void CoinRobotLayer2::createBackArrow() {
+    const int h = GameBaseModel::getGameHeight();
     backArrow_ = TapSprite::createWithSpriteFrameName("bt_next");
     backArrow_->setFlipX(true);
     backArrow_->setAnchorPoint(eng::Vec2(0, 0.5f));
@@ -133,7 +163,10 @@ bool CoinRobotLayer2::init() {
         eng::DelayTime::create(3), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)),
         eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)))));
     addChild(backArrow_);
+}
 
+void CoinRobotLayer2::createGetButton() {
+    const int w = GameBaseModel::getGameWidth();
     getButton_ = GameModelButtons::createButton(GameModelButtons::createMainButtonSprite(), 360, 130, this,
                                                 &CoinRobotLayer2::buttonGet);
     getButton_->setPosition(float(w / 2), 75);
@@ -149,7 +182,10 @@ bool CoinRobotLayer2::init() {
     maxLabel_->setColor(eng::Color3B::black());
     maxLabel_->setPosition(180, 22);
     getButton_->addChild(maxLabel_);
+}
 
+void CoinRobotLayer2::createLevelControls() {
+    const int w = GameBaseModel::getGameWidth();
     levelBar_ = rectangle(eng::Color3B::white(), 240, 20, eng::Vec2(0, 1));
     levelBar_->setPosition(float(w - 250), 140);
     addChild(levelBar_);
@@ -172,18 +208,6 @@ bool CoinRobotLayer2::init() {
     costLabel_ = LabelCoin::create(2500, false);
     costLabel_->setPosition(120, 35);
     levelUpButton_->addChild(costLabel_);
-
-    if (robot_->isPoolMax())
-        pausePool();
-    else
-        resumePool();
-
-    renewCart();
-    renewMaxLabel();
-    renewLevel();
-    renewLvButton();
-    scheduleUpdate();
-    return true;
 }
 
 void CoinRobotLayer2::onEnter() { BaseBaseLayer::onEnter(); }
@@ -368,5 +392,5 @@ void CoinRobotLayer2::touchBack(eng::Node*) { back(); }
 void CoinRobotLayer2::back() {
     model_->playSE(SE_DECIDE);
     eng::Scene* next = TitleLayer2::scene();
-    if (next) eng::Director::shared().replaceScene(eng::TransitionSlideInL::create(0.8f, next));
+    if (next) eng::Director::shared().replaceScene(eng::TransitionSlideInL::create(kSceneTransitionSeconds, next));
 }

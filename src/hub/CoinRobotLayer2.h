@@ -76,6 +76,14 @@ public:
     int getCaughtCount() const { return caught_; }
 
 private:
+    // Set-up steps of init, in drawing order.
+    void createScenery();
+    void createCoins();
+    void createCoinLabel();
+    void createCart(); // with the catch flash above it
+    void createBackArrow();
+    void createGetButton();
+    void createLevelControls();
     void renewMaxLabel();
 
     Game2* game_ = nullptr;

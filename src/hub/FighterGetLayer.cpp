@@ -7,6 +7,7 @@
 #include "action/ActionInterval.h"
 #include "app/AppPlatform.h"
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
 #include "model/FighterList.h"
@@ -20,21 +21,9 @@
 #include "ui/GameUtilityWidgets.h"
 #include "ui/QSControlButton.h"
 
-const char* const FighterGetLayer::kIosStoreLink = "https://apps.apple.com/app/pindol/id6470000000";
-const char* const FighterGetLayer::kAndroidStoreLink =
-    "https://play.google.com/store/apps/details?id=jp.quorbelstane.app.pindol";
-
 namespace {
 
-eng::Scene* revealScene() {
-    eng::Scene* s = eng::Scene::create();
-    FighterGetLayer* layer = FighterGetLayer::create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
-
-static ScreenRegistration registration("reveal", [] { return revealScene(); });
+static ScreenRegistration registration("reveal", [] { return eng::Scene::createWith(FighterGetLayer::create()); });
 
 } // namespace
 
@@ -64,8 +53,8 @@ bool FighterGetLayer::init() {
     addChild(shareButton_);
     sharePoint_ = shareButton_->getPosition();
 
-    shareText_ = std::string(LocalizedString("new_fighter_tw_text")) + "\niOS: " + kIosStoreLink +
-                 "\nAndroid: " + kAndroidStoreLink;
+    shareText_ = std::string(LocalizedString("new_fighter_tw_text")) + "\niOS: " + ProductSettings::kIosStoreLink +
+                 "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     return true;
 }
 

@@ -31,13 +31,7 @@ constexpr int kCellSpacingY = 110;
 
 } // namespace
 
-eng::Scene* ItemLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    ItemLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* ItemLayer2::scene() { return eng::Scene::createWith(create()); }
 
 ItemLayer2* ItemLayer2::create() { return eng::createWithInit<ItemLayer2>(); }
 

@@ -34,6 +34,7 @@
 #include "ui/PopupMiniLayer.h"
 #include "ui/PopupOk.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 
 namespace {
 
@@ -68,13 +69,7 @@ const int MiningLayer2::kBurial[4][6] = {
     {3, 3, 2, 2, 1, 1},
 };
 
-eng::Scene* MiningLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    MiningLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* MiningLayer2::scene() { return eng::Scene::createWith(create()); }
 
 MiningLayer2* MiningLayer2::create() { return eng::createWithInit<MiningLayer2>(); }
 
@@ -573,7 +568,7 @@ void MiningLayer2::back() {
     model_->playSE(SE_CANCEL);
     setTouchEnabled(false);
     eng::Scene* next = TitleLayer2::scene();
-    if (next) eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, next));
+    if (next) eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, next));
 }
 
 // ---------------------------------------------------------------- state access

@@ -36,6 +36,7 @@
 #include "ui/LabelCoin.h"
 #include "ui/PopupLayer.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace {
@@ -79,13 +80,7 @@ std::string format(const char* fmt, int a, int b) {
 
 } // namespace
 
-eng::Scene* PowerupLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    PowerupLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* PowerupLayer2::scene() { return eng::Scene::createWith(create()); }
 
 PowerupLayer2* PowerupLayer2::create() { return eng::createWithInit<PowerupLayer2>(); }
 
@@ -112,10 +107,39 @@ bool PowerupLayer2::init() {
     coinLabel_->setPosition(float(width / 2), float(height - 125));
     addChild(coinLabel_);
 
+    createStrip();
+    createStatusPanel();
+    createMenuButtons();
+    createMakeButton();
+    createBuildPopup();
+
+    if (game_->isTutorialMode(Game2TutorialModeBuild)) {
+        tutorial_goto_make();
+    } else if (game_->isTutorialMode(Game2TutorialModePowerup)) {
+        game_->setTutorialMode(Game2TutorialModeDone);
+        game_->getObjectList()->recoveryAllStamina();
+        tutorial_goto_lvup();
+    }
+
+    setTouchEnabled(true);
+    stopMenu(fighterList_->getFighterID(), false);
+    selectMenu(fighterList_->getFighterID(), false);
+    renew();
+    return true;
+}
+
+void PowerupLayer2::createStrip() {
+    const int width = GameBaseModel::getGameWidth();
     strip_ = eng::Node::create();
     strip_->setPosition(float(width / 2), 0);
     addChild(strip_);
 
+    createSelectionFrame();
+    createFighters();
+}
+
+void PowerupLayer2::createSelectionFrame() {
+    const int height = GameBaseModel::getGameHeight();
     frame_ = eng::Node::create();
     frame_->setContentSize(eng::Size(float(kFrameWidth), float(kFrameHeight)));
     frame_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
@@ -134,7 +158,10 @@ bool PowerupLayer2::init() {
     frame_->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::ScaleTo::create(0.5f, 1.06f), eng::ScaleTo::create(0.5f, 1.0f))));
     strip_->addChild(frame_);
+}
 
+void PowerupLayer2::createFighters() {
+    const int height = GameBaseModel::getGameHeight();
     for (int i = 0; i < fighterMax_; ++i) {
         FighterBase* fighter = Fighter2::create(i);
         fighters_.push_back(fighter);
@@ -147,9 +174,10 @@ bool PowerupLayer2::init() {
             fighter->addChild(lock, 0, kLockTag);
         }
     }
+}
 
-    createStatusPanel();
-
+void PowerupLayer2::createMenuButtons() {
+    const int width = GameBaseModel::getGameWidth();
     QSControlButton* myapp = GameModelButtons::createMenuButton("icon_app", LocalizedString("bt_logo_myapp"), this,
                                                                 &PowerupLayer2::buttonMyapp);
     myapp->setAnchorPoint(eng::Vec2(0, 0));
@@ -161,23 +189,6 @@ bool PowerupLayer2::init() {
     item->setAnchorPoint(eng::Vec2(1, 0));
     item->setPosition(float(width - 10), 10);
     addChild(item);
-
-    createMakeButton();
-    createBuildPopup();
-
-    if (game_->isTutorialMode(Game2TutorialModeBuild)) {
-        tutorial_goto_make();
-    } else if (game_->isTutorialMode(Game2TutorialModePowerup)) {
-        game_->setTutorialMode(Game2TutorialModeDone);
-        game_->getObjectList()->recoveryAllStamina();
-        tutorial_goto_lvup();
-    }
-
-    setTouchEnabled(true);
-    stopMenu(fighterList_->getFighterID(), false);
-    selectMenu(fighterList_->getFighterID(), false);
-    renew();
-    return true;
 }
 
 void PowerupLayer2::createStatusPanel() {
@@ -508,9 +519,8 @@ void PowerupLayer2::buttonMakeYes(eng::Ref*) {
     selectMenu(current_, false);
     if (game_->isTutorialMode(Game2TutorialModeBuild)) game_->setTutorialMode(Game2TutorialModeFight);
 
-    eng::Scene* reveal = eng::Scene::create();
-    reveal->addChild(FighterGetLayer::create());
-    eng::Director::shared().pushScene(eng::TransitionFade::create(1.5f, reveal, kWhite));
+    if (eng::Scene* reveal = eng::Scene::createWith(FighterGetLayer::create()))
+        eng::Director::shared().pushScene(eng::TransitionFade::create(1.5f, reveal, kWhite));
 }
 
 void PowerupLayer2::buttonItem(eng::Ref*) {
@@ -527,7 +537,7 @@ void PowerupLayer2::buttonMyapp(eng::Ref*) {
 void PowerupLayer2::back() {
     model_->playSE(SE_CANCEL);
     if (eng::Scene* title = TitleLayer2::scene())
-        eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, title));
+        eng::Director::shared().replaceScene(eng::TransitionFade::create(kSceneTransitionSeconds, title));
 }
 
 // --- tutorial

@@ -112,7 +112,13 @@ private:
     static int clampStatus(int s) { return s <= 0 ? 0 : 1; }
     static int clampSlot(int k) { return k < 0 ? 0 : (k >= kMaterialSlots ? kMaterialSlots - 1 : k); }
     FighterModel* currentModel() const;
+    // Set-up steps of init, in drawing order. The strip holds the selection frame and the
+    // roster's fighters side by side; swiping moves it.
+    void createStrip();
+    void createSelectionFrame();
+    void createFighters();
     void createStatusPanel();
+    void createMenuButtons(); // "more apps" and the item list
     void createMakeButton();
     void createBuildPopup();
     // A button that shows its own colour when disabled (the screen tints it itself).

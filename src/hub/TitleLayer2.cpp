@@ -11,6 +11,7 @@
 #include "app/AppPlatform.h"
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "base/Log.h"
 #include "core/Director.h"
@@ -21,8 +22,6 @@
 #include "hub/PowerupLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
-#include "normal/HowToLayer2.h"
-#include "normal/PlayLayer2.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
@@ -39,6 +38,7 @@
 #include "ui/PopupReview.h"
 #include "ui/PopupReview2.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 #include "ui/TapSprite.h"
 #include "widgets/Menu.h"
 #include "widgets/MenuItemSprite.h"
@@ -46,8 +46,6 @@
 #include "widgets/Scale9Sprite.h"
 
 const char* const TitleLayer2::kVersionText = "Ver2.38";
-const char* const TitleLayer2::kLeaderboardId = "jp.quorbelstane.app.pindol.leaderboard.ver2";
-const char* const TitleLayer2::kGameServiceName = "Google Play Game Service";
 const char* const TitleLayer2::kBattleComingKey = "title_battle_coming";
 
 bool TitleLayer2::logoShown_ = false;
@@ -59,7 +57,6 @@ static ScreenRegistration registration("title", [] { return TitleLayer2::scene()
 constexpr float kFieldWidth = 550;
 constexpr float kCellWidth = 110;
 constexpr float kCellHeight = 70;
-constexpr float kTransitionSeconds = 0.8f;
 constexpr int kHitSoundTicks = 15;
 constexpr float kPickRadius = 60;
 constexpr float kItemRadius = 10;
@@ -85,18 +82,12 @@ eng::Vec2 corner() {
 
 // Replaces the running scene through `T`, when there is a scene to go to.
 template <class T> void replaceThrough(eng::Scene* next) {
-    if (next) eng::Director::shared().replaceScene(T::create(kTransitionSeconds, next));
+    if (next) eng::Director::shared().replaceScene(T::create(kSceneTransitionSeconds, next));
 }
 
 } // namespace
 
-eng::Scene* TitleLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    TitleLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* TitleLayer2::scene() { return eng::Scene::createWith(create()); }
 
 TitleLayer2* TitleLayer2::create() { return eng::createWithInit<TitleLayer2>(); }
 
@@ -142,7 +133,7 @@ bool TitleLayer2::init() {
 
     startTutorial();
 
-    loginAlert_ = formatText("leaderboard_logging", kGameServiceName);
+    loginAlert_ = formatText("leaderboard_logging", ProductSettings::kGameServiceName);
 
     setEnableBack(false);
     setTouchEnabled(true);
@@ -515,10 +506,10 @@ void TitleLayer2::touchFighter(ObjectSprite* sprite) {
     model_->playSE(SE_SELECT);
     objectList_->recycleStamina(sprite->getStaminaID());
     if (model_->isHowto()) {
-        replaceThrough<eng::TransitionSplitRows>(PlayLayer2::scene());
+        replaceThrough<eng::TransitionSplitRows>(ScreenRegistry::create("play"));
     } else {
         model_->doHowto();
-        replaceThrough<eng::TransitionFadeTR>(HowToLayer2::scene());
+        replaceThrough<eng::TransitionFadeTR>(ScreenRegistry::create("howto"));
     }
 }
 
@@ -672,8 +663,8 @@ void TitleLayer2::buttonHelp(eng::Ref*) {
     if (!model_->isEnableButton()) return;
     model_->doButtonGuard();
     model_->playSE(SE_DECIDE);
-    if (eng::Scene* howto = HowToLayer2::sceneWithPopScene())
-        eng::Director::shared().pushScene(eng::TransitionFadeTR::create(kTransitionSeconds, howto));
+    if (eng::Scene* howto = ScreenRegistry::create("howto.help"))
+        eng::Director::shared().pushScene(eng::TransitionFadeTR::create(kSceneTransitionSeconds, howto));
 }
 
 void TitleLayer2::buttonSound(eng::Ref*) {
@@ -696,7 +687,7 @@ void TitleLayer2::buttonNotify(eng::Ref*) {
 void TitleLayer2::buttonReview(eng::Ref*) {
     if (!model_->isEnableButton()) return;
     model_->doButtonGuard();
-    AppPlatform::OpenURL(PopupReview::kStorePageUrl);
+    AppPlatform::OpenURL(ProductSettings::kStorePageUrl);
 }
 
 int TitleLayer2::rankingScore(int highScore, bool recordsCorrect) {
@@ -711,7 +702,7 @@ void TitleLayer2::buttonRanking(eng::Ref*) {
         AppPlatform::LoginLeaderBoard();
         return;
     }
-    AppPlatform::SendScore(kLeaderboardId, rankingScore(game_->getHighScore(), game_->isCorrectAll()));
+    AppPlatform::SendScore(ProductSettings::kLeaderboardId, rankingScore(game_->getHighScore(), game_->isCorrectAll()));
     scorePopup_->setCustomText(LocalizedString("sending_scores"), eng::TextHAlignment::Center);
     scorePopup_->showPopup(this);
     runAction(eng::Sequence::create(eng::DelayTime::create(3.5f), eng::CallFunc::create(this, &TitleLayer2::hidePopup),
@@ -721,7 +712,7 @@ void TitleLayer2::buttonRanking(eng::Ref*) {
 
 void TitleLayer2::hidePopup() { scorePopup_->hidePopup(); }
 
-void TitleLayer2::showRanking() { AppPlatform::ShowLeaderBoard(kLeaderboardId); }
+void TitleLayer2::showRanking() { AppPlatform::ShowLeaderBoard(ProductSettings::kLeaderboardId); }
 
 void TitleLayer2::buttonPowerup(eng::Ref*) {
     model_->playSE(SE_DECIDE);
@@ -740,11 +731,7 @@ void TitleLayer2::buttonBattleMode(eng::Node*) {
 
 void TitleLayer2::buttonCoinRobot(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    eng::Scene* scene = eng::Scene::create();
-    CoinRobotLayer2* robot = CoinRobotLayer2::create();
-    if (!scene || !robot) return;
-    scene->addChild(robot);
-    replaceThrough<eng::TransitionSlideInR>(scene);
+    replaceThrough<eng::TransitionSlideInR>(eng::Scene::createWith(CoinRobotLayer2::create()));
 }
 
 void TitleLayer2::renew() {

@@ -11,26 +11,20 @@
 #include "normal/Fighter07.h"
 #include "normal/Fighter08.h"
 #include "normal/Fighter09.h"
+#include "normal/FighterParts.h" // a failed init destroys the parts list here
 
 FighterBase* Fighter2::create(int type) {
-    FighterBase* fighter = nullptr;
     switch (type) {
-    case 0: fighter = new Fighter00(); break;
-    case 1: fighter = new Fighter01(); break;
-    case 2: fighter = new Fighter02(); break;
-    case 3: fighter = new Fighter03(); break;
-    case 4: fighter = new Fighter04(); break;
-    case 5: fighter = new Fighter05(); break;
-    case 6: fighter = new Fighter06(); break;
-    case 7: fighter = new Fighter07(); break;
-    case 8: fighter = new Fighter08(); break;
-    case 9: fighter = new Fighter09(); break;
+    case 0: return eng::createWithInit<Fighter00>();
+    case 1: return eng::createWithInit<Fighter01>();
+    case 2: return eng::createWithInit<Fighter02>();
+    case 3: return eng::createWithInit<Fighter03>();
+    case 4: return eng::createWithInit<Fighter04>();
+    case 5: return eng::createWithInit<Fighter05>();
+    case 6: return eng::createWithInit<Fighter06>();
+    case 7: return eng::createWithInit<Fighter07>();
+    case 8: return eng::createWithInit<Fighter08>();
+    case 9: return eng::createWithInit<Fighter09>();
     default: return nullptr;
     }
-    if (!fighter->init()) {
-        fighter->release();
-        return nullptr;
-    }
-    fighter->autorelease();
-    return fighter;
 }

@@ -27,9 +27,7 @@ constexpr float kGravity = 0.98f;
 
 } // namespace
 
-FighterBase::~FighterBase() {
-    for (FighterParts* p : parts_) p->release();
-}
+FighterBase::~FighterBase() = default;
 
 bool FighterBase::init() {
     if (!eng::Node::init()) return false;
@@ -73,8 +71,7 @@ void FighterBase::setting(FighterOwner* owner, int direction, double hp, double 
 
 void FighterBase::addParts(FighterParts* part) {
     if (!part) return;
-    part->retain();
-    parts_.push_back(part);
+    parts_.emplace_back(part);
     addChild(part);
 }
 

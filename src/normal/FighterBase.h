@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "model/GameModel.h"
 #include "scene/Node.h"
 
@@ -176,7 +177,7 @@ protected:
 
     GameModel* model_ = nullptr;
     FighterOwner* owner_ = nullptr;
-    std::vector<FighterParts*> parts_; // drawing order; each retained while listed
+    std::vector<eng::RefPtr<FighterParts>> parts_; // drawing order
     FighterParts* bodyParts_ = nullptr;
     FighterParts* headParts_ = nullptr;
     FighterParts* armParts_ = nullptr;

@@ -3,15 +3,7 @@
 
 #include "assets/SpriteFrameCache.h"
 
-FighterParts* FighterParts::create(const char* frameName) {
-    FighterParts* part = new FighterParts();
-    if (!part->init(frameName)) {
-        part->release();
-        return nullptr;
-    }
-    part->autorelease();
-    return part;
-}
+FighterParts* FighterParts::create(const char* frameName) { return eng::createWithInit<FighterParts>(frameName); }
 
 bool FighterParts::init(const char* frameName) {
     if (!frameName) return false;

@@ -20,25 +20,22 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionSplitRows.h"
+#include "ui/SceneTransition.h"
 
 namespace {
 
 static ScreenRegistration registration("howto", [] { return HowToLayer2::scene(); });
+// Pushed over the title by its help button; back pops it.
+static ScreenRegistration help(
+    "howto.help", [] { return HowToLayer2::sceneWithPopScene(); }, ScreenRegistry::Use::Inner);
 
 constexpr float kStageWidth = 960, kStageHeight = 640;
 constexpr float kStageScale = 0.7f;
 constexpr float kFingerRise = 185;
 
-eng::Scene* wrap(HowToLayer2* layer) {
-    eng::Scene* s = eng::Scene::create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
-
 } // namespace
 
-eng::Scene* HowToLayer2::scene() { return wrap(create()); }
+eng::Scene* HowToLayer2::scene() { return eng::Scene::createWith(create()); }
 
 eng::Scene* HowToLayer2::sceneWithPopScene() {
     HowToLayer2* layer = create();
@@ -46,7 +43,7 @@ eng::Scene* HowToLayer2::sceneWithPopScene() {
         layer->setFromHelp(true);
         layer->setEnableBack(true);
     }
-    return wrap(layer);
+    return eng::Scene::createWith(layer);
 }
 
 HowToLayer2* HowToLayer2::create() { return eng::createWithInit<HowToLayer2>(); }
@@ -61,7 +58,25 @@ bool HowToLayer2::init() {
     const int H = GameBaseModel::getGameHeight();
 
     addChild(eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), float(W), float(H)));
+    createTexts();
+    createStage();
+    if (!createFighters()) return false;
+    createFingers();
 
+    setEnableBack(false);
+    setTouchEnabled(true);
+    scheduleUpdate();
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(this, &HowToLayer2::rival_move)));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up pieces
+
+void HowToLayer2::createTexts() {
+    const int W = GameBaseModel::getGameWidth();
+    const int H = GameBaseModel::getGameHeight();
     eng::Sprite* title = eng::Sprite::createWithSpriteFrameName(LocalizedString("howto_logo"));
     title->setPosition(float(W / 2), float(H - 50));
     addChild(title, 10);
@@ -74,7 +89,11 @@ bool HowToLayer2::init() {
     // The text hangs from below the stage; each language's text is written to fit that band in
     // two lines at this size.
     addChild(explain);
+}
 
+void HowToLayer2::createStage() {
+    const int W = GameBaseModel::getGameWidth();
+    const int H = GameBaseModel::getGameHeight();
     // The stage: the play screen in miniature, ground, sky and the two keys.
     stage_ = eng::Layer::create();
     stage_->setContentSize(eng::Size(kStageWidth, kStageHeight));
@@ -104,7 +123,9 @@ bool HowToLayer2::init() {
         text->setPosition(ks.width / 2, ks.height - 20);
         c.key->addChild(text);
     }
+}
 
+bool HowToLayer2::createFighters() {
     player_ = Fighter2::create(0);
     rival_ = Fighter2::create(0);
     if (!player_ || !rival_) return false;
@@ -116,7 +137,11 @@ bool HowToLayer2::init() {
     rival_->setPosition(840, 340);
     rival_->reset();
     stage_->addChild(rival_);
+    return true;
+}
 
+void HowToLayer2::createFingers() {
+    const int W = GameBaseModel::getGameWidth();
     // The fingers wait below the bottom edge, under the keys they will press.
     fingerA_ = eng::Sprite::createWithSpriteFrameName("howto2_finger");
     fingerA_->setAnchorPoint(eng::Vec2(0, 1));
@@ -126,12 +151,6 @@ bool HowToLayer2::init() {
     fingerB_->setAnchorPoint(eng::Vec2(0, 1));
     fingerB_->setPosition(float(W / 2 + 100), 0);
     addChild(fingerB_, 10);
-
-    setEnableBack(false);
-    setTouchEnabled(true);
-    scheduleUpdate();
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(this, &HowToLayer2::rival_move)));
-    return true;
 }
 
 void HowToLayer2::approach() {
@@ -218,7 +237,8 @@ void HowToLayer2::next_action() {
 void HowToLayer2::goto_play() {
     setTouchEnabled(false);
     setKeypadEnabled(false);
-    eng::Director::shared().replaceScene(eng::TransitionSplitRows::create(0.8f, PlayLayer2::scene()));
+    eng::Director::shared().replaceScene(
+        eng::TransitionSplitRows::create(kSceneTransitionSeconds, PlayLayer2::scene()));
 }
 
 void HowToLayer2::goto_back() {

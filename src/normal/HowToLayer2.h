@@ -60,6 +60,12 @@ public:
     eng::Layer* getStage() const { return stage_; }
 
 private:
+    // Set-up steps of init, in drawing order: the title and the explanation, the miniature
+    // stage with its keys, the two fighters on it (false when one cannot be built), the fingers.
+    void createTexts();
+    void createStage();
+    bool createFighters();
+    void createFingers();
     // The approach: step forward while far, attack when in range, step back when too close.
     void approach();
     void raiseFinger(eng::Sprite* finger);

@@ -13,7 +13,6 @@
 #include "core/Director.h"
 #include "core/Touch.h"
 #include "core/TouchDispatcher.h"
-#include "hub/TitleLayer2.h"
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
 #include "model/FighterStatus.h"
@@ -35,6 +34,7 @@
 #include "ui/GameUtilityWidgets.h"
 #include "ui/PopupLayer.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 
 namespace {
 
@@ -75,33 +75,43 @@ const PlayLayer2::RivalRow PlayLayer2::kRivalTable[PlayLayer2::kPowerMax] = {
     {87, 95, 94, 42, 13, 27, 0.0575f}, {88, 96, 96, 41, 12, 28, 0.03f},   {90, 97, 98, 40, 10, 29, 0.0f},
 };
 
-eng::Scene* PlayLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    PlayLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* PlayLayer2::scene() { return eng::Scene::createWith(create()); }
 
 PlayLayer2* PlayLayer2::create() { return eng::createWithInit<PlayLayer2>(); }
 
-PlayLayer2::~PlayLayer2() { eng::safeRelease(capture_); }
+PlayLayer2::~PlayLayer2() = default;
 
 bool PlayLayer2::init() {
     if (!BaseLayer::init()) return false;
     setKeypadEnabled(false);
     setEnableBack(false);
 
-    const int width = GameBaseModel::getGameWidth();
-    const int height = GameBaseModel::getGameHeight();
-    Game2* game = model_->getGame2();
-    FighterList* roster = game->getFighterList();
-
     state_ = StateSetUp;
     rival_ = nullptr;
     nextRival_ = 0;
-    rosterSize_ = roster->getFighterMax();
+    rosterSize_ = model_->getGame2()->getFighterList()->getFighterMax();
 
+    createGaugesAndScore();
+    if (!createPlayer()) return false;
+    put_rival();
+    createHitSparks();
+    createControls();
+    createPauseMenu();
+
+    if (eng::AudioEngine* audio = eng::AudioEngine::shared()) audio->preloadBackgroundMusic(kMusic);
+
+    reset();
+    renew();
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.8f), eng::CallFunc::create(this, &PlayLayer2::countdown)));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up pieces
+
+void PlayLayer2::createGaugesAndScore() {
+    const int width = GameBaseModel::getGameWidth();
+    const int height = GameBaseModel::getGameHeight();
     // Gauges: both bars shrink towards the centre of the screen.
     for (int side = 0; side < 2; ++side) {
         eng::LayerColor* back = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), kGaugeWidth, kGaugeHeight);
@@ -123,7 +133,11 @@ bool PlayLayer2::init() {
     scoreLabel_->setAnchorPoint(eng::Vec2(1, 0.5f));
     scoreLabel_->setPosition(float(width - 5), float(height - 50));
     addChild(scoreLabel_, 10);
+}
 
+bool PlayLayer2::createPlayer() {
+    const int width = GameBaseModel::getGameWidth();
+    FighterList* roster = model_->getGame2()->getFighterList();
     // The player's fighter: the roster's current one with its levelled stats.
     const int id = roster->getFighterID();
     FighterModel* fighter = roster->getFighterModel(id);
@@ -134,9 +148,10 @@ bool PlayLayer2::init() {
     player_->setting(this, 1, hp, atk, atk * kKickFactor, atk * kHeadingFactor, 0);
     player_->setPosition(float(width / 2 - 180), float(player_->getBasePosY()));
     addChild(player_, 1);
+    return true;
+}
 
-    put_rival();
-
+void PlayLayer2::createHitSparks() {
     // Hit sparks: two long-lived systems, moved and restarted on each hit.
     eng::ParticleBatchNode* batch = eng::ParticleBatchNode::create("particle_hit.png", 500);
     particleBatch_ = batch;
@@ -148,8 +163,11 @@ bool PlayLayer2::init() {
         system->stopSystem();
         batch->addChild(system);
     }
+}
 
-    // Controls.
+void PlayLayer2::createControls() {
+    const int width = GameBaseModel::getGameWidth();
+    // The A and B keys at the bottom right, the pad cursor at the bottom left.
     keyA_ = eng::Sprite::createWithSpriteFrameName("play_key_a");
     keyA_->setAnchorPoint(eng::Vec2(1, 0));
     keyA_->setPosition(float(width), 0);
@@ -171,7 +189,10 @@ bool PlayLayer2::init() {
     registButton(ControlKeyA, keyA_->boundingBox());
     registButton(ControlKeyB, keyB_->boundingBox());
     for (const ButtonData& zone : kPadZones) registButton(zone.value, zone.rect);
+}
 
+void PlayLayer2::createPauseMenu() {
+    const int height = GameBaseModel::getGameHeight();
     pauseButton_ = GameModelButtons::createOptionButton("bt_icon_pause", this, &PlayLayer2::buttonPause);
     pauseButton_->setAnchorPoint(eng::Vec2(0, 1));
     pauseButton_->setPosition(10, float(height - 10));
@@ -193,17 +214,10 @@ bool PlayLayer2::init() {
     base->addChild(resumeButton);
 
     // The first fight after building the first fighter cannot be left.
-    if (game->isTutorialMode(Game2TutorialModeFight)) {
+    if (model_->getGame2()->isTutorialMode(Game2TutorialModeFight)) {
         pauseButton_->setEnabled(false);
         pauseButton_->setVisible(false);
     }
-
-    if (eng::AudioEngine* audio = eng::AudioEngine::shared()) audio->preloadBackgroundMusic(kMusic);
-
-    reset();
-    renew();
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.8f), eng::CallFunc::create(this, &PlayLayer2::countdown)));
-    return true;
 }
 
 void PlayLayer2::registButton(int value, const eng::Rect& rect) { buttons_.push_back(ButtonData{value, rect}); }
@@ -374,10 +388,8 @@ void PlayLayer2::next2() {
     renew();
     state_ = StateFight;
     adoptHeldKeys();
-    eng::safeRelease(capture_);
-    capture_ = GameUtilityWidgets::createCapture();
+    capture_.reset(GameUtilityWidgets::createCapture());
     if (capture_) {
-        capture_->retain();
         capture_->setFlipY(true);
         capture_->setAnchorPoint(eng::Vec2(0, 0));
     }
@@ -483,7 +495,8 @@ void PlayLayer2::buttonGiveup(eng::Node*) {
 void PlayLayer2::giveup() {
     // Nothing is recorded: giving up discards the run.
     model_->stopSound();
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
+    eng::Director::shared().replaceScene(
+        eng::TransitionFade::create(kSceneTransitionSeconds, ScreenRegistry::create("title")));
 }
 
 void PlayLayer2::finish() {
@@ -500,11 +513,10 @@ void PlayLayer2::show_result() {
         const eng::Size& size = capture_->getContentSize();
         GameUtilityWidgets::saveScreenShot(capture_, eng::Rect(0, 0, size.width, size.height));
     }
-    // The layer's reference goes with the capture into the model's slot; the result drops it.
-    model_->getGame2()->setCaptureSprite(capture_);
-    capture_ = nullptr;
+    // The slot takes over this screen's reference; the result screen drops it.
+    model_->getGame2()->setCaptureSprite(capture_.detach());
     eng::Director::shared().replaceScene(
-        eng::TransitionFade::create(0.8f, ResultLayer2::scene(), eng::Color3B::white()));
+        eng::TransitionFade::create(kSceneTransitionSeconds, ResultLayer2::scene(), eng::Color3B::white()));
 }
 
 void PlayLayer2::reset() {
@@ -515,8 +527,7 @@ void PlayLayer2::reset() {
     defeated_ = 0;
     points_ = 0;
     resetButton();
-    eng::safeRelease(capture_);
-    capture_ = nullptr;
+    capture_.reset();
 }
 
 void PlayLayer2::resetButton() {

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "normal/FighterOwner.h"
 #include "ui/BaseLayer.h"
@@ -141,6 +142,13 @@ public:
     const std::map<int, eng::Vec2>& getTouches() const { return touches_; }
 
 private:
+    // Set-up steps of init, in drawing order; createPlayer fails when the fighter cannot be built.
+    void createGaugesAndScore();
+    bool createPlayer();
+    void createHitSparks();
+    void createControls(); // the keys, the pad cursor and their touch zones
+    void createPauseMenu();
+
     void renewBar(int side, FighterBase* fighter);
     void shakeGauge(int side, const float* steps, int count, float each);
     void bindKeys();
@@ -169,5 +177,5 @@ private:
     int points_ = 0;
     int nextRival_ = 0;
     int rosterSize_ = 0;
-    eng::Sprite* capture_ = nullptr; // retained
+    eng::RefPtr<eng::Sprite> capture_;
 };

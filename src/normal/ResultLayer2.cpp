@@ -8,10 +8,9 @@
 #include "app/AppPlatform.h"
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
-#include "hub/FighterGetLayer.h"
-#include "hub/TitleLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
@@ -27,6 +26,7 @@
 #include "ui/LabelCoin.h"
 #include "ui/PopupReview2.h"
 #include "ui/QSControlButton.h"
+#include "ui/SceneTransition.h"
 #include "ui/TapSprite.h"
 #include "widgets/Scale9Sprite.h"
 
@@ -34,13 +34,7 @@ namespace {
 static ScreenRegistration registration("result", [] { return ResultLayer2::scene(); });
 } // namespace
 
-eng::Scene* ResultLayer2::scene() {
-    eng::Scene* s = eng::Scene::create();
-    ResultLayer2* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* ResultLayer2::scene() { return eng::Scene::createWith(create()); }
 
 ResultLayer2* ResultLayer2::create() { return eng::createWithInit<ResultLayer2>(); }
 
@@ -52,23 +46,44 @@ bool ResultLayer2::init() {
     if (!BaseLayer::init()) return false;
     ready_ = false;
     game_ = model_->getGame2();
-    const int W = GameBaseModel::getGameWidth();
-    const int H = GameBaseModel::getGameHeight();
 
+    const int oldBest = bookRun();
+    createShareTexts();
+    createButtonBar();
+    createScorePanel();
+    createCoinLabels(model_->getTmpScore0());
+    if (demoOn_) createDemoFighters();
+    createReviewPrompt(oldBest);
+
+    setEnableBack(false);
+
+    if (score_ > 0) schedule(&ResultLayer2::count_score, 0.1f, unsigned(score_ - 1), 4);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up pieces
+
+int ResultLayer2::bookRun() {
     const int oldBest = game_->getHighScore();
     score_ = model_->getTmpScore();
     shownScore_ = 0;
     game_->registHighScore(score_);
-
-    const int points = model_->getTmpScore0();
-    game_->saveCoin(points * 5);
+    game_->saveCoin(model_->getTmpScore0() * 5);
     game_->incPlayCount();
+    return oldBest;
+}
 
+void ResultLayer2::createShareTexts() {
     shareText_ = NormalText::formatInt("result2_tw_text", score_);
     // The store links are the product's, shared with the new-fighter reveal.
-    shareTextLinks_ = shareText_ + "\niOS: " + FighterGetLayer::kIosStoreLink + "\nAndroid: " +
-                      FighterGetLayer::kAndroidStoreLink;
+    shareTextLinks_ =
+        shareText_ + "\niOS: " + ProductSettings::kIosStoreLink + "\nAndroid: " + ProductSettings::kAndroidStoreLink;
+}
 
+void ResultLayer2::createButtonBar() {
+    const int W = GameBaseModel::getGameWidth();
+    const int H = GameBaseModel::getGameHeight();
     // The bar of buttons, below the screen until the count-up is over.
     bar_ = eng::Layer::create();
     addChild(bar_, 10);
@@ -84,26 +99,7 @@ bool ResultLayer2::init() {
     share->setPosition(float(T), 10);
     bar_->addChild(share);
     const int S = int(float(T) + share->getContentSize().width);
-
-    // The photo of the last bout, a tilted snapshot with a white border.
-    if (eng::Sprite* capture = game_->getCaptureSprite()) {
-        const eng::Size size = capture->getContentSize();
-        const float fw = size.width * 0.11f, fh = size.height * 0.12f;
-        eng::LayerColor* frame = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255), fw, fh);
-        frame->setIgnoreAnchorPointForPosition(false);
-        frame->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        frame->setPosition(float(S), share->getContentSize().height + 10);
-        frame->setRotation(30);
-        bar_->addChild(frame, -10);
-        capture->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        capture->setPosition(fw / 2, fh / 2);
-        capture->setScale(0.1f);
-        frame->addChild(capture);
-        photo_ = frame;
-        // The play screen's hold on the capture ends here; the frame keeps it now.
-        capture->release();
-        game_->setCaptureSprite(nullptr);
-    }
+    createPhoto(eng::Vec2(float(S), share->getContentSize().height + 10));
 
     const float barX = float(W - (S + (W - S - kDemoWidth) / 2 + 10));
     bar_->setPosition(barX, float(-H / 2));
@@ -112,7 +108,32 @@ bool ResultLayer2::init() {
         eng::EaseBounceOut::create(eng::MoveTo::create(1, eng::Vec2(barX, 0))),
         eng::CallFunc::create(this, &ResultLayer2::count_finish)));
     sharePoint_ = eng::Vec2(barX + 115, 85);
+}
 
+void ResultLayer2::createPhoto(const eng::Vec2& at) {
+    // The photo of the last bout, a tilted snapshot with a white border.
+    // The play screen's hold on the capture passes to this pointer; the frame keeps it after.
+    eng::RefPtr<eng::Sprite> capture = eng::RefPtr<eng::Sprite>::adopt(game_->getCaptureSprite());
+    if (!capture) return;
+    game_->setCaptureSprite(nullptr);
+    const eng::Size size = capture->getContentSize();
+    const float fw = size.width * 0.11f, fh = size.height * 0.12f;
+    eng::LayerColor* frame = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255), fw, fh);
+    frame->setIgnoreAnchorPointForPosition(false);
+    frame->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    frame->setPosition(at);
+    frame->setRotation(30);
+    bar_->addChild(frame, -10);
+    capture->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    capture->setPosition(fw / 2, fh / 2);
+    capture->setScale(0.1f);
+    frame->addChild(capture);
+    photo_ = frame;
+}
+
+void ResultLayer2::createScorePanel() {
+    const int W = GameBaseModel::getGameWidth();
+    const int H = GameBaseModel::getGameHeight();
     // The panel with the title and the score, dropping in from above.
     eng::Scale9Sprite* panel = GameModelButtons::createWakuSprite(W - kDemoWidth, 380);
     panel_ = panel;
@@ -135,57 +156,57 @@ bool ResultLayer2::init() {
     }
     panel->runAction(eng::Sequence::create(
         eng::DelayTime::create(2), eng::EaseBounceOut::create(eng::MoveBy::create(1, eng::Vec2(0, float(-H))))));
+}
 
+void ResultLayer2::createCoinLabels(int points) {
     // Five labels of the run's points rise one after another: the x5 payout.
+    const eng::Size ps = panel_->getContentSize();
     for (int i = 0; i < kCoinLabels; ++i) {
         LabelCoin* coin = LabelCoin::create(points, true);
         coin->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         coin->setVisible(false);
         coin->setPosition(ps.width / 2 + 25 * i, float(20 * i));
-        panel->addChild(coin);
+        panel_->addChild(coin);
         coin->runAction(eng::Sequence::create(eng::DelayTime::create(float(score_) * 0.1f + 5 + 0.2f * i),
                                               eng::CallFunc::create(this, &ResultLayer2::sound_coin), eng::Show::create(),
                                               eng::MoveBy::create(0.5f, eng::Vec2(0, 40))));
         coins_.push_back(coin);
     }
-
-    // Two demo fighters wander on the left; they never fight.
-    if (demoOn_) {
-        demoLeft_ = Fighter2::create(0);
-        demoRight_ = Fighter2::create(0);
-        if (demoLeft_ && demoRight_) {
-            demoLeft_->setting(nullptr, 1, 1000, 1, 1, 1, 0);
-            demoLeft_->setPosition(190, 320);
-            demoRight_->setting(nullptr, -1, 1000, 1, 1, 1, 0);
-            demoRight_->setPosition(430, 320);
-            for (FighterBase* f : {demoLeft_, demoRight_}) {
-                f->setScale(0);
-                addChild(f);
-                f->runAction(eng::Sequence::create(eng::DelayTime::create(2),
-                                                   eng::EaseBounceOut::create(eng::ScaleTo::create(1, 1))));
-            }
-            scheduleUpdate();
-        } else {
-            demoLeft_ = demoRight_ = nullptr;
-        }
-    }
-
-    // The review prompt, the first time the best run reaches 3, 5 or 10 rivals.
-    if (!game_->isTutorial() && isReviewScore(oldBest, score_)) {
-        reviewPopup_ = PopupReview2::create();
-        if (reviewPopup_) {
-            reviewPopup_->setCustomText(
-                NormalText::formatInt("review_win", score_) + LocalizedString("review_request_2"),
-                eng::TextHAlignment::Center);
-            addChild(reviewPopup_, reviewPopup_->getZOrder());
-        }
-    }
-
-    setEnableBack(false);
-
-    if (score_ > 0) schedule(&ResultLayer2::count_score, 0.1f, unsigned(score_ - 1), 4);
-    return true;
 }
+
+void ResultLayer2::createDemoFighters() {
+    // Two demo fighters wander on the left; they never fight.
+    demoLeft_ = Fighter2::create(0);
+    demoRight_ = Fighter2::create(0);
+    if (!demoLeft_ || !demoRight_) {
+        demoLeft_ = demoRight_ = nullptr;
+        return;
+    }
+    demoLeft_->setting(nullptr, 1, 1000, 1, 1, 1, 0);
+    demoLeft_->setPosition(190, 320);
+    demoRight_->setting(nullptr, -1, 1000, 1, 1, 1, 0);
+    demoRight_->setPosition(430, 320);
+    for (FighterBase* f : {demoLeft_, demoRight_}) {
+        f->setScale(0);
+        addChild(f);
+        f->runAction(
+            eng::Sequence::create(eng::DelayTime::create(2), eng::EaseBounceOut::create(eng::ScaleTo::create(1, 1))));
+    }
+    scheduleUpdate();
+}
+
+void ResultLayer2::createReviewPrompt(int oldBest) {
+    // The review prompt, the first time the best run reaches 3, 5 or 10 rivals.
+    if (game_->isTutorial() || !isReviewScore(oldBest, score_)) return;
+    reviewPopup_ = PopupReview2::create();
+    if (!reviewPopup_) return;
+    reviewPopup_->setCustomText(NormalText::formatInt("review_win", score_) + LocalizedString("review_request_2"),
+                                eng::TextHAlignment::Center);
+    addChild(reviewPopup_, reviewPopup_->getZOrder());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The count-up and the buttons
 
 void ResultLayer2::count_score(float) {
     model_->playSE(SE_COUNT);
@@ -235,7 +256,8 @@ void ResultLayer2::back() {
     if (demoLeft_) demoLeft_->setVisible(false);
     if (demoRight_) demoRight_->setVisible(false);
     model_->playSE(SE_CANCEL);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
+    eng::Director::shared().replaceScene(
+        eng::TransitionFade::create(kSceneTransitionSeconds, ScreenRegistry::create("title")));
 }
 
 void ResultLayer2::buttonShare(eng::Node*) {

@@ -66,6 +66,17 @@ public:
     const eng::Vec2& getSharePoint() const { return sharePoint_; }
 
 private:
+    // Set-up steps of init, in order. bookRun records the run (best, coins x5, play count) and
+    // returns the best before it.
+    int bookRun();
+    void createShareTexts();
+    void createButtonBar();
+    void createPhoto(const eng::Vec2& at); // the capture of the last bout, on the bar
+    void createScorePanel();
+    void createCoinLabels(int points);
+    void createDemoFighters();
+    void createReviewPrompt(int oldBest);
+
     Game2* game_ = nullptr;
     int score_ = 0;
     int shownScore_ = 0;

@@ -2,6 +2,7 @@
 #include "ui/InputLayer.h"
 
 #include "action/ActionInstant.h"
+#include "base/RefPtr.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "render/Renderer.h"
@@ -83,10 +84,9 @@ void InputLayer::deliverOk() {
 
 void InputLayer::onExit() {
     // Popping the scene without a transition tears it down before its actions step again.
-    retain();
+    eng::RefPtr<InputLayer> keep(this);
     deliverOk();
     BaseLayer::onExit();
-    release();
 }
 
 void InputLayer::back() {

@@ -1,6 +1,7 @@
 // An overlay shown over a screen: swallows every touch while shown and sits on the screen's modal stack.
 #include "ui/ModalLayer.h"
 
+#include "base/RefPtr.h"
 #include "ui/BaseBaseLayer.h"
 
 ModalLayer* ModalLayer::create(int zOrder, int touchPriority) {
@@ -62,10 +63,9 @@ bool ModalLayer::closeByBackkey() {
 
 bool ModalLayer::touchBegan(eng::Touch*) {
     // The hook may hide the overlay and even take it off its parent: keep it alive meanwhile.
-    retain();
+    eng::RefPtr<ModalLayer> keep(this);
     touchLayer();
     if (touchBeginCallback_)
         if (eng::FiniteTimeAction* call = touchBeginCallback_()) runAction(call);
-    release();
     return true;
 }

@@ -2,12 +2,11 @@
 #include "ui/PopupReview.h"
 
 #include "app/AppPlatform.h"
-
-const char* const PopupReview::kStorePageUrl = "https://play.google.com/store/apps/details?id=jp.quorbelstane.app.pindol";
+#include "app/ProductSettings.h"
 
 PopupReview* PopupReview::create() { return eng::createWithInit<PopupReview>(); }
 
 void PopupReview::buttonYes(eng::Node* sender) {
     PopupConfirm::buttonYes(sender);
-    AppPlatform::OpenURL(kStorePageUrl);
+    AppPlatform::OpenURL(ProductSettings::kStorePageUrl);
 }

@@ -62,13 +62,7 @@ private:
 
 } // namespace
 
-eng::Scene* ToolkitGallery::scene() {
-    eng::Scene* s = eng::Scene::create();
-    ToolkitGallery* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* ToolkitGallery::scene() { return eng::Scene::createWith(create()); }
 
 ToolkitGallery* ToolkitGallery::create() { return eng::createWithInit<ToolkitGallery>(); }
 
@@ -186,9 +180,9 @@ void ToolkitGallery::openReview2(eng::Ref*) {
 
 void ToolkitGallery::openInput(eng::Ref*) {
     model_->playSE(SE_DECIDE);
-    eng::Scene* s = eng::Scene::create();
     InputLayer* input = InputLayer::create();
-    s->addChild(input);
+    eng::Scene* s = eng::Scene::createWith(input);
+    if (!s) return;
     input->setTargetOk(this, &ToolkitGallery::nameEntered);
     input->setEditBox(600, 60, 6, lastName_.empty() ? "Player" : lastName_.c_str(),
                       "Enter your name (up to 6 letters)");
@@ -197,9 +191,7 @@ void ToolkitGallery::openInput(eng::Ref*) {
 
 void ToolkitGallery::openReveal(eng::Ref*) {
     model_->playSE(SE_DECIDE);
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(GalleryKira::create());
-    eng::Director::shared().pushScene(s);
+    if (eng::Scene* s = eng::Scene::createWith(GalleryKira::create())) eng::Director::shared().pushScene(s);
 }
 
 void ToolkitGallery::addCoins(eng::Ref*) {

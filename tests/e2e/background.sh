@@ -1,32 +1,14 @@
 #!/usr/bin/env bash
 # The app sent to the background and back in the title world and in a fight: frozen frames, saved materials, reminders set and cleared.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
-PINDOL_E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" python3 - "$bin" "$out" <<'PY' || fail "background and foreground did not go as expected"
+python3 - "$bin" "$out" <<'PY' || fail "background and foreground did not go as expected"
 import json, os, sqlite3, subprocess, sys
 bin, out = sys.argv[1:3]
 sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
-from pindolgame import Game  # the game on a pipe, shared by the end-to-end scripts
-P = "jp.quorbelstane.app.pindol."
+from pindolgame import Game, P, all_nodes, items, layers  # the shared pipe driver and helpers
 T = 1800000000
 MUSIC = "ZARA_141215_BGM.mp3"
-
-def nodes(n):
-    yield n
-    for c in n.get("children", []):
-        yield from nodes(c)
-
-def screen(scene):
-    return [c["class"] for c in scene["children"]]
-
-def objects(scene):
-    return [n for n in nodes(scene) if n["class"] == "ObjectSprite"]
-
-def items(store):
-    return {int(k.rsplit(".", 1)[1]): v for k, v in store.items() if k.startswith(P + "Collection.Item.num.")}
 
 def ops(calls, op):
     return [c["args"] for c in calls if c["op"] == op]
@@ -115,7 +97,7 @@ g.quit()
 g = Game("fight", T, 5, "--start", "play", save="fight")
 g.do("wait 6")
 fight = g.ask("scene")
-assert screen(fight) == ["PlayLayer2"], screen(fight)
+assert layers(fight) == ["PlayLayer2"], layers(fight)
 assert g.ask("sounds").count(MUSIC) == 1, "the fight's music did not start"
 g.ask("host")
 g.do("background")
@@ -129,22 +111,22 @@ g.do("foreground", "wait 2")
 assert ops(g.ask("host"), "RemoveLocalPush") == [[1000, 1006]]
 assert MUSIC not in g.ask("sounds"), "the music was started again instead of resumed"
 again = g.ask("scene")
-assert screen(again) == ["PlayLayer2"] and again != frozen, "the fight did not go on"
+assert layers(again) == ["PlayLayer2"] and again != frozen, "the fight did not go on"
 
 # --- 5. The fight's own pause outlasts a trip to the background: back in the foreground the
 # pause popup is still up and nothing moves until the player resumes.
 def pause_button(s, frame):
-    return next((round(n["x"] + n["w"] / 2), round(n["y"] + n["h"] / 2)) for n in nodes(s)
-                if n["class"] == "QSControlButton" and n["visible"] and any(m.get("frame") == frame for m in nodes(n)))
+    return next((round(n["x"] + n["w"] / 2), round(n["y"] + n["h"] / 2)) for n in all_nodes(s)
+                if n["class"] == "QSControlButton" and n["visible"] and any(m.get("frame") == frame for m in all_nodes(n)))
 g.do("tap %d %d" % pause_button(again, "bt_icon_pause"), "wait 1")
 paused = g.ask("scene")
-assert any(n["class"] == "PopupLayer" and n["visible"] for n in nodes(paused)), "no pause popup"
+assert any(n["class"] == "PopupLayer" and n["visible"] for n in all_nodes(paused)), "no pause popup"
 g.ask("sounds")
 g.do("background", "wait 3", "foreground", "wait 3")
 assert g.ask("scene") == paused, "the paused fight moved after the return"
 g.do("tap %d %d" % pause_button(paused, "bt_pause_resume"), "wait 2")
 resumed = g.ask("scene")
-assert resumed != paused and not any(n["class"] == "PopupLayer" and n["visible"] for n in nodes(resumed)), "not resumed"
+assert resumed != paused and not any(n["class"] == "PopupLayer" and n["visible"] for n in all_nodes(resumed)), "not resumed"
 assert MUSIC not in g.ask("sounds"), "the music was started again instead of resumed"
 g.quit()
 PY

@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # The headless driver end to end: JSON answers, the same output twice, pipes, bad input.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
 cat > "$out/script.txt" <<'S'
 # a short run that prints every kind of answer

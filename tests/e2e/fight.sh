@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # A real fight played by fingers on the pad and keys: beat a rival, lose to the next, and get paid on the result screen.
-set -euo pipefail
-bin="$(realpath "$1")"; out="$(realpath -m "$2")"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
 # The player reads the screen as a person would (where the keys are, where the two fighters
 # stand, what the score says) and plays by touches alone: walk up on the pad, keep punching,
@@ -11,40 +8,32 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # of everything and loses. The run is the same every time (fixed seed and clock).
 play() {
     python3 - "$bin" "$out" "$1" <<'P'
-import json, subprocess, sys
+import json, os, sys
+sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
+from pindolgame import Game, P, all_nodes as nodes, centre, out  # the shared pipe driver and helpers
 
-binary, out, tag = sys.argv[1], sys.argv[2], sys.argv[3]
-game = subprocess.Popen(
-    [binary, "--headless", "--save-dir", f"{out}/save-{tag}", "--seed", "3", "--clock", "1800000000",
-     "--start", "play", "--script", "-"],
-    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(f"{out}/game-{tag}.err", "w"), text=True, cwd=out)
-log = open(f"{out}/moves-{tag}.txt", "w")
+tag = sys.argv[3]
 
-def send(line):
-    log.write(line + "\n")
-    game.stdin.write(line + "\n")
-    game.stdin.flush()
+class LoggedGame(Game):
+    """The shared driver, writing every line it sends to moves-TAG.txt so two runs can be compared."""
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.log = open(os.path.join(out, "moves-%s.txt" % tag), "w")
 
-def ask(line):
-    send(line)
-    answer = game.stdout.readline()
-    if not answer:
-        sys.exit(f"the game stopped answering after: {line}")
-    return json.loads(answer)
+    def do(self, *lines):
+        for line in lines:
+            self.log.write(line + "\n")
+        super().do(*lines)
 
-def nodes(node):
-    yield node
-    for child in node.get("children", []):
-        yield from nodes(child)
+game = LoggedGame("game-" + tag, 1800000000, 3, "--start", "play", save="save-" + tag)
+send = game.do
+ask = game.ask
 
 def find(scene, pred):
     return [n for n in nodes(scene) if pred(n)]
 
-def centre(n):
-    return (n["x"] + n["w"] / 2, n["y"] + n["h"] / 2)
-
 def screen():
-    return ask("scene")["scene"]
+    return ask("scene")
 
 def fighters(scene):
     found = find(scene, lambda n: n["class"].startswith("Fighter0"))
@@ -117,12 +106,11 @@ scene = screen()
 coins = [n for n in find(scene, lambda n: n["class"] == "LabelCoin")]
 points = int(find(coins[0], lambda n: n["class"] == "eng::LabelAtlas")[0]["text"]) if coins else -1
 send("shot result.png")
-store = ask("store")["store"]
-send("quit")
-game.wait()
+store = ask("store")
+game.quit()
 print(json.dumps({"beaten": beaten, "points": points, "labels": len(coins),
-                  "coin": store.get("jp.quorbelstane.app.pindol.Game2.Variable.coin.value"),
-                  "high": store.get("jp.quorbelstane.app.pindol.Game2.Variable.highscore.value"),
+                  "coin": store.get(P + "Game2.Variable.coin.value"),
+                  "high": store.get(P + "Game2.Variable.highscore.value"),
                   "store": {k: v for k, v in store.items() if "Game2" in k}}))
 P
 }

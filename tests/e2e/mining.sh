@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # A mining visit from the title world, the treasure an hour later, then the coin robot's first full pool.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
 save="$out/save"
 t0=1800000000
@@ -24,48 +21,38 @@ P
 # The driver: plays the game through the headless host's interactive script, reading the
 # scene to find what to touch, as a player looks at the screen.
 cat > "$out/play.py" <<'P'
-import json, subprocess, sys
+import os, sys
 
-P = "jp.quorbelstane.app.pindol."
-W, H = 1136, 640
+sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
+import pindolgame
+from pindolgame import H, P, W, centre, items, nodes as shown  # the helpers shared by the end-to-end scripts
+
 FIELD_X, FIELD_Y = (W - 800) // 2, 40
 
 
-class Game:
-    def __init__(self, binary, save, clock, seed, log):
-        self.proc = subprocess.Popen(
-            [binary, "--headless", "--save-dir", save, "--seed", str(seed), "--clock", str(clock), "--script", "-"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log, text=True, bufsize=1)
+class Game(pindolgame.Game):
+    """The shared pipe driver on the given save, with the visit's own taps, presses and waits."""
+
+    def __init__(self, binary, save, clock, seed, name, out):
+        pindolgame.bin, pindolgame.out = binary, out
+        super().__init__(name, clock, seed, save=save)
 
     def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def ask(self, line):
-        self.send(line)
-        answer = self.proc.stdout.readline()
-        if not answer:
-            raise SystemExit("the game stopped answering after: " + line)
-        return json.loads(answer)
-
-    def scene(self):
-        return self.ask("scene")["scene"]
-
-    def store(self):
-        return self.ask("store")["store"]
+        self.do(line)
 
     def wait(self, seconds):
-        self.send("wait %g" % seconds)
+        self.do("wait %g" % seconds)
 
     def tap(self, x, y):
-        self.send("tap %d %d" % (round(x), round(y)))
+        self.do("tap %d %d" % (round(x), round(y)))
 
     def press(self, node):
         # Past the button guard of the previous press, then on the button's centre.
         self.wait(0.35)
         self.tap(*centre(node))
 
-    def until(self, find, seconds, what):
+    def expect(self, find, seconds, what):
+        """Waits in steps of 0.1 s until find(scene) gives something, and gives it; fails after `seconds`."""
         t = 0.0
         while t <= seconds:
             found = find(self.scene())
@@ -74,21 +61,6 @@ class Game:
             self.wait(0.1)
             t += 0.1
         raise SystemExit("not seen within %g s: %s" % (seconds, what))
-
-    def quit(self):
-        self.send("quit")
-        self.proc.stdin.close()
-        if self.proc.wait(timeout=60) != 0:
-            raise SystemExit("the game exited %d" % self.proc.returncode)
-
-
-def shown(node, parents_shown=True):
-    """Every node that is drawn: its own flag and all its ancestors' are on."""
-    on = parents_shown and node["visible"]
-    if on:
-        yield node
-        for c in node.get("children", []):
-            yield from shown(c, on)
 
 
 def descendants(node):
@@ -102,10 +74,6 @@ def first(nodes, **want):
         if all(n.get(k) == v for k, v in want.items()):
             return n
     return None
-
-
-def centre(n):
-    return n["x"] + n["w"] / 2, n["y"] + n["h"] / 2
 
 
 def layer(scene, cls):
@@ -128,10 +96,6 @@ def button_with(root, frame):
     return None
 
 
-def items(store):
-    return {int(k.rsplit(".", 1)[1]): v for k, v in store.items() if k.startswith(P + "Collection.Item.num.")}
-
-
 def coins(store):
     return store[P + "Game2.Variable.coin.value"]
 P
@@ -143,19 +107,19 @@ sys.path.insert(0, sys.argv[4])
 from play import *
 
 out = sys.argv[4]
-g = Game(sys.argv[1], sys.argv[2], int(sys.argv[3]), 11, open(out + "/visit.err", "w"))
+g = Game(sys.argv[1], sys.argv[2], int(sys.argv[3]), 11, "visit", out)
 before = g.store()
 assert before[P + "Mining2.mainState"] == 1, before[P + "Mining2.mainState"]
 
 # The title world shows the mining spot; touching it opens the site.
-icon = g.until(lambda s: first(shown(s), frame="mining_icon"), 8, "the mining icon")
+icon = g.expect(lambda s: first(shown(s), frame="mining_icon"), 8, "the mining icon")
 g.tap(W - 60, 170)
-ask = g.until(lambda s: layer(s, "MiningLayer2") and popup(s, "PopupConfirm"), 6, "the roulette question")
+ask = g.expect(lambda s: layer(s, "MiningLayer2") and popup(s, "PopupConfirm"), 6, "the roulette question")
 g.send("shot %s/roulette.png" % out)
 g.press(button_with(ask, "logo_yes"))
 
 # The roulette stops on a pickaxe; its message tells how many digs it gives.
-message = g.until(lambda s: popup(s, "PopupMiniLayer"), 10, "the pickaxe message")
+message = g.expect(lambda s: popup(s, "PopupMiniLayer"), 10, "the pickaxe message")
 text = [n["text"] for n in descendants(message) if n.get("text")][0]
 digs = int([w for w in text.split() if w.isdigit()][0])
 assert digs in (300, 240, 200, 160, 120, 100), text
@@ -166,7 +130,7 @@ def ready(s):
     m = layer(s, "MiningLayer2")
     dark = [n for n in descendants(m) if n["class"] == "eng::LayerColor" and n["opacity"] == 50] if m else []
     return dark and button_with(m, "icon_back")
-g.until(ready, 6, "the dig field")
+g.expect(ready, 6, "the dig field")
 seen = 0
 for k in range(digs):
     cell = k % 220
@@ -182,14 +146,14 @@ assert gained and all(v > 0 for v in gained.values()), gained
 assert dug[P + "Mining2.mainState"] == 2, dug[P + "Mining2.mainState"]
 
 # The drill drops in and explains itself; it is dragged to the middle of the field.
-intro = g.until(lambda s: popup(s, "PopupOk"), 10, "the drill explanation")
+intro = g.expect(lambda s: popup(s, "PopupOk"), 10, "the drill explanation")
 g.press(button_with(intro, "logo_ok"))
 def own_ok(s):
     # The screen's own OK button, not the one of the popup shrinking away.
     m = layer(s, "MiningLayer2")
     return m and first((c for c in m["children"] if c["visible"] and first(descendants(c), frame="logo_ok")),
                        **{"class": "QSControlButton"})
-ok = g.until(own_ok, 3, "the OK button")
+ok = g.expect(own_ok, 3, "the OK button")
 scene = g.scene()
 body = first(shown(scene), frame="drill_body")
 drill = [n for n in shown(scene) if first(n.get("children", []), frame="drill_body")][0]
@@ -207,13 +171,13 @@ g.send("shot %s/drill.png" % out)
 
 # OK, and yes: the drill is set; the title world counts down to the treasure.
 g.press(ok)
-decide = g.until(lambda s: popup(s, "PopupConfirm"), 3, "the drill decision")
+decide = g.expect(lambda s: popup(s, "PopupConfirm"), 3, "the drill decision")
 g.press(button_with(decide, "logo_yes"))
-g.until(lambda s: layer(s, "TitleLayer2") and not layer(s, "MiningLayer2"), 4, "the title world again")
+g.expect(lambda s: layer(s, "TitleLayer2") and not layer(s, "MiningLayer2"), 4, "the title world again")
 after = g.store()
 assert after[P + "Mining2.mainState"] == 3, after[P + "Mining2.mainState"]
 assert 0 <= after[P + "Mining2.tresureRank"] <= 6
-timer = g.until(lambda s: [n["text"] for n in shown(s) if ":" in n.get("text", "")], 6, "the drill timer")
+timer = g.expect(lambda s: [n["text"] for n in shown(s) if ":" in n.get("text", "")], 6, "the drill timer")
 assert timer[0].startswith("59:"), timer
 g.quit()
 P
@@ -230,10 +194,10 @@ TRESURE = {0: [6, 7, 8, 9, 10, 12, 13, 14], 1: [7, 8, 9, 11, 12, 13, 14, 16], 2:
            6: [9, 11, 14, 15, 17, 20, 22, 23]}
 
 out = sys.argv[4]
-g = Game(sys.argv[1], sys.argv[2], int(sys.argv[3]), 12, open(out + "/later.err", "w"))
+g = Game(sys.argv[1], sys.argv[2], int(sys.argv[3]), 12, "later", out)
 before = g.store()
 rank = before[P + "Mining2.tresureRank"]
-g.until(lambda s: first(shown(s), frame="tw_balloon"), 8, "the treasure mark")
+g.expect(lambda s: first(shown(s), frame="tw_balloon"), 8, "the treasure mark")
 g.wait(0.5)
 g.tap(W - 60, 170)
 g.wait(2)
@@ -246,7 +210,7 @@ if review:
 robot_icon = first(shown(g.scene()), frame="coin_robot_icon")
 assert robot_icon, "no coin robot button"
 g.press(robot_icon)
-g.until(lambda s: layer(s, "CoinRobotLayer2"), 4, "the coin robot")
+g.expect(lambda s: layer(s, "CoinRobotLayer2"), 4, "the coin robot")
 opened = g.store()
 assert opened[P + "Mining2.mainState"] == 0 and opened[P + "Mining2.openCount"] == 1
 diff = {k: v - items(before).get(k, 0) for k, v in items(opened).items() if v != items(before).get(k, 0)}

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # The tutorial interrupted at every step: the game quits and starts again on the same save, and goes on from that step.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
-PINDOL_E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" python3 - "$bin" "$out" <<'PY' || fail "the tutorial did not resume as expected"
+python3 - "$bin" "$out" <<'PY' || fail "the tutorial did not resume as expected"
 import os, sys
 sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
 from pindolgame import *  # noqa: the shared driver and helpers

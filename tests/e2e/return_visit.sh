@@ -1,33 +1,18 @@
 #!/usr/bin/env bash
 # A return visit a day later: objects broken on the first day stand again, the saved materials are there, the notifications are cancelled.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
-PINDOL_E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" python3 - "$bin" "$out" <<'PY' || fail "the return visit did not go as expected"
+python3 - "$bin" "$out" <<'PY' || fail "the return visit did not go as expected"
 import json, os, subprocess, sys
 bin, out = sys.argv[1:3]
 sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
-from pindolgame import Game  # the game on a pipe, shared by the end-to-end scripts
-P = "jp.quorbelstane.app.pindol."
+from pindolgame import Game, P, items, objects  # the shared pipe driver and helpers
 T = 1800000000                # the first day, 2027-01-15 08:00 UTC
 T2 = T + 86400 + 3600         # the next day, an hour later in the day
-
-def nodes(n):
-    yield n
-    for c in n.get("children", []):
-        yield from nodes(c)
-
-def objects(scene):
-    return [n for n in nodes(scene) if n["class"] == "ObjectSprite"]
 
 def slots(store):
     return {i: {f: store[P + "ObjectStamina.stamina%d.%s" % (i, f)] for f in ("objectID", "putX", "putY", "reviveTime")}
             for i in range(11)}
-
-def items(store):
-    return {int(k.rsplit(".", 1)[1]): v for k, v in store.items() if k.startswith(P + "Collection.Item.num.")}
 
 FRAME = ["object_fighter0"] + ["object_rock%d" % i for i in range(7)] + ["object_tree%d" % i for i in range(6)]
 SECONDS = [0, 1.6, 1.2, 2.0, 1.4, 2.4, 1.8, 2.8, 1.8, 1.2, 1.6, 2.4, 2.2, 2.0]
@@ -59,7 +44,7 @@ g.do("wait 6", "hold 513 200 1", "frames 10", "hold 788 100 1", "frames 10",
      "tap 1076 60", "wait 2", "tap 50 590", "wait 4")
 before = g.ask("store")
 assert before[P + "Game2.tutorialMode"] == 4, "the tutorial did not finish on day one"
-field = objects(g.ask("scene"))
+field = objects(g.ask("scene"), hidden=True)
 assert len(field) == 11, len(field)
 assert all(s["reviveTime"] <= g.now() for s in slots(before).values()), slots(before)
 
@@ -81,7 +66,7 @@ broke_at = g.now()
 scene1, store1 = g.ask("scene"), g.ask("store")
 after = slots(store1)
 # Both slots hold new objects that come back a second apart, later than now; the field shows 9.
-assert len(objects(scene1)) == 9, [o["frame"] for o in objects(scene1)]
+assert len(objects(scene1, hidden=True)) == 9, [o["frame"] for o in objects(scene1, hidden=True)]
 revive = sorted(after[i]["reviveTime"] for i in broken)
 assert revive[0] > broke_at - 1 and revive[1] == revive[0] + 1, (revive, broke_at)
 assert items(store1) == items(before), "the materials were written while the title world was shown"
@@ -113,7 +98,7 @@ assert schedule == [], "the schedule was not cleared: %s" % schedule
 now2 = slots(store2)
 assert now2 == after, "the slots changed overnight"
 assert all(s["reviveTime"] <= T2 for s in now2.values()), now2
-field2 = objects(scene2)
+field2 = objects(scene2, hidden=True)
 assert len(field2) == 11, [o["frame"] for o in field2]
 for i in broken:
     s = now2[i]

@@ -1,10 +1,6 @@
 #!/usr/bin/env bash
 # Start-up with a damaged store or missing resources: the game still plays, says what is wrong once, and keeps what it could read.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-bin="$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")"
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 resources="$(dirname "$bin")/resources"
 [ -d "$resources/texture" ] || fail "no resource root at $resources"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

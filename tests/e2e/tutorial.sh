@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # The whole tutorial from a fresh install, each step checked on the screen and in the store.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
-PINDOL_E2E_LIB="$(cd "$(dirname "$0")" && pwd)/lib" python3 - "$bin" "$out" <<'PY' || fail "the tutorial did not go as expected"
+python3 - "$bin" "$out" <<'PY' || fail "the tutorial did not go as expected"
 import os, sys
 sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
 from pindolgame import *  # noqa: the shared driver and helpers

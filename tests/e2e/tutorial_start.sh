@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # The tutorial from a fresh save: break the tree and the rock, build the first fighter, fight the guided fight, finish in the workshop.
-set -euo pipefail
-bin="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib/e2e.sh" "$@"
 
 # On the default 1136 x 640 canvas the field starts at (293, 5): the tutorial tree stands on
 # (513, 145), the rock on (788, 75) and the first rival on (623, 145), each by its bottom
@@ -66,37 +63,22 @@ S
   > "$out/run.json" 2> "$out/run.err") || fail "run exited $? ($(tail -3 "$out/run.err"))"
 
 python3 - "$out/run.json" <<'P' || fail "the tutorial did not go as expected"
-import json, sys
-lines = [json.loads(l) for l in open(sys.argv[1])]
+import json, os, sys
+run = sys.argv[1]
+sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
+from pindolgame import P, all_nodes, items, layers, mode, objects  # the helpers shared by the end-to-end scripts
+lines = [json.loads(l) for l in open(run)]
 scenes = [l["scene"] for l in lines if "scene" in l]
 stores = [l["store"] for l in lines if "store" in l]
 sounds = [l["sounds"] for l in lines if "sounds" in l]
 assert len(scenes) == 8 and len(stores) == 7 and len(sounds) == 1, (len(scenes), len(stores))
-P = "jp.quorbelstane.app.pindol."
-
-def nodes(n):
-    yield n
-    for c in n.get("children", []):
-        yield from nodes(c)
-
-def screen(scene):
-    return [c["class"] for c in scene["children"]]
-
-def objects(scene):
-    return [n for n in nodes(scene) if n["class"] == "ObjectSprite"]
 
 def arrows(scene):
-    return [n for n in nodes(scene) if n.get("frame") == "tutorial_arrow" and n["visible"]]
-
-def items(store):
-    return {int(k.rsplit(".", 1)[1]): v for k, v in store.items() if k.startswith(P + "Collection.Item.num.")}
-
-def mode(store):
-    return store[P + "Game2.tutorialMode"]
+    return [n for n in all_nodes(scene) if n.get("frame") == "tutorial_arrow" and n["visible"]]
 
 # 1. The tree alone on the field, the arrow over it; nothing collected yet.
-assert screen(scenes[0]) == ["TitleLayer2"], screen(scenes[0])
-objs = objects(scenes[0])
+assert layers(scenes[0]) == ["TitleLayer2"], layers(scenes[0])
+objs = objects(scenes[0], hidden=True)
 assert [o["frame"] for o in objs] == ["object_tree0"], objs
 tree = objs[0]
 assert abs(tree["x"] + tree["w"] / 2 - 513) < 1 and abs(tree["y"] - 145) < 1, tree
@@ -105,14 +87,14 @@ assert mode(stores[0]) == 0 and sum(items(stores[0]).values()) == 0
 
 # 2. The tree broke: the rock stands in its place in the tutorial, the arrow above it. The
 # materials are counted but not yet written (they are saved when the title world is left).
-assert [o["frame"] for o in objects(scenes[1])] == ["object_rock0"], objects(scenes[1])
-rock = objects(scenes[1])[0]
+assert [o["frame"] for o in objects(scenes[1], hidden=True)] == ["object_rock0"], objects(scenes[1], hidden=True)
+rock = objects(scenes[1], hidden=True)[0]
 assert abs(rock["x"] + rock["w"] / 2 - 788) < 1 and abs(rock["y"] - 75) < 1, rock
 assert 155 <= arrows(scenes[1])[0]["y"] <= 185, arrows(scenes[1])
 assert mode(stores[1]) == 0 and sum(items(stores[1]).values()) == 0, items(stores[1])
 
 # 3. The rock broke: the break step is done and the arrow points at the workshop button.
-assert objects(scenes[2]) == [], objects(scenes[2])
+assert objects(scenes[2], hidden=True) == [], objects(scenes[2], hidden=True)
 arrow = arrows(scenes[2])[0]
 assert abs(arrow["x"] + arrow["w"] / 2 - (1136 - 60)) < 1 and 70 <= arrow["y"] <= 100, arrow
 assert mode(stores[2]) == 1
@@ -135,23 +117,23 @@ left = items(built)
 assert left[1] == got[1] - 3 and left[6] == got[6] - 3 and left[7] == got[7], (got, left)
 
 # 6. Back on the title world: the first rival stands alone, the arrow above it.
-assert screen(scenes[3]) == ["TitleLayer2"], screen(scenes[3])
-rival = objects(scenes[3])
+assert layers(scenes[3]) == ["TitleLayer2"], layers(scenes[3])
+rival = objects(scenes[3], hidden=True)
 assert [o["frame"] for o in rival] == ["object_fighter0"], rival
 assert abs(rival[0]["x"] + rival[0]["w"] / 2 - 623) < 1 and abs(rival[0]["y"] - 145) < 1, rival
 assert 245 <= arrows(scenes[3])[0]["y"] <= 275, arrows(scenes[3])
 
 # 7. Tapping it showed the how-to first, then the fight, then the result, which moved the
 # tutorial on; the title world points at the workshop again.
-assert screen(scenes[4]) == ["PlayLayer2"], screen(scenes[4])
-assert screen(scenes[5]) == ["ResultLayer2"], screen(scenes[5])
+assert layers(scenes[4]) == ["PlayLayer2"], layers(scenes[4])
+assert layers(scenes[5]) == ["ResultLayer2"], layers(scenes[5])
 assert mode(stores[5]) == 3
-assert screen(scenes[6]) == ["TitleLayer2"] and objects(scenes[6]) == [], scenes[6]
+assert layers(scenes[6]) == ["TitleLayer2"] and objects(scenes[6], hidden=True) == [], scenes[6]
 assert 70 <= arrows(scenes[6])[0]["y"] <= 100, arrows(scenes[6])
 
 # 8. The workshop finished the tutorial, and the title world is full again.
 assert mode(stores[6]) == 4
-assert screen(scenes[7]) == ["TitleLayer2"] and len(objects(scenes[7])) == 11, len(objects(scenes[7]))
+assert layers(scenes[7]) == ["TitleLayer2"] and len(objects(scenes[7], hidden=True)) == 11, len(objects(scenes[7], hidden=True))
 assert arrows(scenes[7]) == [], arrows(scenes[7])
 P
 for f in tutorial_start tutorial_done; do

@@ -120,6 +120,33 @@ TEST(PlistReaderTest, NestingIsBounded) {
     EXPECT_FALSE(PlistReader::parseText(nested(200000), v, error));
 }
 
+TEST(PlistReaderTest, AShallowReadLeavesDeepContainersOutAndNamesTheKeyOfABadValue) {
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<array>";
+    for (int i = 0; i < 200000; ++i) deep += "</array>";
+    const std::string text = "<plist><dict><key>n</key><integer>3</integer><key>junk</key>" + deep +
+                             "<key>inner</key><dict><key>x</key><integer>1</integer></dict></dict></plist>";
+    PlistValue v;
+    std::string error;
+    ASSERT_TRUE(PlistReader::parseText(text, v, error, "t", 1, PlistReader::TooDeep::Skip)) << error;
+    EXPECT_EQ(v.intFor("n", 0), 3);
+    ASSERT_NE(v.find("junk"), nullptr);
+    EXPECT_EQ(v.find("junk")->type(), PlistValue::Type::None);
+    EXPECT_EQ(v.find("inner")->type(), PlistValue::Type::None);
+    // The same text read in full is refused for its depth.
+    EXPECT_FALSE(PlistReader::parseText(text, v, error, "t"));
+    EXPECT_NE(error.find("nesting deeper than"), std::string::npos) << error;
+
+    // A bad scalar is still refused in a shallow read, and the error says whose value it is.
+    const std::string bad =
+        "<plist><dict><key>outer</key><dict><key>speed</key><real>fast</real></dict></dict></plist>";
+    EXPECT_FALSE(PlistReader::parseText(bad, v, error, "t"));
+    EXPECT_NE(error.find("(the value of key \"speed\")"), std::string::npos) << error;
+    EXPECT_EQ(error.find("outer"), std::string::npos) << "only the innermost key: " << error;
+    EXPECT_FALSE(PlistReader::parseText("<plist><dict><key>speed</key><real>fast</real></dict></plist>", v, error, "t",
+                                        1, PlistReader::TooDeep::Skip));
+}
+
 TEST(PlistReaderTest, MutatedInputNeverCrashes) {
     const std::string base = R"(<plist version="1.0"><dict><key>frames</key><dict><key>a.png</key><dict>
 <key>frame</key><string>{{0,0},{4,4}}</string><key>rotated</key><true/><key>n</key><integer>3</integer>

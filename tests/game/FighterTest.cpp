@@ -19,6 +19,7 @@
 #include "scene/RenderTexture.h"
 #include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -48,17 +49,9 @@ public:
 class FighterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Clock::shared().useVirtual(1767225600.0);
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        auto audio = std::make_unique<eng::RecordingAudio>();
-        audio_ = audio.get();
-        eng::AudioEngine::setShared(std::move(audio));
-        HostBridge::setShared(&host_);
-        GameModel::purgeForTests();
         GameBaseModel::setDisplay(960, 640, true, false, false, 1);
         ASSERT_TRUE(eng::SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(PINDOL_RESOURCES) +
-                                                                          "/texture/tex_ver2_UntitledSheet.plist"));
-        savedSearchPaths_ = eng::FileUtils::shared()->searchPaths();
+                                                                            "/texture/tex_ver2_UntitledSheet.plist"));
         eng::FileUtils::shared()->setSearchPaths({std::string(PINDOL_RESOURCES) + "/se/"});
         stage_ = eng::Node::create();
         stage_->retain();
@@ -73,13 +66,6 @@ protected:
         eng::AutoreleasePool::shared().drain();
         eng::SpriteFrameCache::shared().removeAll();
         eng::TextureCache::shared().removeAll();
-        GameModel::purgeForTests();
-        eng::FileUtils::shared()->setSearchPaths(savedSearchPaths_);
-        GameBaseModel::resetDisplayForTests();
-        HostBridge::setShared(nullptr);
-        eng::AudioEngine::setShared(nullptr);
-        eng::KeyValueStore::setShared(nullptr);
-        eng::Clock::shared().useReal();
     }
 
     // A roster fighter on the stage at (x, its base y).
@@ -119,11 +105,10 @@ protected:
         return nullptr;
     }
 
-    RecordingHostBridge host_;
-    eng::RecordingAudio* audio_ = nullptr;
+    TestSandbox sandbox_{TestSandbox::Scope::Game, 1767225600.0};
+    eng::RecordingAudio* audio_ = &sandbox_.audio();
     size_t seenCalls_ = 0;
     eng::Node* stage_ = nullptr;
-    std::vector<std::string> savedSearchPaths_;
 };
 
 const char* const kBreak = "OMT004_03S002.mp3";

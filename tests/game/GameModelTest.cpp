@@ -10,6 +10,7 @@
 #include "model/GameModel.h"
 #include "platform/FileUtils.h"
 #include "store/KeyValueStore.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -28,37 +29,13 @@ constexpr double kEpoch = 1767225600.0 + 12 * 3600;
 class GameModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Clock::shared().useVirtual(kEpoch);
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        auto audio = std::make_unique<eng::RecordingAudio>();
-        audio_ = audio.get();
-        eng::AudioEngine::setShared(std::move(audio));
-        HostBridge::setShared(&host);
-        LocalizedText::setLoader(nullptr);
-        LocalizedText::setLanguage("en");
-        LocalizedText::reset();
-        GameModel::purgeForTests();
-
         // The sound files the tests play (the sound engine plays only files it finds).
         soundDir_ = ::testing::TempDir() + "pindol_game_model_sounds/";
         std::filesystem::create_directories(soundDir_);
         for (const char* f : {"title.mp3", "other.mp3", "Bass High Lite.mp3", "Let Down Synth.mp3", "Snap Attack.mp3",
                               "OMT004_14S044.mp3"})
             std::ofstream(soundDir_ + f) << "x";
-        savedSearchPaths_ = eng::FileUtils::shared()->searchPaths();
         eng::FileUtils::shared()->setSearchPaths({soundDir_});
-    }
-
-    void TearDown() override {
-        eng::FileUtils::shared()->setSearchPaths(savedSearchPaths_);
-        GameModel::purgeForTests();
-        LocalizedText::setLoader(nullptr);
-        LocalizedText::reset();
-        HostBridge::setShared(nullptr);
-        eng::AudioEngine::setShared(nullptr);
-        eng::KeyValueStore::setShared(nullptr);
-        eng::Clock::shared().useReal();
-        eng::Director::shared().reset();
     }
 
     eng::KeyValueStore& store() { return *eng::KeyValueStore::shared(); }
@@ -77,10 +54,10 @@ protected:
         LocalizedText::reset();
     }
 
-    RecordingHostBridge host;
-    eng::RecordingAudio* audio_ = nullptr;
+    TestSandbox sandbox{TestSandbox::Scope::Game, kEpoch};
+    RecordingHostBridge& host = sandbox.host;
+    eng::RecordingAudio* audio_ = &sandbox.audio();
     std::string soundDir_;
-    std::vector<std::string> savedSearchPaths_;
 };
 
 TEST_F(GameModelTest, FreshInstallationWritesEveryDefault) {

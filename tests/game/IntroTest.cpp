@@ -16,6 +16,7 @@
 #include "scene/Sprite.h"
 #include "scene/TransitionScene.h"
 #include "store/KeyValueStore.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -29,33 +30,12 @@ constexpr int kStartMarkerTag = 4242;
 
 class IntroTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::Clock::shared().useVirtual(1767225600.0);
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
-        HostBridge::setShared(&host);
-        GameModel::purgeForTests();
-        LocalizedText::reset();
-        savedSearchPaths_ = eng::FileUtils::shared()->searchPaths();
-        eng::Director::shared().reset();
-        eng::Director::shared().setFrameSize(eng::Size(1136, 640));
-    }
+    void SetUp() override { eng::Director::shared().setFrameSize(eng::Size(1136, 640)); }
 
     void TearDown() override {
         eng::Director::shared().reset();
         eng::Director::shared().setFrameSize(eng::Size(960, 640));
         eng::Director::shared().setDesignSize(eng::Size(960, 640));
-        GameBaseModel::resetDisplayForTests();
-        ScreenRegistry::setStartScreen("");
-        GameModel::purgeForTests();
-        LocalizedText::setLoader(nullptr);
-        LocalizedText::setLanguage("en");
-        LocalizedText::reset();
-        eng::FileUtils::shared()->setSearchPaths(savedSearchPaths_);
-        HostBridge::setShared(nullptr);
-        eng::AudioEngine::setShared(nullptr);
-        eng::KeyValueStore::setShared(nullptr);
-        eng::Clock::shared().useReal();
     }
 
     // Runs the game for `seconds` of frames at 60 per second on the virtual clock.
@@ -78,8 +58,8 @@ protected:
     long countCalls(const std::string& call) const { return std::count(host.calls.begin(), host.calls.end(), call); }
 
     GameApplication app;
-    RecordingHostBridge host;
-    std::vector<std::string> savedSearchPaths_;
+    TestSandbox sandbox{TestSandbox::Scope::Game, 1767225600.0};
+    RecordingHostBridge& host = sandbox.host;
 };
 
 TEST_F(IntroTest, LaunchPreparesPathsTextsAndCanvas) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/ItemLayer2.h"
 #include "model/FighterList.h"
@@ -47,14 +48,6 @@ protected:
         for (eng::Node* child : s->getChildren())
             if (auto* layer = dynamic_cast<T*>(child)) return layer;
         return nullptr;
-    }
-    void own(int kind, int n) {
-        items->setNum(kind, n);
-        items->obtained(kind);
-    }
-    bool played(SE_ID id) {
-        const std::vector<std::string> s = sounds();
-        return std::find(s.begin(), s.end(), se(id)) != s.end();
     }
 
     Game2* game = nullptr;
@@ -205,8 +198,9 @@ TEST_F(RevealTest, AfterAnOrdinaryBuildTheMomentCanBeShared) {
 
     tap(reveal->getShareButton()->getPosition());
     EXPECT_TRUE(played(SE_DECIDE));
-    const std::string text = std::string(LocalizedString("new_fighter_tw_text")) + "\niOS: " +
-                             FighterGetLayer::kIosStoreLink + "\nAndroid: " + FighterGetLayer::kAndroidStoreLink;
+    const std::string text = std::string(LocalizedString("new_fighter_tw_text")) +
+                             "\niOS: " + ProductSettings::kIosStoreLink +
+                             "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     const std::string path = eng::FileUtils::shared()->getWritablePath() + "screenshot.png";
     EXPECT_EQ(host.callsOf("ShareWithImage"), std::vector<std::string>{"ShareWithImage(" + text + "," + path + ")"});
 

@@ -13,11 +13,12 @@
 #include "core/TouchDispatcher.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
-#include "scene/Sprite.h"
 #include "platform/FileUtils.h"
 #include "platform/InputBindings.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +36,9 @@
 class NormalScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Clock::shared().useVirtual(1800000000.0);
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        auto audio = std::make_unique<eng::RecordingAudio>();
-        audio_ = audio.get();
-        eng::AudioEngine::setShared(std::move(audio));
-        HostBridge::setShared(&host);
-        GameModel::purgeForTests();
-        LocalizedText::reset();
-        savedSearchPaths_ = eng::FileUtils::shared()->searchPaths();
         writable_ = ::testing::TempDir() + "normal-screens-" + std::to_string(::getpid()) + "/";
         std::filesystem::create_directories(writable_);
         eng::FileUtils::shared()->setWritablePath(writable_);
-        eng::Director::shared().reset();
         eng::Director::shared().setFrameSize(eng::Size(960, 640));
         ASSERT_TRUE(app.applicationDidFinishLaunching());
         runFor(2.5); // the intro, up to the (empty) title
@@ -57,24 +48,12 @@ protected:
 
     void TearDown() override {
         eng::Director::shared().reset();
-        eng::InputBindings::shared().clear();
         // A capture handed over but never shown is the slot's to drop.
         if (model && model->getGame2()->getCaptureSprite()) {
             model->getGame2()->getCaptureSprite()->release();
             model->getGame2()->setCaptureSprite(nullptr);
         }
-        GameBaseModel::resetDisplayForTests();
-        ScreenRegistry::setStartScreen("");
-        GameModel::purgeForTests();
-        LocalizedText::setLoader(nullptr);
-        LocalizedText::setLanguage("en");
-        LocalizedText::reset();
-        eng::FileUtils::shared()->setSearchPaths(savedSearchPaths_);
         eng::FileUtils::shared()->setWritablePath("");
-        HostBridge::setShared(nullptr);
-        eng::AudioEngine::setShared(nullptr);
-        eng::KeyValueStore::setShared(nullptr);
-        eng::Clock::shared().useReal();
     }
 
     static void frame() {
@@ -133,13 +112,13 @@ protected:
         return n;
     }
 
+    TestSandbox sandbox{TestSandbox::Scope::Game, 1800000000.0};
     GameApplication app;
-    RecordingHostBridge host;
-    eng::RecordingAudio* audio_ = nullptr;
+    RecordingHostBridge& host = sandbox.host;
+    eng::RecordingAudio* audio_ = &sandbox.audio();
     GameModel* model = nullptr;
     std::string writable_;
 
 private:
     size_t seenCalls_ = 0;
-    std::vector<std::string> savedSearchPaths_;
 };

@@ -4,22 +4,15 @@
 #include "app/GameUtility.h"
 #include "core/Clock.h"
 #include "store/KeyValueStore.h"
+#include "support/TestSandbox.h"
 
 #include <gtest/gtest.h>
 
 class RecordFixture : public ::testing::Test {
 protected:
-    static constexpr double kStartEpoch = 1750000000.0; // a fixed wall time in 2025
+    static constexpr double kStartEpoch = TestSandbox::kDefaultEpoch; // a fixed wall time in 2025
 
-    void SetUp() override {
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        eng::Clock::shared().useVirtual(kStartEpoch);
-        GameUtility::setSeed(1234);
-    }
-    void TearDown() override {
-        eng::KeyValueStore::setShared(nullptr);
-        eng::Clock::shared().useReal();
-    }
+    TestSandbox sandbox{TestSandbox::Scope::Records, kStartEpoch, 1234};
 
     eng::KeyValueStore& store() { return *eng::KeyValueStore::shared(); }
     static int now() { return static_cast<int>(eng::Clock::shared().epochSecondsInt()); }

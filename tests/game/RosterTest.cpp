@@ -10,15 +10,6 @@ namespace {
 
 class Game2Test : public RecordFixture {
 protected:
-    void SetUp() override {
-        RecordFixture::SetUp();
-        LocalizedText::setLoader(nullptr);
-        LocalizedText::reset();
-    }
-    void TearDown() override {
-        LocalizedText::reset();
-        RecordFixture::TearDown();
-    }
     // A fresh installation as the model brings it up: defaults written, then a load.
     static void freshInstall(Game2& g) {
         g.defaultData();

@@ -1,5 +1,5 @@
 // Title world field: the grid, holding to break, drops, revival, the idle fighter, the tutorial's first steps and the deferred material save.
-#include "game/ToolkitFixture.h"
+#include "game/TitleFixture.h"
 
 #include <algorithm>
 #include <map>
@@ -46,19 +46,8 @@ private:
     std::unique_ptr<eng::KeyValueStore> inner_;
 };
 
-class TitleTest : public ToolkitFixture {
+class TitleTest : public TitleFixture {
 protected:
-    // The title world on stage at the given tutorial step.
-    TitleLayer2* runTitle(Game2TutorialMode mode) {
-        game2()->setTutorialMode(mode);
-        eng::Scene* scene = TitleLayer2::scene();
-        eng::Director::shared().runWithScene(scene);
-        frame();
-        for (eng::Node* child : scene->getChildren())
-            if (auto* title = dynamic_cast<TitleLayer2*>(child)) return title;
-        return nullptr;
-    }
-    Game2* game2() { return model->getGame2(); }
     Item2* items() { return game2()->getItem2(); }
     ObjectList* objectList() { return game2()->getObjectList(); }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +18,13 @@
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
 #include "game/RecordingHostBridge.h"
+#include "model/Game2.h"
 #include "model/GameModel.h"
+#include "model/Item2.h"
 #include "platform/FileUtils.h"
 #include "scene/Scene.h"
 #include "store/KeyValueStore.h"
+#include "support/TestSandbox.h"
 #include "text/ResourceResolver.h"
 #include "ui/BaseLayer.h"
 
@@ -60,25 +64,8 @@ protected:
     }
 
     void SetUp() override {
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        eng::Clock::shared().useVirtual(1750000000.0);
-        GameUtility::setSeed(1234);
-        HostBridge::setShared(&host);
-        auto audio = std::make_unique<eng::RecordingAudio>();
-        audio_ = audio.get();
-        eng::AudioEngine::setShared(std::move(audio));
-        eng::Director::shared().reset();
         model = GameModel::sharedInstance();
         audio_->takeStarted();
-    }
-    void TearDown() override {
-        eng::Director::shared().reset();
-        eng::AutoreleasePool::shared().drain();
-        GameModel::purgeForTests();
-        eng::AudioEngine::setShared(nullptr);
-        HostBridge::setShared(nullptr);
-        eng::KeyValueStore::setShared(nullptr);
-        eng::Clock::shared().useReal();
     }
 
     // A running scene holding one counting screen.
@@ -121,13 +108,25 @@ protected:
     }
     // The effect files started since the last call.
     std::vector<std::string> sounds() { return audio_->takeStarted(); }
+    // Whether the effect started since the last sounds() (which this call is).
+    bool played(SE_ID id) {
+        const std::vector<std::string> s = sounds();
+        return std::find(s.begin(), s.end(), se(id)) != s.end();
+    }
+    // The player holds n of a material kind, obtained at least once.
+    void own(int kind, int n) {
+        Item2* items = model->getGame2()->getItem2();
+        items->setNum(kind, n);
+        items->obtained(kind);
+    }
     static std::string se(SE_ID id) { return GameModel::fileForSE(id); }
 
-    RecordingHostBridge host;
+    TestSandbox sandbox{TestSandbox::Scope::Game, TestSandbox::kDefaultEpoch, 1234};
+    RecordingHostBridge& host = sandbox.host;
     GameModel* model = nullptr;
 
 private:
-    eng::RecordingAudio* audio_ = nullptr;
+    eng::RecordingAudio* audio_ = &sandbox.audio();
     static inline std::string savedRoot_;
     static inline std::vector<std::string> savedPaths_;
 };

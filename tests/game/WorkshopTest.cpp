@@ -57,14 +57,6 @@ protected:
         roster->getFighterModel(id)->buildForce();
         roster->renewUnlocks();
     }
-    void own(int kind, int n) {
-        items->setNum(kind, n);
-        items->obtained(kind);
-    }
-    bool played(SE_ID id) {
-        const std::vector<std::string> s = sounds();
-        return std::find(s.begin(), s.end(), se(id)) != s.end();
-    }
     // A horizontal drag of `dx` points at a height and start that miss the frame and the buttons.
     void drag(float dx) {
         const Vec2 start(float(W / 2 + 200), 300);

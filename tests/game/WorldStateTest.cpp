@@ -129,15 +129,6 @@ TEST_F(ObjectListTest, SlotsPersist) {
 
 class Mining2Test : public RecordFixture {
 protected:
-    void SetUp() override {
-        RecordFixture::SetUp();
-        LocalizedText::setLoader(nullptr);
-        LocalizedText::reset();
-    }
-    void TearDown() override {
-        LocalizedText::reset();
-        RecordFixture::TearDown();
-    }
     // A fresh site, loaded, dug and drilled with the given rank.
     void drill(Mining2& m, Mining2TresureRank rank) {
         m.digStart();

@@ -1,22 +1,21 @@
-// The game host: a failed start, and the window's touch ids, back key and screenshots.
+// The game host: a failed start, the window's event translator (touch ids, keys, back key, screenshots) and its loop.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "EventTranslator.h"
 #include "GameHost.h"
 #include "app/HostBridge.h"
 #include "core/Clock.h"
 #include "core/Director.h"
-#include "core/Scheduler.h"
 #include "core/TouchDispatcher.h"
 #include "platform/InputBindings.h"
 #include "render/Renderer.h"
@@ -64,58 +63,87 @@ struct TouchLog : eng::TargetedTouchDelegate {
     void touchEnded(eng::Touch* t) override { events.push_back({'e', t->getId()}); }
 };
 
-// Runs the window's loop, calling `feed(frame)` (1, 2, ...) once a frame to push window events.
-int runWindowFeeding(GameHost& game, const std::function<void(int)>& feed) {
-    eng::Node* clock = eng::Node::create();
-    clock->retain();
-    int frame = 0;
-    eng::Scheduler::shared().schedule(clock, "events", [&](float) { feed(++frame); }, 0, eng::kRepeatForever, 0,
-                                      false);
-    int status = game.runWindow();
-    eng::Scheduler::shared().unscheduleAllForTarget(clock);
-    clock->release();
-    return status;
+// The window as the tests drive it: each turn hands a batch of events to the translator and then
+// runs one frame, as one turn of the window loop does.
+struct Window {
+    GameHost& game;
+    EventTranslator events{game};
+    void turn(const std::vector<SDL_Event>& batch = {}) {
+        for (const SDL_Event& e : batch) events.handle(e);
+        game.advanceFrames(1);
+    }
+};
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    return e;
+}
+SDL_Event fingerEvent(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+SDL_Event clickEvent(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+SDL_Event quitEvent() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    return e;
 }
 
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
-    TempDir dir;
+Options windowOptions(const TempDir& dir) {
     Options o;
     o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+    return o;
+}
+
+// A started game in a window (SDL's dummy video driver) on its own save folder, with a touch log
+// that sees every touch first and the key bindings cleared afterwards.
+class WindowGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+        eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+    }
+    void TearDown() override {
+        eng::TouchDispatcher::shared().removeDelegate(&log);
+        eng::InputBindings::shared().clear();
+        game.shutdown();
+    }
+
+    TempDir dir;
+    GameHost game{windowOptions(dir)};
     TouchLog log;
-    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+};
+
+TEST_F(WindowGame, FingersNeverTakeTheTouchIdOfAHeldKey) {
     eng::InputBindings::shared().bind(eng::BoundKey::Left, {100, 100});
     const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
 
-    // Frame by frame, what the window receives: a held key, then a long session of taps, then the close.
-    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
-        SDL_Event e{};
-        switch (frame) {
-        case 1:
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = SDLK_LEFT;
-            push(e);
-            break;
-        case 2:
-            for (int tap = 0; tap < 9100; ++tap) {
-                for (Uint32 type : {Uint32(SDL_FINGERDOWN), Uint32(SDL_FINGERUP)}) {
-                    e = SDL_Event{};
-                    e.type = type;
-                    e.tfinger.fingerId = tap;
-                    e.tfinger.x = e.tfinger.y = 0.5f;
-                    push(e);
-                }
-            }
-            break;
-        case 3:
-            e.type = SDL_QUIT;
-            push(e);
-            break;
+    // What the window receives: a held key, then a long session of taps in one batch, then the close.
+    {
+        Window window{game};
+        window.turn({keyEvent(SDL_KEYDOWN, SDLK_LEFT)});
+        std::vector<SDL_Event> taps;
+        for (int tap = 0; tap < 9100; ++tap) {
+            taps.push_back(fingerEvent(SDL_FINGERDOWN, tap, 0.5f, 0.5f));
+            taps.push_back(fingerEvent(SDL_FINGERUP, tap, 0.5f, 0.5f));
         }
-    }), 0);
+        window.turn(taps);
+        window.turn({quitEvent()});
+    }
+    EXPECT_TRUE(game.hasEnded());
 
     int keyBegan = 0, keyEnded = 0, taps = 0;
     for (auto& [what, id] : log.events) {
@@ -125,19 +153,9 @@ TEST(GameHost, FingersNeverTakeTheTouchIdOfAHeldKey) {
     EXPECT_EQ(taps, 9100);
     EXPECT_EQ(keyBegan, 1);
     EXPECT_EQ(keyEnded, 0) << "the key is still held";
-    eng::TouchDispatcher::shared().removeDelegate(&log);
-    eng::InputBindings::shared().clear();
-    game.shutdown();
 }
 
-TEST(GameHost, TwoKeysOnOneControlHoldItUntilBothAreUp) {
-    TempDir dir;
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
-    TouchLog log;
-    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+TEST_F(WindowGame, TwoKeysOnOneControlHoldItUntilBothAreUp) {
     eng::InputBindings::shared().bind(eng::BoundKey::Left, {100, 100});
     const int keyId = eng::InputBindings::touchIdFor(eng::BoundKey::Left);
 
@@ -145,95 +163,80 @@ TEST(GameHost, TwoKeysOnOneControlHoldItUntilBothAreUp) {
     const std::pair<Uint32, SDL_Keycode> keys[] = {
         {SDL_KEYDOWN, SDLK_LEFT}, {SDL_KEYDOWN, SDLK_a}, {SDL_KEYUP, SDLK_LEFT}, {SDL_KEYUP, SDLK_a}};
     std::vector<size_t> eventsAfter;
-    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
-        eventsAfter.push_back(log.events.size());
-        SDL_Event e{};
-        if (frame <= 4) {
-            e.type = keys[frame - 1].first;
-            e.key.keysym.sym = keys[frame - 1].second;
-        } else {
-            e.type = SDL_QUIT;
+    {
+        Window window{game};
+        for (const auto& [type, key] : keys) {
+            window.turn({keyEvent(type, key)});
+            eventsAfter.push_back(log.events.size());
         }
-        SDL_PushEvent(&e);
-    }), 0);
+        window.turn({quitEvent()});
+    }
+    EXPECT_TRUE(game.hasEnded());
 
     std::vector<std::pair<char, int>> expected = {{'b', keyId}, {'e', keyId}};
     EXPECT_EQ(log.events, expected);
-    ASSERT_GE(eventsAfter.size(), 5u);
-    EXPECT_EQ(eventsAfter[3], 1u) << "letting go of the arrow while 'a' is down keeps the touch";
-    eng::TouchDispatcher::shared().removeDelegate(&log);
-    eng::InputBindings::shared().clear();
-    game.shutdown();
+    ASSERT_EQ(eventsAfter.size(), 4u);
+    EXPECT_EQ(eventsAfter[2], 1u) << "letting go of the arrow while 'a' is down keeps the touch";
 }
 
 // Takes the back key into the same log as the touches.
 struct BackLog : eng::Layer {
     TouchLog* log = nullptr;
-    void keyBackClicked() override { log->events.push_back({'k', 0}); }
+    bool endOnBack = false; // the back key then ends the game, as the title's does
+    void keyBackClicked() override {
+        log->events.push_back({'k', 0});
+        if (endOnBack) eng::Director::shared().end();
+    }
 };
 
-TEST(GameHost, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
-    TempDir dir;
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
-    TouchLog log;
-    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+// A running scene whose layer logs the back key into the touch log.
+void runBackLogScene(TouchLog& log, bool endOnBack = false) {
     eng::Scene* scene = eng::Scene::create();
     auto* back = eng::createWithInit<BackLog>();
     back->log = &log;
+    back->endOnBack = endOnBack;
     back->setKeypadEnabled(true);
     scene->addChild(back);
     eng::Director::shared().replaceScene(scene);
-
-    // A click and then Esc, in one batch of window events.
-    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
-        SDL_Event e{};
-        switch (frame) {
-        case 2:
-            for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-                e = SDL_Event{};
-                e.type = type;
-                e.button.button = SDL_BUTTON_LEFT;
-                e.button.x = e.button.y = 100;
-                push(e);
-            }
-            e = SDL_Event{};
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = SDLK_ESCAPE;
-            push(e);
-            break;
-        case 4:
-            e.type = SDL_QUIT;
-            push(e);
-            break;
-        }
-    }), 0);
-    EXPECT_EQ(log.events, (std::vector<std::pair<char, int>>{{'b', 0}, {'e', 0}, {'k', 0}}));
-    eng::TouchDispatcher::shared().removeDelegate(&log);
-    game.shutdown();
 }
 
-TEST(GameHost, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
-    TempDir dir;
-    std::ofstream(dir.path + "screenshot-1.png") << "from an earlier run";
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
-    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
-        SDL_Event e{};
-        if (frame == 2) {
-            e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = SDLK_F12;
-        } else if (frame == 3) {
-            e.type = SDL_QUIT;
-        } else {
-            return;
-        }
+TEST_F(WindowGame, TheWindowDeliversTheBackKeyAfterTheTouchesBeforeIt) {
+    runBackLogScene(log);
+
+    // A click and then Esc, in one batch of window events.
+    {
+        Window window{game};
+        window.turn();
+        window.turn({clickEvent(SDL_MOUSEBUTTONDOWN, 100, 100), clickEvent(SDL_MOUSEBUTTONUP, 100, 100),
+                     keyEvent(SDL_KEYDOWN, SDLK_ESCAPE)});
+        window.turn();
+        window.turn({quitEvent()});
+    }
+    EXPECT_EQ(log.events, (std::vector<std::pair<char, int>>{{'b', 0}, {'e', 0}, {'k', 0}}));
+}
+
+// The loop itself: what is queued in SDL before it runs reaches the game through the translator,
+// and the loop returns 0 once the game ends (here the back key ends it).
+TEST_F(WindowGame, TheWindowLoopTranslatesQueuedEventsAndEndsWithTheGame) {
+    runBackLogScene(log, true);
+    game.advanceFrames(1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (SDL_Event e : {clickEvent(SDL_MOUSEBUTTONDOWN, 100, 100), clickEvent(SDL_MOUSEBUTTONUP, 100, 100),
+                        keyEvent(SDL_KEYDOWN, SDLK_ESCAPE)})
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }), 0);
+    EXPECT_EQ(game.runWindow(), 0);
+    EXPECT_TRUE(game.hasEnded());
+    EXPECT_EQ(log.events, (std::vector<std::pair<char, int>>{{'b', 0}, {'e', 0}, {'k', 0}}));
+}
+
+TEST_F(WindowGame, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
+    std::ofstream(dir.path + "screenshot-1.png") << "from an earlier run";
+    {
+        Window window{game};
+        window.turn();
+        window.turn({keyEvent(SDL_KEYDOWN, SDLK_F12)});
+        window.turn({quitEvent()});
+    }
     game.shutdown();
     std::ifstream old(dir.path + "screenshot-1.png");
     std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
@@ -241,12 +244,7 @@ TEST(GameHost, TheScreenshotKeyNeverOverwritesAnEarlierShot) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path + "screenshot-2.png"));
 }
 
-TEST(GameHost, AWindowCanTakeAScreenshot) {
-    TempDir dir;
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
+TEST_F(WindowGame, AWindowCanTakeAScreenshot) {
     game.advanceFrames(2);
     std::string error;
     EXPECT_TRUE(game.shot(dir.path + "window.png", error)) << error;

@@ -1,6 +1,8 @@
 # The game on a pipe for the end-to-end scripts: a driver class and helpers over its JSON answers.
 import json, os, subprocess, sys
-bin, out = sys.argv[1:3]
+# The program and the output folder, as the scripts pass them; a script that only reads answers
+# saved earlier may import the helpers with neither.
+bin, out = (sys.argv[1:3] + [None, None])[:2]
 P = "jp.quorbelstane.app.pindol."
 W, H = 1136, 640
 ORIGIN = ((W - 550) // 2, 5)
@@ -66,16 +68,28 @@ class Game:
         assert self.p.wait(timeout=60) == 0, "the game exited %d" % self.p.returncode
 
 def nodes(n):
+    """The node and every node under it that is shown (itself and all its parents visible)."""
     yield n
     for c in n.get("children", []):
         if c["visible"]:
             yield from nodes(c)
 
+def all_nodes(n):
+    """The node and every node under it, shown or hidden."""
+    yield n
+    for c in n.get("children", []):
+        yield from all_nodes(c)
+
 def screen(scene):
     return scene["children"][0]["class"] if scene["children"] else None
 
-def objects(scene):
-    return [n for n in nodes(scene) if n["class"] == "ObjectSprite"]
+def layers(scene):
+    """The classes of the scene's layers, in order (one for a plain screen)."""
+    return [c["class"] for c in scene["children"]]
+
+def objects(scene, hidden=False):
+    """The field's objects; with hidden=True also those hidden (as when they wait to come back)."""
+    return [n for n in (all_nodes(scene) if hidden else nodes(scene)) if n["class"] == "ObjectSprite"]
 
 def arrow(scene):
     a = [n for n in nodes(scene) if n.get("frame") == "tutorial_arrow"]
