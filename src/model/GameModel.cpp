@@ -146,6 +146,7 @@ GameModel::GameModel() {
         save_.addInt(GameUtility::makeSaveKey(base + "waitPanels", i), &waitPanels_[i], 0);
     save_.addBoolean(base + "flagLocalPush", &localPush_, true);
     save_.addInt(base + "gameVersion", &gameVersion_, 1);
+    records_.add(&save_);
 }
 
 GameModel::~GameModel() = default;
@@ -168,43 +169,45 @@ void GameModel::initGameAfter() {
     achievementService_ = std::make_unique<PlatformAchievementService>();
     achievement_ = std::make_unique<Achievement>(*status_, *this, achievementService_.get());
     game2_ = std::make_unique<Game2>();
+    records_.add(status_.get());
+    records_.add(achievement_.get());
+    records_.add(game2_.get());
 
     eng::KeyValueStore* store = eng::KeyValueStore::shared();
-    if (!store || !store->getBool(kInitializedKey, false)) {
-        defaultAllData();
-        if (store) {
-            store->setBool(kInitializedKey, true);
-            store->flush();
+    {
+        // A fresh installation's defaults, the flag saying they are there and what the first
+        // load sets up are one commit: a kill during the first launch leaves all or nothing.
+        eng::StoreTransaction saving(store);
+        if (!store || !store->getBool(kInitializedKey, false)) {
+            defaultAllData();
+            if (store) {
+                store->setBool(kInitializedKey, true);
+                store->flush();
+            }
         }
+        loadAllData();
     }
-    loadAllData();
 
     if (localPush_) cancelLocalPush();
     GameModelInitialized = true;
 }
 
 void GameModel::defaultAllData() {
+    eng::StoreTransaction saving;
     GameBaseModel::defaultAllData();
-    save_.defaultData();
-    if (status_) status_->defaultData();
-    if (achievement_) achievement_->defaultData();
-    if (game2_) game2_->defaultData();
+    records_.defaultData();
 }
 
 void GameModel::saveAllData() {
+    eng::StoreTransaction saving;
     GameBaseModel::saveAllData();
-    save_.saveData();
-    if (status_) status_->saveData();
-    if (achievement_) achievement_->saveData();
-    if (game2_) game2_->saveData();
+    records_.saveData();
 }
 
 void GameModel::loadAllData() {
+    eng::StoreTransaction saving;
     GameBaseModel::loadAllData();
-    save_.loadData();
-    if (status_) status_->loadData();
-    if (achievement_) achievement_->loadData();
-    if (game2_) game2_->loadData();
+    records_.loadData();
 }
 
 void GameModel::pauseBackground() {
@@ -250,6 +253,7 @@ void GameModel::stopAllSE() { eng::AudioEngine::shared()->stopAllEffects(); }
 // --- version-1 scores and coins
 
 int GameModel::registHighScore(int score) {
+    eng::StoreTransaction saving; // one commit for the whole action
     if (score > 0) {
         scoreTotal_ = saturatingAdd(scoreTotal_, score);
         save_.saveDataByPointer(&scoreTotal_);
@@ -288,6 +292,7 @@ void GameModel::incrementCoin(int delta) {
 }
 
 void GameModel::saveCoin(int n) {
+    eng::StoreTransaction saving; // one commit for the whole action
     if (n > 0) {
         coinTotal_ = saturatingAdd(coinTotal_, n);
         save_.saveDataByPointer(&coinTotal_);
@@ -296,6 +301,7 @@ void GameModel::saveCoin(int n) {
 }
 
 void GameModel::useCoin(int n) {
+    eng::StoreTransaction saving; // one commit for the whole action
     if (n > 0) {
         coinUse_ = saturatingAdd(coinUse_, n);
         save_.saveDataByPointer(&coinUse_);
@@ -362,6 +368,8 @@ int GameModel::getWinCount() { return isCorrectWinCount() ? winCount_ : 0; }
 
 void GameModel::incWinCount() {
     if (!isCorrectWinCount()) return;
+    // The count and its check are one commit: a kill between them would freeze the count.
+    eng::StoreTransaction saving;
     winCount_ = saturatingAdd(winCount_, 1);
     save_.saveDataByPointer(&winCount_);
     winCheck_ = static_cast<int>(GameUtility::crc32OfInt(winCount_));

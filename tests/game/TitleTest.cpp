@@ -29,7 +29,7 @@ public:
     void setString(const std::string& k, const std::string& v) override { ++writes[k]; inner_->setString(k, v); }
     bool contains(const std::string& k) override { return inner_->contains(k); }
     void remove(const std::string& k) override { inner_->remove(k); }
-    bool flush() override { return inner_->flush(); }
+    bool commit() override { return inner_->flush(); }
     std::vector<eng::StoredValue> all() override { return inner_->all(); }
     std::string lastError() const override { return inner_->lastError(); }
 
