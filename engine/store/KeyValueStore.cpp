@@ -25,9 +25,8 @@ StoreTransaction::StoreTransaction(KeyValueStore* store) : store_(store) {
 }
 
 StoreTransaction::~StoreTransaction() {
-    if (!store_ || --store_->depth_ > 0) return;
-    // The action's sets are committed even when nobody inside asked for it: a scope is a save
-    // point. A failure is logged by the store and kept pending there.
+    if (!store_ || --store_->depth_ > 0 || !store_->commitWanted_) return;
+    // A failure is logged by the store and kept pending there for the next commit.
     store_->commitWanted_ = false;
     store_->commit();
 }

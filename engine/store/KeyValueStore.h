@@ -64,7 +64,8 @@ private:
 };
 
 // A scope that batches the sets of one game action into a single commit: every flush() inside
-// it (also from nested scopes) waits, and the outermost scope's end commits once. The store
+// it (also from nested scopes) waits, and the outermost scope's end commits once when any of
+// them asked (sets without a flush stay uncommitted, as outside a scope). The store
 // must outlive the scope, and must not be replaced as the shared store while one is open.
 // A null store (none installed) makes the scope do nothing.
 class StoreTransaction {

@@ -355,10 +355,20 @@ void TitleLayer2::startTutorial() {
 void TitleLayer2::onEnter() {
     BaseLayer::onEnter();
     items_->getSaveGroup().setAutosave(false);
+    savedMaterials_ = items_->toString();
+    schedule([this](float) { saveChangedMaterials(); }, "saveMaterials", kMaterialSaveSeconds);
     renew();
 }
 
+void TitleLayer2::saveChangedMaterials() {
+    std::string now = items_->toString();
+    if (now == savedMaterials_) return;
+    items_->saveData(); // one commit for every count and flag
+    savedMaterials_ = std::move(now);
+}
+
 void TitleLayer2::onExit() {
+    unschedule("saveMaterials");
     items_->saveData();
     items_->getSaveGroup().setAutosave(true);
     BaseLayer::onExit();
