@@ -148,26 +148,32 @@ std::string fileUri(const std::string& path, const char* query) {
     return out + query;
 }
 
+// How a file is opened. Exclusive keeps SQLite's lock for the whole session, so the log needs
+// no shared-memory file (which a full disk may have no room for); our own lock file already
+// keeps other copies of the game away. The read-only forms never write to the folder.
+enum class Mode { Normal, Exclusive, ReadOnly, ReadOnlyExclusive, Immutable };
+
+bool isReadOnly(Mode m) { return m == Mode::ReadOnly || m == Mode::ReadOnlyExclusive || m == Mode::Immutable; }
+
 // Opens the file and proves it is a healthy database with our table; in WAL mode when
-// writable. `readOnly` opens it without ever writing to it.
-Outcome openDatabase(const std::string& path, bool readOnly, sqlite3** out, std::string* reason) {
+// writable. *code is SQLite's result for the step that failed.
+Outcome openDatabase(const std::string& path, Mode mode, sqlite3** out, std::string* reason, int* code = nullptr) {
     *out = nullptr;
+    if (code) *code = SQLITE_OK;
     if (looksForeign(path, reason)) return Outcome::Damaged;
+    const bool readOnly = isReadOnly(mode);
     sqlite3* db = nullptr;
-    int rc = readOnly ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
-                      : sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::error_code ec;
-    if (rc != SQLITE_OK && readOnly && !fs::exists(path + "-wal", ec)) {
-        // A folder where not even the shared-memory file can be made: with no log beside it,
-        // the main file is all there is, so it can be read as an unchanging file.
-        sqlite3_close(db);
-        db = nullptr;
+    int rc;
+    if (mode == Mode::Immutable)
         rc = sqlite3_open_v2(fileUri(path, "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                              nullptr);
-    }
-    auto failWith = [&](int code, const std::string& why) {
+    else
+        rc = sqlite3_open_v2(path.c_str(), &db,
+                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto failWith = [&](int failed, const std::string& why) {
         *reason = why;
-        Outcome o = classify(db, code);
+        if (code) *code = failed;
+        Outcome o = classify(db, failed);
         sqlite3_close(db);
         return o;
     };
@@ -181,6 +187,10 @@ Outcome openDatabase(const std::string& path, bool readOnly, sqlite3** out, std:
         *reason = "the file cannot be written";
         sqlite3_close(db);
         return Outcome::ReadOnly;
+    }
+    if (mode == Mode::Exclusive || mode == Mode::ReadOnlyExclusive) {
+        rc = runCollect(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr);
+        if (rc != SQLITE_OK) return failWith(rc, describe(db, rc));
     }
 
     std::vector<std::string> check;
@@ -213,12 +223,12 @@ Outcome openDatabase(const std::string& path, bool readOnly, sqlite3** out, std:
         return Outcome::Ready;
     }
 
-    std::vector<std::string> mode;
-    rc = runCollect(db, "PRAGMA journal_mode=WAL", &mode);
+    std::vector<std::string> journal;
+    rc = runCollect(db, "PRAGMA journal_mode=WAL", &journal);
     if (rc != SQLITE_OK) return failWith(rc, describe(db, rc));
-    if (mode.empty() || mode[0] != "wal")
+    if (journal.empty() || journal[0] != "wal")
         logWarn("store: \"" + path + "\" cannot use a write-ahead log; journal mode is " +
-                (mode.empty() ? std::string("unknown") : mode[0]));
+                (journal.empty() ? std::string("unknown") : journal[0]));
     rc = runCollect(db, "PRAGMA synchronous=FULL", nullptr);
     if (rc == SQLITE_OK && missing)
         rc = runCollect(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)", nullptr);
@@ -315,24 +325,38 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
 
     std::string reason;
     sqlite3* db = nullptr;
-    Outcome outcome = openDatabase(path, false, &db, &reason);
+    int code = SQLITE_OK;
+    Outcome outcome = openDatabase(path, Mode::Normal, &db, &reason, &code);
     if ((outcome == Outcome::Damaged || outcome == Outcome::Foreign) && anyExists(path)) {
         std::string aside, whyNot;
         if (moveAside(path, &aside, &whyNot)) {
             logWarn("store: \"" + path + "\" could not be used (" + reason + "); moved it aside as \"" + aside +
                     "\" and started a fresh store");
-            outcome = openDatabase(path, false, &db, &reason);
+            outcome = openDatabase(path, Mode::Normal, &db, &reason, &code);
         } else {
             reason += "; " + whyNot;
         }
     }
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    // No room for the log's shared memory (a full disk): the file is fine, only the way of
+    // opening it changes; writes are then retried until there is room.
+    if (outcome == Outcome::Unavailable && exists && ((code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_FULL)) {
+        std::string why;
+        if (openDatabase(path, Mode::Exclusive, &db, &why) == Outcome::Ready) outcome = Outcome::Ready;
+    }
     bool readOnly = false;
     // What cannot be written may still be read: the player keeps the progress on screen.
-    if ((outcome == Outcome::ReadOnly || outcome == Outcome::Unavailable) && anyExists(path)) {
+    if ((outcome == Outcome::ReadOnly || outcome == Outcome::Unavailable) && exists) {
         std::string why;
-        if (openDatabase(path, true, &db, &why) == Outcome::Ready) {
-            readOnly = true;
-            outcome = Outcome::Ready;
+        for (Mode mode : {Mode::ReadOnly, Mode::ReadOnlyExclusive, Mode::Immutable}) {
+            // Reading the main file alone is right only when no log beside it holds more.
+            if (mode == Mode::Immutable && fs::exists(path + "-wal", ec) && fs::file_size(path + "-wal", ec) > 0) break;
+            if (openDatabase(path, mode, &db, &why) == Outcome::Ready) {
+                readOnly = true;
+                outcome = Outcome::Ready;
+                break;
+            }
         }
     }
     std::unique_ptr<SqliteStore> store;
