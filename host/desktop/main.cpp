@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "GameHost.h"
 #include "ScriptDriver.h"
+#include "StopSignal.h"
 #include "base/Log.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     } else if (options.script == "-") {
         script = &std::cin;
     }
+
+    // A window gets its stop requests from SDL as quit events; headless runs from these.
+    if (options.headless) installStopSignals(options.script == "-");
+    else ignoreBrokenPipe();
 
     GameHost game(options);
     if (!game.start()) return 1;
