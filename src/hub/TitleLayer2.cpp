@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "action/ActionComposite.h"
 #include "action/ActionEase.h"
@@ -70,7 +71,7 @@ const eng::Color3B kPressedTint(190, 190, 190);
 
 // A localized format filled with one value; the format itself when it cannot be filled.
 template <class T> std::string formatText(const char* key, T value) {
-    const char* format = LocalizedString(key);
+    const char* format = LocalizedFormat(key, std::is_integral<T>::value ? "d" : "s");
     const int size = std::snprintf(nullptr, 0, format, value);
     if (size < 0) return format;
     std::string out(size_t(size) + 1, '\0');

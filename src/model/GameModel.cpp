@@ -64,29 +64,6 @@ public:
     void sendAchievements() override { AppPlatform::SendAchievements(); }
 };
 
-// Whether printf may fill `format` with one string and then one int: its conversions (besides
-// "%%") are at most a %s followed by a %d, with flags, width and precision only. The format
-// comes from a text file, so anything else ('*', length modifiers, other or extra conversions)
-// is refused rather than trusted.
-bool isSafeNameFormat(const std::string& format) {
-    const char expected[] = {'s', 'd'};
-    size_t used = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        ++i;
-        if (i < format.size() && format[i] == '%') continue;
-        while (i < format.size() && std::strchr("-+ #0", format[i]) && format[i] != '\0') ++i;
-        while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
-        }
-        if (i >= format.size() || used >= sizeof(expected) || format[i] != expected[used]) return false;
-        ++used;
-    }
-    return true;
-}
-
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
@@ -377,12 +354,7 @@ void GameModel::incWinCount() {
 }
 
 std::string GameModel::getBattleName() {
-    const std::string format = LocalizedString("battle_fighter_info");
-    if (!isSafeNameFormat(format)) {
-        // Shown as it is rather than formatted.
-        eng::logWarnOnce("battle_fighter_info", "the text battle_fighter_info is not a name-and-wins format");
-        return format;
-    }
+    const std::string format = LocalizedFormat("battle_fighter_info", "sd");
     const int wins = getWinCount();
     const int size = std::snprintf(nullptr, 0, format.c_str(), firstName_.c_str(), wins);
     if (size <= 0) return std::string();
