@@ -87,5 +87,9 @@ std::unique_ptr<KeyValueStore> makeMemoryStore();
 // be saved. When another copy of the game holds the store and `inUse` is given, null is
 // returned and *inUse says so in one sentence; without `inUse` that copy gets a memory store.
 std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, std::string* inUse = nullptr);
+// The longest path the SQLite store can open (its library's limit, well below the system's),
+// and the longest name it gives a file of its own beside "store.sqlite3".
+size_t sqliteStoreMaxPath();
+const char* sqliteStoreLongestName();
 
 } // namespace eng

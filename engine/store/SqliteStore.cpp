@@ -613,6 +613,13 @@ std::vector<StoredValue> SqliteStore::all() {
 
 std::string SqliteStore::lastError() const { return lastError_; }
 
+size_t sqliteStoreMaxPath() {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return vfs && vfs->mxPathname > 0 ? static_cast<size_t>(vfs->mxPathname) : 512;
+}
+
+const char* sqliteStoreLongestName() { return "store.sqlite3.damaged-9999-journal"; }
+
 std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, std::string* inUse) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
