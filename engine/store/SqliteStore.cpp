@@ -316,8 +316,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     bool inUse = false;
     const int lockFd = takeLock(path, &inUse);
     if (inUse) {
+        // Not logged here: the caller decides whether this ends the program.
         const std::string why = "another copy of the game is using it";
-        logError("store: cannot use \"" + path + "\" (" + why + ")");
         if (reasonOut) *reasonOut = why;
         if (refusal) *refusal = Refusal::InUse;
         return nullptr;
@@ -633,6 +633,7 @@ std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, std::str
                  (parent.empty() ? std::string(".") : parent.string()) + "\"; close it first or use another --save-dir";
         return nullptr;
     }
+    if (refusal == SqliteStore::Refusal::InUse) logError("store: cannot use \"" + path + "\" (" + reason + ")");
     logError("store: progress is kept in memory only this session and will not be saved");
     return std::make_unique<UnsavedStore>(reason);
 }

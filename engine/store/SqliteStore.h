@@ -28,7 +28,8 @@ public:
     // disk, a descriptor limit or a busy file never moves anything. A file that cannot be
     // written (read-only folder or file) is opened read-only: everything loads, nothing is
     // saved, and notice() says so. Returns null when no usable file can be had at all, or when
-    // another copy of the game holds the lock; `reason` then says why and `refusal` which.
+    // another copy of the game holds the lock; `reason` then says why and `refusal` which (the
+    // lock refusal alone is not logged: the caller decides what it means).
     static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* reason = nullptr,
                                              Refusal* refusal = nullptr);
     ~SqliteStore() override; // flushes

@@ -65,6 +65,7 @@ second = subprocess.run([bin, "--headless", "--save-dir", os.path.join(out, "sha
                         env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
 assert second.returncode != 0, second.returncode
 assert "another copy of the game is already running" in second.stderr, second.stderr
+assert second.stderr.count("\n") == 1, second.stderr
 assert first.store()[P + "GameModel.initialized"] is True
 first.quit()
 PY
