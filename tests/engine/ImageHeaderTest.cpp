@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/Log.h"
+#include "base/Ref.h"
 #include "render/ImageWriter.h"
 #include "render/Texture.h"
 
@@ -47,6 +48,7 @@ TEST(TextureFile, AbsurdHeaderDimensionsAreRefusedBeforeDecoding) {
     eng::Texture* t = eng::Texture::createFromFile(good);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getPixelWidth(), 2);
+    eng::AutoreleasePool::shared().drain();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
