@@ -367,8 +367,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         ::close(lockFd);
     }
     if (store && readOnly) {
-        store->notice_ = "Your progress is loaded, but it cannot be saved: the save file cannot be written (" +
-                         reason + ").";
+        store->notice_ = "Your progress is loaded, but nothing can be saved this time: the save file cannot be written.";
         logWarn("store: \"" + path + "\" cannot be written (" + reason +
                 "); everything is loaded, but progress will not be saved this session");
     }

@@ -35,6 +35,7 @@
 #include "StopSignal.h"
 #include "ui/BaseBaseLayer.h"
 #include "ui/GameUtilityWidgets.h"
+#include "ui/PopupMiniLayer.h"
 
 namespace {
 
@@ -219,7 +220,8 @@ void GameHost::showStoreNotice() {
     if (!scene) return;
     for (eng::Node* child : scene->getChildren()) {
         if (auto* layer = dynamic_cast<BaseBaseLayer*>(child)) {
-            GameUtilityWidgets::popupAlert(layer, notice);
+            // Above everything the screen shows, tutorial arrows included.
+            if (eng::Node* popup = GameUtilityWidgets::popupAlert(layer, notice)) layer->reorderChild(popup, kNoticeZOrder);
             return;
         }
     }
