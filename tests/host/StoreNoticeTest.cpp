@@ -66,6 +66,7 @@ TEST(StoreNotice, AWindowShowsOnceThatProgressCannotBeSaved) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == kSkip) GTEST_SKIP() << "cannot mount a read-only folder here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_TRUE(std::filesystem::is_regular_file(shotPath));
+    std::filesystem::remove(shotPath, ec);
 }
 
 } // namespace
