@@ -384,6 +384,8 @@ SqliteStore::SqliteStore(const std::string& path, sqlite3* db, bool readOnly, in
 
 SqliteStore::~SqliteStore() {
     flush();
+    if (!pending_.empty() && !readOnly_)
+        logError("store: closing with " + std::to_string(pending_.size()) + " changes that could not be saved");
     for (sqlite3_stmt* s : {get_, has_, put_, del_, all_, begin_, commit_, rollback_}) sqlite3_finalize(s);
     sqlite3_close(db_);
     if (lockFd_ >= 0) ::close(lockFd_); // releases the lock
