@@ -1,6 +1,8 @@
 // Kill tests: every game action that changes several saved values, killed after each of its commits, restarts whole or not at all.
 #include "game/ToolkitFixture.h"
 
+#include "hub/ObjectSprite.h"
+#include "hub/TitleLayer2.h"
 #include "model/CoinRobot.h"
 #include "model/Game2.h"
 #include "model/Item2.h"
@@ -199,6 +201,50 @@ TEST_F(ActionKillTest, EveryRestartSeesTheWholeActionOrNoneOfIt) {
     std::printf("kill test: %d restarts, %d whole, %d none, %d torn\n", restarts, whole, none, torn);
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(whole + none, restarts);
+}
+
+// The title world keeps its materials in memory while it is shown; killed a few seconds after
+// a pickup, in the middle of the visit, the restart still has them.
+TEST_F(ActionKillTest, TitleWorldMaterialsSurviveAKillDuringTheVisit) {
+    const std::string path = (dir_ / "title" / "store.sqlite3").string();
+    fs::create_directories(fs::path(path).parent_path());
+    for (const float after : {0.5f, TitleLayer2::kMaterialSaveSeconds + 0.5f}) {
+        SCOPED_TRACE(after);
+        fs::remove_all(fs::path(path).parent_path());
+        fs::create_directories(fs::path(path).parent_path());
+        pid_t pid = fork();
+        if (pid == 0) {
+            GameModel::purgeForTests();
+            eng::KeyValueStore::setShared(eng::makeSqliteStore(path));
+            GameModel* m = GameModel::sharedInstance();
+            m->getGame2()->setTutorialMode(Game2TutorialModeDone);
+            eng::Scene* scene = TitleLayer2::scene();
+            eng::Director::shared().runWithScene(scene);
+            frame();
+            TitleLayer2* title = nullptr;
+            for (eng::Node* child : scene->getChildren())
+                if (auto* t = dynamic_cast<TitleLayer2*>(child)) title = t;
+            if (!title) _exit(100);
+            const ObjectInfo& row = ObjectList::getObjectInfo(1);
+            wait(TitleLayer2::kMaterialSaveSeconds - 0.2f); // just past a timed write
+            ObjectSprite* rock = title->addObject(row.frameName, row.breakTime, 3, 1, false, eng::Vec2(400, 100));
+            wait(0.6f);
+            title->breakObject(rock);
+            wait(after);
+            _exit(m->getGame2()->getItem2()->getNum(7)); // killed: no destructor, no flush
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        const int held = WEXITSTATUS(status);
+        ASSERT_GT(held, 0);
+        ASSERT_LT(held, 100);
+        auto restarted = eng::SqliteStore::open(path);
+        ASSERT_NE(restarted, nullptr);
+        const int saved = restarted->getInt("jp.quorbelstane.app.pindol.Collection.Item.num.7", 0);
+        if (after > TitleLayer2::kMaterialSaveSeconds) EXPECT_EQ(saved, held) << "lost in a kill after the timed write";
+        else EXPECT_LE(saved, held);
+    }
 }
 
 } // namespace
