@@ -27,7 +27,10 @@ bool PhoneGame::create(const std::string& writableDir, const std::string& assetR
     created_ = true;
     if (virtualEpoch) eng::Clock::shared().useVirtual(*virtualEpoch);
     else eng::Clock::shared().useReal();
-    session_.openStorage(assetRoot, writableDir);
+    if (session_.openStorage(assetRoot, writableDir).empty()) {
+        session_.close();
+        return false;
+    }
     // The phone's sound back end is its own port; until then the game keeps its music state
     // without playing it.
     eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());

@@ -19,7 +19,13 @@ std::string GameSession::openStorage(const std::string& resourceRoot, const std:
     files.setResourceRoot(resourceRoot);
     if (!saveDir.empty()) files.setWritablePath(saveDir);
     const std::string writable = files.getWritablePath();
-    eng::KeyValueStore::setShared(eng::makeSqliteStore(writable + "store.sqlite3"));
+    std::string inUse;
+    std::unique_ptr<eng::KeyValueStore> store = eng::makeSqliteStore(writable + "store.sqlite3", &inUse);
+    if (!store) {
+        eng::logError(inUse);
+        return std::string();
+    }
+    eng::KeyValueStore::setShared(std::move(store));
     return writable;
 }
 

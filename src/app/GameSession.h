@@ -20,7 +20,8 @@ public:
 
     // Points the file system at the assets in `resourceRoot` and the saves in `saveDir` (empty:
     // the default writable directory) and opens the store there. Returns the writable
-    // directory, ending with '/'.
+    // directory, ending with '/'; empty (and logged) when another copy of the game holds that
+    // store, since both would write the same file and one side's progress would vanish.
     std::string openStorage(const std::string& resourceRoot, const std::string& saveDir);
     // Creates and launches the game's application object. False (logged) when it did not start;
     // the host then calls close.

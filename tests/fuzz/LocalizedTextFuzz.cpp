@@ -1,6 +1,7 @@
-// Fuzzes the localized text files: parsing any content, and lookups agreeing with the parse.
+// Fuzzes the localized text files: parsing any content, lookups agreeing with the parse, and formats that pass the check being safe to fill.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -33,6 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // (Texts are handed out as C strings, so a NUL inside one ends it there.)
         if (key.find('\0') == std::string::npos)
             FUZZ_CHECK(std::strcmp(text.c_str(), found) == 0, "lookup disagrees with the parse");
+    }
+    // Whatever a text holds, the checked format for each use is safe to fill with exactly
+    // those values (the sanitizers see a bad read or write).
+    char out[256];
+    for (const auto& [key, text] : table) {
+        if (key.find('\0') != std::string::npos) continue;
+        std::snprintf(out, sizeof out, LocalizedFormat(key.c_str(), "d"), 12345);
+        std::snprintf(out, sizeof out, LocalizedFormat(key.c_str(), "s"), "name");
+        std::snprintf(out, sizeof out, LocalizedFormat(key.c_str(), "sd"), "name", 7);
+        if (LocalizedText::fitsFormat(text, "sd")) FUZZ_CHECK(!LocalizedText::fitsFormat(text, "d"), "one text fits two uses");
     }
     LocalizedText::reset();
     LocalizedText::setLoader(nullptr);
