@@ -24,6 +24,8 @@ Relay::~Relay() {
 }
 
 bool Relay::start(std::string& error) {
+    if (options_.advertiseHost.empty())
+        options_.advertiseHost = options_.listenHost == "0.0.0.0" ? "127.0.0.1" : options_.listenHost;
     const std::string id = randomHex(8);
     if (options_.redisUrl.empty()) {
         directory_ = std::make_unique<MemoryDirectory>(id);
@@ -64,6 +66,12 @@ bool Relay::start(std::string& error) {
                      ", room hosts on ports " + ports + ", regions " + regions + ", app ids " + apps + ", directory " +
                      directory_->kind());
     return true;
+}
+
+double Relay::roomHostCpuSeconds() const {
+    double total = 0;
+    for (const auto& h : hosts_) total += h->cpuSeconds();
+    return total;
 }
 
 void Relay::summary(double seconds) {

@@ -30,6 +30,8 @@ public:
     uint16_t port() const { return front_ ? front_->port() : 0; }
     const RelayStats& stats() const { return stats_; }
     const RelayOptions& options() const { return options_; }
+    // CPU seconds used by all room-host threads so far.
+    double roomHostCpuSeconds() const;
 
 private:
     void summary(double seconds);

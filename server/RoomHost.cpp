@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <pthread.h>
 
 #include <enet/enet.h>
 
@@ -54,6 +56,15 @@ bool RoomHost::open() {
 void RoomHost::start() {
     running_ = true;
     thread_ = std::thread([this] { run(); });
+}
+
+double RoomHost::cpuSeconds() const {
+    if (!running_ || !thread_.joinable()) return 0;
+    clockid_t id;
+    timespec ts{};
+    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0)
+        return 0;
+    return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
 void RoomHost::stop() {

@@ -38,6 +38,8 @@ public:
     const Endpoint& endpoint() const { return endpoint_; }
     // Players now connected here (read by the matchmaker to spread new rooms).
     int load() const { return load_.load(); }
+    // CPU time the host's thread has used, in seconds (0 before start()).
+    double cpuSeconds() const;
 
 private:
     struct Session {
