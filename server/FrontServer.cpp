@@ -152,6 +152,11 @@ void FrontServer::onReceive(ENetPeer* peer, const uint8_t* data, size_t size) {
             send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "connect and choose a region first"));
             return;
         }
+        if (!s.claims.take(enet_time_get(), 0)) {
+            ++stats_.limited;
+            send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "too many room requests"));
+            return;
+        }
         RoomSpec spec{s.hello.appId, s.hello.appVersion, s.region, m.open, m.visible, m.maxPlayers};
         RoomOffer offer;
         if (!matchmaker_.joinRandomOrCreate(spec, offer)) {

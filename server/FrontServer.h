@@ -39,6 +39,8 @@ private:
         net::Message hello;
         std::string userId, region;
         RateLimiter limit{60, 60, 32 * 1024, 32 * 1024};
+        // Each claim holds a place for a while: a client may not hoard them.
+        RateLimiter claims{1, 4, 1e9, 1e9};
         int malformed = 0;
     };
     void onReceive(ENetPeer* peer, const uint8_t* data, size_t size);
