@@ -33,6 +33,27 @@ bool resolve(const std::string& host, uint16_t port, ENetAddress& out) {
 
 } // namespace
 
+bool parseServerAddress(const std::string& hostPort, ConnectOptions& options) {
+    if (hostPort.empty()) return true;
+    const size_t colon = hostPort.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == hostPort.size() || hostPort.size() - colon > 6)
+        return false;
+    const std::string host = hostPort.substr(0, colon), port = hostPort.substr(colon + 1);
+    if (host.size() > 253) return false;
+    for (char c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return false;
+    unsigned long value = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (value < 1 || value > 65535) return false;
+    options.serverHost = host;
+    options.serverPort = static_cast<uint16_t>(value);
+    return true;
+}
+
 const Player* MutableRoom::getPlayer(int number) const {
     for (const Player& p : players_)
         if (p.number == number) return &p;

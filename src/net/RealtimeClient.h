@@ -33,6 +33,11 @@ struct ConnectOptions {
     uint16_t serverPort = kDefaultRelayPort;
 };
 
+// Reads the game's relay setting, "HOST:PORT" (a name or a numeric IPv4 address, a port from
+// 1), into options.serverHost / serverPort. An empty text keeps the default relay. False,
+// leaving options as they were, when malformed.
+bool parseServerAddress(const std::string& hostPort, ConnectOptions& options);
+
 // Room options for opJoinRandomOrCreateRoom. maxPlayers 0 means the relay's own bound
 // (kMaxRoomPlayers); a room never holds more than that.
 struct RoomOptions {

@@ -332,3 +332,23 @@ TEST_F(KitRelay, AFloodingClientIsDroppedAndItsRoomMateSeesItLeave) {
     EXPECT_EQ(b.leaves, (std::vector<int>{1}));
     EXPECT_TRUE(b.client.isInRoom());
 }
+
+TEST(KitConnect, TheRelaySettingIsReadOrRefusedWhole) {
+    const struct { const char* text; bool ok; const char* host; uint16_t port; } cases[] = {
+        {"", true, net::kDefaultRelayHost, net::kDefaultRelayPort},
+        {"relay.example:7000", true, "relay.example", 7000},
+        {"10.0.0.2:1", true, "10.0.0.2", 1},
+        {"10.0.0.2:0", false, net::kDefaultRelayHost, net::kDefaultRelayPort},
+        {"10.0.0.2:65536", false, net::kDefaultRelayHost, net::kDefaultRelayPort},
+        {"10.0.0.2", false, net::kDefaultRelayHost, net::kDefaultRelayPort},
+        {":5056", false, net::kDefaultRelayHost, net::kDefaultRelayPort},
+        {"host:50x6", false, net::kDefaultRelayHost, net::kDefaultRelayPort},
+        {"a;b:5056", false, net::kDefaultRelayHost, net::kDefaultRelayPort},
+    };
+    for (const auto& c : cases) {
+        net::ConnectOptions o;
+        EXPECT_EQ(net::parseServerAddress(c.text, o), c.ok) << c.text;
+        EXPECT_EQ(o.serverHost, c.host) << c.text;
+        EXPECT_EQ(o.serverPort, c.port) << c.text;
+    }
+}
