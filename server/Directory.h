@@ -25,10 +25,16 @@ struct RoomOffer {
     bool created = false;
 };
 
-// A redeemed ticket: the room it leads to, with its options as they are now.
+// Who a place is claimed for, as the front established it at hello (never what a room host is told).
+struct Claimant {
+    std::string name, userId;
+};
+
+// A redeemed ticket: the room it leads to, with its options as they are now, and its player.
 struct RoomClaim {
     std::string room;
     RoomSpec spec;
+    Claimant who;
 };
 
 // Every method is safe to call from any thread (the front and the room hosts share one).
@@ -41,7 +47,7 @@ public:
     // Finds an open, visible room of the same application id, version and region with a
     // free place, else creates one hosted at `newHost`, and reserves the place under a fresh
     // ticket. False when neither can be done (the shared store is unreachable).
-    virtual bool claim(const RoomSpec& spec, const Endpoint& newHost, RoomOffer& out) = 0;
+    virtual bool claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) = 0;
     // Takes a ticket (once): true when it is valid and its room is hosted at `me`.
     virtual bool redeem(const std::string& ticket, const Endpoint& me, RoomClaim& out) = 0;
     virtual void setFlags(const std::string& room, bool open, bool visible) = 0;

@@ -159,7 +159,7 @@ void FrontServer::onReceive(ENetPeer* peer, const uint8_t* data, size_t size) {
         }
         RoomSpec spec{s.hello.appId, s.hello.appVersion, s.region, m.open, m.visible, m.maxPlayers};
         RoomOffer offer;
-        if (!matchmaker_.joinRandomOrCreate(spec, offer)) {
+        if (!matchmaker_.joinRandomOrCreate(spec, Claimant{s.hello.userName, s.userId}, offer)) {
             send(peer, encodeError(Op::JoinRandomOrCreate, kErrNoRoom, "no room could be found or made"));
             RelayLog::event("front: no room for " + from);
             return;

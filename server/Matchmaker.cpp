@@ -3,7 +3,7 @@
 
 namespace relay {
 
-bool Matchmaker::joinRandomOrCreate(const RoomSpec& spec, RoomOffer& offer) {
+bool Matchmaker::joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, RoomOffer& offer) {
     if (hosts_.empty()) return false;
     // Least loaded first; ties go round, so a burst of new rooms spreads before its players arrive.
     const size_t start = next_++ % hosts_.size();
@@ -12,7 +12,7 @@ bool Matchmaker::joinRandomOrCreate(const RoomSpec& spec, RoomOffer& offer) {
         RoomHost* h = hosts_[(start + i) % hosts_.size()];
         if (h->load() < least->load()) least = h;
     }
-    return directory_.claim(spec, least->endpoint(), offer);
+    return directory_.claim(spec, who, least->endpoint(), offer);
 }
 
 } // namespace relay

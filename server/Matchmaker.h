@@ -15,7 +15,7 @@ public:
 
     // A place for a client with these options, in a room of this process or of another
     // relay sharing the directory. False when no place can be found or made.
-    bool joinRandomOrCreate(const RoomSpec& spec, RoomOffer& offer);
+    bool joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, RoomOffer& offer);
 
 private:
     Directory& directory_;

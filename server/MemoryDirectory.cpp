@@ -11,7 +11,7 @@ static int capacity(const RoomSpec& s) {
     return s.maxPlayers > 0 && s.maxPlayers < net::kMaxRoomPlayers ? s.maxPlayers : net::kMaxRoomPlayers;
 }
 
-bool MemoryDirectory::claim(const RoomSpec& spec, const Endpoint& newHost, RoomOffer& out) {
+bool MemoryDirectory::claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string ticket = randomHex(32);
     for (auto& [name, room] : rooms_) {
@@ -21,7 +21,7 @@ bool MemoryDirectory::claim(const RoomSpec& spec, const Endpoint& newHost, RoomO
             continue;
         if (room.members + static_cast<int>(room.tickets.size()) >= capacity(s)) continue;
         room.tickets.insert(ticket);
-        tickets_[ticket] = Ticket{name, Clock::now() + std::chrono::milliseconds(net::kTicketLifetimeMs)};
+        tickets_[ticket] = Ticket{name, who, Clock::now() + std::chrono::milliseconds(net::kTicketLifetimeMs)};
         out = RoomOffer{name, ticket, room.host, false};
         return true;
     }
@@ -30,7 +30,7 @@ bool MemoryDirectory::claim(const RoomSpec& spec, const Endpoint& newHost, RoomO
     const std::string name = prefix_ + "-" + buf;
     Room room{spec, newHost, 0, {ticket}};
     rooms_.emplace(name, room);
-    tickets_[ticket] = Ticket{name, Clock::now() + std::chrono::milliseconds(net::kTicketLifetimeMs)};
+    tickets_[ticket] = Ticket{name, who, Clock::now() + std::chrono::milliseconds(net::kTicketLifetimeMs)};
     out = RoomOffer{name, ticket, newHost, true};
     return true;
 }
@@ -40,6 +40,7 @@ bool MemoryDirectory::redeem(const std::string& ticket, const Endpoint& me, Room
     auto t = tickets_.find(ticket);
     if (t == tickets_.end()) return false;
     const std::string name = t->second.room;
+    const Claimant who = t->second.who;
     const bool fresh = t->second.expires > Clock::now();
     tickets_.erase(t);
     auto r = rooms_.find(name);
@@ -50,7 +51,7 @@ bool MemoryDirectory::redeem(const std::string& ticket, const Endpoint& me, Room
         return false;
     }
     ++r->second.members;
-    out = RoomClaim{name, r->second.spec};
+    out = RoomClaim{name, r->second.spec, who};
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace relay {
 class MemoryDirectory : public Directory {
 public:
     explicit MemoryDirectory(std::string namePrefix) : prefix_(std::move(namePrefix)) {}
-    bool claim(const RoomSpec& spec, const Endpoint& newHost, RoomOffer& out) override;
+    bool claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) override;
     bool redeem(const std::string& ticket, const Endpoint& me, RoomClaim& out) override;
     void setFlags(const std::string& room, bool open, bool visible) override;
     void playerLeft(const std::string& room) override;
@@ -32,6 +32,7 @@ private:
     };
     struct Ticket {
         std::string room;
+        Claimant who;
         Clock::time_point expires;
     };
     void removeIfEmpty(std::map<std::string, Room>::iterator it);

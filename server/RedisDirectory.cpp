@@ -15,7 +15,8 @@ namespace {
 const char* kPrefix = "pindol:";
 
 // KEYS[1] the room set. ARGV: prefix, ticket, ticket ms, then the room to create when none
-// has a place: name, app, ver, region, open, visible, max, host, port, relay id, room ttl ms.
+// has a place: name, app, ver, region, open, visible, max, host, port, relay id, room ttl ms,
+// then the claimant (user id, unit separator, name).
 // Returns {name, host, port, created}.
 const char* kClaimScript = R"lua(
 local p = ARGV[1]
@@ -35,6 +36,7 @@ for _, name in ipairs(redis.call('SMEMBERS', KEYS[1])) do
       redis.call('ZADD', pk, now + life, ARGV[2])
       redis.call('PEXPIRE', pk, life * 2)
       redis.call('SET', p .. 'ticket:' .. ARGV[2], name, 'PX', life)
+      redis.call('SET', p .. 'claimant:' .. ARGV[2], ARGV[15], 'PX', life)
       return {name, r[5], r[6], '0'}
     end
   end
@@ -49,22 +51,26 @@ local pk = p .. 'pending:' .. name
 redis.call('ZADD', pk, now + life, ARGV[2])
 redis.call('PEXPIRE', pk, life * 2)
 redis.call('SET', p .. 'ticket:' .. ARGV[2], name, 'PX', life)
+redis.call('SET', p .. 'claimant:' .. ARGV[2], ARGV[15], 'PX', life)
 return {name, ARGV[11], ARGV[12], '1'}
 )lua";
 
-// ARGV: prefix, ticket, my host, my port. Returns {name, app, ver, region, open, visible, max} or false.
+// ARGV: prefix, ticket, my host, my port. Returns {name, app, ver, region, open, visible, max, claimant} or false.
 const char* kRedeemScript = R"lua(
 local p = ARGV[1]
 local tk = p .. 'ticket:' .. ARGV[2]
 local name = redis.call('GET', tk)
 if not name then return false end
-redis.call('DEL', tk)
+local ck = p .. 'claimant:' .. ARGV[2]
+local who = redis.call('GET', ck)
+redis.call('DEL', tk, ck)
+if not who then return false end
 redis.call('ZREM', p .. 'pending:' .. name, ARGV[2])
 local rk = p .. 'room:' .. name
 local r = redis.call('HMGET', rk, 'host', 'port', 'app', 'ver', 'region', 'open', 'visible', 'max')
 if not r[1] or r[1] ~= ARGV[3] or r[2] ~= ARGV[4] then return false end
 redis.call('HINCRBY', rk, 'members', 1)
-return {name, r[3], r[4], r[5], r[6], r[7], r[8]}
+return {name, r[3], r[4], r[5], r[6], r[7], r[8], who}
 )lua";
 
 // ARGV: prefix, name, delta (-1 for a leave, 0 for a refresh), room ttl ms. Removes a room with no
@@ -187,7 +193,7 @@ void RedisDirectory::registerRelay(const Endpoint& front, const std::vector<Endp
                              "PX", std::to_string(kRelayTtlMs)}));
 }
 
-bool RedisDirectory::claim(const RoomSpec& spec, const Endpoint& newHost, RoomOffer& out) {
+bool RedisDirectory::claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) {
     std::lock_guard<std::mutex> lock(mutex_);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%06llx", static_cast<unsigned long long>(nextRoom_++));
@@ -197,7 +203,8 @@ bool RedisDirectory::claim(const RoomSpec& spec, const Endpoint& newHost, RoomOf
     redisReply* r = command({"EVAL", kClaimScript, "1", set, kPrefix, ticket, std::to_string(net::kTicketLifetimeMs),
                              name, spec.appId, spec.appVersion, spec.region, spec.open ? "1" : "0",
                              spec.visible ? "1" : "0", std::to_string(capacity(spec)), newHost.host,
-                             std::to_string(newHost.port), id_, std::to_string(kRelayTtlMs)});
+                             std::to_string(newHost.port), id_, std::to_string(kRelayTtlMs),
+                             who.userId + '\x1f' + who.name});
     bool ok = false;
     if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 4) {
         bool strings = true;
@@ -220,9 +227,9 @@ bool RedisDirectory::redeem(const std::string& ticket, const Endpoint& me, RoomC
     std::lock_guard<std::mutex> lock(mutex_);
     redisReply* r = command({"EVAL", kRedeemScript, "0", kPrefix, ticket, me.host, std::to_string(me.port)});
     bool ok = false;
-    if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 7) {
+    if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 8) {
         bool strings = true;
-        for (size_t i = 0; i < 7; ++i) strings = strings && r->element[i]->type == REDIS_REPLY_STRING;
+        for (size_t i = 0; i < 8; ++i) strings = strings && r->element[i]->type == REDIS_REPLY_STRING;
         if (strings) {
             out.room = r->element[0]->str;
             out.spec.appId = r->element[1]->str;
@@ -231,6 +238,11 @@ bool RedisDirectory::redeem(const std::string& ticket, const Endpoint& me, RoomC
             out.spec.open = std::string(r->element[4]->str) == "1";
             out.spec.visible = std::string(r->element[5]->str) == "1";
             out.spec.maxPlayers = std::atoi(r->element[6]->str);
+            // User ids are tokens and names hold no control characters: the separator is unambiguous.
+            const std::string who(r->element[7]->str, r->element[7]->len);
+            const size_t sep = who.find('\x1f');
+            out.who.userId = sep == std::string::npos ? std::string() : who.substr(0, sep);
+            out.who.name = sep == std::string::npos ? who : who.substr(sep + 1);
             hosted_.insert(out.room);
             ok = true;
         }

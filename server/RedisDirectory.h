@@ -20,6 +20,7 @@ namespace relay {
 //                     it expires with its relay (refreshed by the relay that hosts it)
 //   pending:NAME      unredeemed tickets of the room, scored by their expiry time
 //   ticket:T          the room a ticket leads to, expiring with the ticket
+//   claimant:T        the user id and name the ticket was claimed for, the same
 // Claims run as one server-side script, so two relays never give away the same place.
 // One connection, behind a lock: calls come from the front and from every room host.
 class RedisDirectory : public Directory {
@@ -32,7 +33,7 @@ public:
     // The addresses this relay answers on; its rooms are hosted on `roomHosts`.
     void registerRelay(const Endpoint& front, const std::vector<Endpoint>& roomHosts);
 
-    bool claim(const RoomSpec& spec, const Endpoint& newHost, RoomOffer& out) override;
+    bool claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) override;
     bool redeem(const std::string& ticket, const Endpoint& me, RoomClaim& out) override;
     void setFlags(const std::string& room, bool open, bool visible) override;
     void playerLeft(const std::string& room) override;

@@ -255,8 +255,8 @@ void RoomHost::join(Session& s, const Message& m) {
     }
     s.room = claim.room;
     s.number = room.nextNumber++;
-    s.name = m.userName;
-    s.userId = m.userId;
+    s.name = claim.who.name;
+    s.userId = claim.who.userId;
     room.players.push_back(s.peer);
     ++stats_.players;
     std::vector<PlayerInfo> players;

@@ -364,7 +364,7 @@ void RealtimeClient::service() {
                     send(master_, encodeHello(appId_, appVersion_, options_.userName, options_.userId), true);
                 } else if (fromRoom) {
                     roomUp_ = true;
-                    send(roomHost_, encodeRoomJoin(ticket_, appId_, appVersion_, options_.userName, userId_), true);
+                    send(roomHost_, encodeRoomJoin(ticket_, appId_, appVersion_), true);
                 }
                 break;
             case ENET_EVENT_TYPE_RECEIVE:

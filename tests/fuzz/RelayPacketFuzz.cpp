@@ -12,8 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (net::decodeClientPacket(data, size, m)) {
         FUZZ_CHECK(size <= net::kMaxPacketBytes, "a packet past the bound was accepted");
         switch (m.op) {
-        case net::Op::Hello:
         case net::Op::RoomJoin:
+            FUZZ_CHECK(net::isValidToken(m.ticket), "a bad ticket passed");
+            FUZZ_CHECK(net::isValidToken(m.appId) && net::isValidToken(m.appVersion), "a bad app id or version passed");
+            break;
+        case net::Op::Hello:
             FUZZ_CHECK(net::isValidToken(m.appId) && net::isValidToken(m.appVersion), "a bad app id or version passed");
             FUZZ_CHECK(net::isValidUserName(m.userName), "a bad user name passed");
             FUZZ_CHECK(m.userId.empty() || net::isValidToken(m.userId), "a bad user id passed");

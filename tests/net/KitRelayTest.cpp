@@ -293,7 +293,7 @@ TEST_F(KitRelay, GarbageAndForgedTicketsAreRefusedWhileTheRoomPlaysOn) {
     RawPeer forger(relay->roomHostPorts().front());
     forger.serve(300);
     ASSERT_TRUE(forger.up);
-    forger.send(net::encodeRoomJoin("0123456789abcdef0123456789abcdef", net::kDefaultAppId, "1.7", "x", ""));
+    forger.send(net::encodeRoomJoin("0123456789abcdef0123456789abcdef", net::kDefaultAppId, "1.7"));
     forger.send(net::encodeRaiseEvent(2, net::ReceiverGroup::All, {1, 2}, Table().encode()));
     forger.serve(200);
     ASSERT_GE(forger.received.size(), 1u);

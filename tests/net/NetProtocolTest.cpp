@@ -88,7 +88,7 @@ TEST(NetProtocol, OutOfShapeOrRangeIsRefused) {
         {"user name with an overlong form", encodeHello("pindol", "1.7", "\xc0\xaf", "")},
         {"region empty", encodeSelectRegion("")},
         {"room size above a byte", encodeJoinRandomOrCreate(true, true, 300)},
-        {"ticket with a slash", encodeRoomJoin("a/b", "pindol", "1.7", "n", "")},
+        {"ticket with a slash", encodeRoomJoin("a/b", "pindol", "1.7")},
         {"packet past the bound", std::vector<uint8_t>(kMaxPacketBytes + 1, 0x90)},
     };
     for (const auto& c : cases) {
@@ -97,7 +97,7 @@ TEST(NetProtocol, OutOfShapeOrRangeIsRefused) {
     }
     // A truncated copy of every valid packet is refused at every length.
     for (const auto& whole : {encodeHello("pindol", "1.7", "name", "u1"), rawEvent(6, 1, {1, 2}, good),
-                              encodeRoomJoin("t", "pindol", "1.7", "n", "")}) {
+                              encodeRoomJoin("t", "pindol", "1.7")}) {
         for (size_t n = 0; n < whole.size(); ++n) {
             std::vector<uint8_t> cut(whole.begin(), whole.begin() + n);
             Message m;

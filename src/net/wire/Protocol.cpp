@@ -81,14 +81,11 @@ std::vector<uint8_t> encodeJoinRandomOrCreate(bool open, bool visible, int maxPl
 }
 
 std::vector<uint8_t> encodeRoomJoin(const std::string& ticket, const std::string& appId,
-                                    const std::string& appVersion, const std::string& userName,
-                                    const std::string& userId) {
-    MsgpackWriter w = start(Op::RoomJoin, 5);
+                                    const std::string& appVersion) {
+    MsgpackWriter w = start(Op::RoomJoin, 3);
     w.str(ticket);
     w.str(appId);
     w.str(appVersion);
-    w.str(userName);
-    w.str(userId);
     return w.take();
 }
 
@@ -243,8 +240,7 @@ bool decodeClientPacket(const uint8_t* data, size_t size, Message& m) {
             intIn(r, m.maxPlayers, 0, 255);
         break;
     case Op::RoomJoin:
-        fieldCount(r, n, 5) && token(r, m.ticket) && token(r, m.appId) && token(r, m.appVersion) &&
-            userName(r, m.userName) && optionalToken(r, m.userId);
+        fieldCount(r, n, 3) && token(r, m.ticket) && token(r, m.appId) && token(r, m.appVersion);
         break;
     case Op::SetRoomFlags:
         fieldCount(r, n, 2) && r.readBool(m.open) && r.readBool(m.visible);

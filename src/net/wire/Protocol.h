@@ -16,7 +16,7 @@ enum class Op : uint8_t {
     Hello = 1,            // [1, protocol, app id, app version, user name, user id]
     SelectRegion = 2,     // [2, region]
     JoinRandomOrCreate = 3, // [3, open, visible, max players]
-    RoomJoin = 4,         // [4, ticket, app id, app version, user name, user id] (to a room host)
+    RoomJoin = 4,         // [4, ticket, app id, app version] (to a room host; who it is comes with the ticket)
     SetRoomFlags = 5,     // [5, open, visible]
     RaiseEvent = 6,       // [6, code, receiver group, [target numbers], content (bin)]
     LeaveRoom = 7,        // [7]
@@ -88,8 +88,7 @@ std::vector<uint8_t> encodeHello(const std::string& appId, const std::string& ap
 std::vector<uint8_t> encodeSelectRegion(const std::string& region);
 std::vector<uint8_t> encodeJoinRandomOrCreate(bool open, bool visible, int maxPlayers);
 std::vector<uint8_t> encodeRoomJoin(const std::string& ticket, const std::string& appId,
-                                    const std::string& appVersion, const std::string& userName,
-                                    const std::string& userId);
+                                    const std::string& appVersion);
 std::vector<uint8_t> encodeSetRoomFlags(bool open, bool visible);
 std::vector<uint8_t> encodeRaiseEvent(int code, ReceiverGroup group, const std::vector<int>& targets,
                                       const std::vector<uint8_t>& content);
