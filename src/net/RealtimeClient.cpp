@@ -103,8 +103,10 @@ void RealtimeClient::closeAll() {
 bool RealtimeClient::connect(const ConnectOptions& options) {
     if (state_ != State::Disconnected) return false;
     if (!isValidToken(appId_) || !isValidToken(appVersion_) || !isValidUserName(options.userName) ||
-        (!options.userId.empty() && !isValidToken(options.userId)))
+        (!options.userId.empty() && !isValidToken(options.userId))) {
+        pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrBadRequest); });
         return false;
+    }
     ENetAddress address;
     if (!resolve(options.serverHost, options.serverPort, address)) {
         pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });

@@ -81,7 +81,7 @@ private:
 };
 
 // One client per match or session. Not thread-safe: make every call, and service(), on one
-// thread. Nothing blocks: each call only queues packets, service() sends them, reads what
+// thread. Do not destroy the client from inside one of its callbacks. Nothing blocks: each call only queues packets, service() sends them, reads what
 // arrived and delivers the callbacks on the calling thread; it returns within microseconds.
 //
 // The sequence a game goes through:
@@ -114,6 +114,10 @@ public:
 
     // Each call returns false, and does nothing, when the client is in the wrong state or an
     // argument is out of bounds; otherwise its result arrives as the callback named above.
+    // connect() is the exception: from the disconnected state every failure, bad arguments
+    // included, also ends in connectionErrorReturn, so a caller that ignores the result still
+    // learns of it. A host name (not a numeric address) is looked up inside connect(), which
+    // may then wait on the system resolver; service() never does.
     bool connect(const ConnectOptions& options);
     bool selectRegion(const std::string& region);
     bool opJoinRandomOrCreateRoom(const RoomOptions& options = RoomOptions());

@@ -230,6 +230,11 @@ TEST_F(KitRelay, AnUnknownApplicationIsRefusedAndTheClientClosesItself) {
     ASSERT_TRUE(pumpUntil({&a}, [&] { return a.disconnected; }, 3000));
     EXPECT_EQ(a.connectError, net::kErrBadApp);
     EXPECT_FALSE(a.connected);
+    // A name the relay would refuse is refused at once, and still reported.
+    KitPeer b("bad\nname");
+    EXPECT_FALSE(b.connect(relay->port()));
+    ASSERT_TRUE(pumpUntil({&b}, [&] { return b.connectionError > 0; }, 100));
+    EXPECT_EQ(b.connectionError, net::kErrBadRequest);
 }
 
 // A raw ENet client, to send what the kit never would.
