@@ -54,6 +54,7 @@ void FrontServer::poll(uint32_t waitMs) {
             enet_peer_ping_interval(ev.peer, kPingIntervalMs);
             enet_peer_timeout(ev.peer, 0, kSilenceLimitMs, kSilenceLimitMs);
             sessions_[ev.peer].peer = ev.peer;
+            sessions_[ev.peer].connectedAt = enet_time_get();
             ++stats_.connections;
             RelayLog::event("front: connect " + addressText(ev.peer->address));
             break;
@@ -83,10 +84,16 @@ void FrontServer::poll(uint32_t waitMs) {
 void FrontServer::checkSilence() {
     const uint32_t now = enet_time_get();
     std::vector<ENetPeer*> silent;
-    for (auto& [peer, s] : sessions_)
+    std::vector<ENetPeer*> idle;
+    for (auto& [peer, s] : sessions_) {
         if (static_cast<int32_t>(now - peer->lastReceiveTime) > static_cast<int32_t>(kSilenceLimitMs))
             silent.push_back(peer);
+        // A connection that has not said hello and chosen a region in time holds a place for nothing.
+        else if (s.stage != Stage::Ready && static_cast<int32_t>(now - s.connectedAt) > static_cast<int32_t>(kTicketLifetimeMs))
+            idle.push_back(peer);
+    }
     for (ENetPeer* p : silent) drop(p, "silence");
+    for (ENetPeer* p : idle) drop(p, "an unfinished hello");
 }
 
 void FrontServer::drop(ENetPeer* peer, const char* why) {

@@ -42,6 +42,7 @@ private:
         // Each claim holds a place for a while: a client may not hoard them.
         RateLimiter claims{1, 4, 1e9, 1e9};
         int malformed = 0;
+        uint32_t connectedAt = 0;
     };
     void onReceive(ENetPeer* peer, const uint8_t* data, size_t size);
     void drop(ENetPeer* peer, const char* why);
