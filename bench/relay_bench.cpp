@@ -360,7 +360,10 @@ void BM_RelayAgainstEcho(benchmark::State& state) {
 BENCHMARK(BM_RelayAgainstEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Rooms of two streaming 60 state events a second each way, more and more, on one room host:
-// the most rooms whose p99 stays within a frame with the host's core below 90 %.
+// the most rooms whose p99 stays within a frame with the host's core below 90 % and every
+// event due relayed. The load clients share the machine with the relay, so on a busy machine
+// they, not the relay, may be what stops the climb; the extrapolation from the CPU cost per
+// room says what the core alone would hold.
 void BM_RelayCapacity(benchmark::State& state) {
     for (auto _ : state) {
         int held = 0;
@@ -372,9 +375,13 @@ void BM_RelayCapacity(benchmark::State& state) {
             state.counters["rooms_filled_" + std::to_string(asked)] = rooms;
             if (!ok) break;
             const double share = w.cpu / w.seconds;
+            // The events really relayed against those due: short of them, the clients (or
+            // the relay) fell behind and the step does not count as held.
+            const double kept = w.events / w.seconds / (rooms * 2 * 60.0);
             state.counters["core_share_" + std::to_string(asked)] = share;
             state.counters["p99_ms_" + std::to_string(asked)] = w.p99;
-            if (w.p99 > 16.7 || share > 0.9) break;
+            state.counters["rate_kept_" + std::to_string(asked)] = kept;
+            if (w.p99 > 16.7 || share > 0.9 || kept < 0.95) break;
             held = rooms;
             heldP99 = w.p99;
             heldCpu = share;
