@@ -77,3 +77,32 @@ TEST(RedisRelay, ClientsOfTwoRelaysMeetInOneRoomAndADeadRelaysRoomsExpire) {
     EXPECT_EQ(e.number, 1);
     EXPECT_NE(e.client.getCurrentlyJoinedRoom().getName(), deadRoom);
 }
+
+TEST(RedisRelay, ClaimsAtTheSameTimeOnTwoRelaysNeverOverfillARoom) {
+    if (!haveRedis()) GTEST_SKIP() << "redis-server is not installed";
+    if (std::string(PINDOL_RELAY).empty()) GTEST_SKIP() << "pindol-relay was not built";
+    RedisProcess redis;
+    ASSERT_TRUE(redis.ready);
+    RelayProcess first({"--redis", redis.url()}), second({"--redis", redis.url()});
+    ASSERT_NE(first.port(), 0);
+    ASSERT_NE(second.port(), 0);
+    std::vector<std::unique_ptr<KitPeer>> peers;
+    std::vector<KitPeer*> all;
+    for (int i = 0; i < 8; ++i) {
+        peers.push_back(std::make_unique<KitPeer>("p" + std::to_string(i)));
+        all.push_back(peers.back().get());
+        ASSERT_TRUE(all.back()->connect(i % 2 ? second.port() : first.port()));
+    }
+    ASSERT_TRUE(pumpUntil(all, [&] { return std::all_of(all.begin(), all.end(), [](KitPeer* p) { return p->connected; }); }, 5000));
+    net::RoomOptions two;
+    two.maxPlayers = 2;
+    for (KitPeer* p : all) ASSERT_TRUE(p->client.opJoinRandomOrCreateRoom(two));
+    ASSERT_TRUE(pumpUntil(all, [&] { return std::all_of(all.begin(), all.end(), [](KitPeer* p) { return p->joinedRoom; }); }, 8000));
+    std::map<std::string, std::vector<int>> rooms;
+    for (KitPeer* p : all) rooms[p->client.getCurrentlyJoinedRoom().getName()].push_back(p->number);
+    EXPECT_EQ(rooms.size(), 4u);
+    for (auto& [name, numbers] : rooms) {
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(numbers, (std::vector<int>{1, 2})) << name;
+    }
+}
