@@ -12,18 +12,18 @@ import sys
 
 PTM = 32.0          # points per metre
 FLOOR = 176.0       # the stage floor: the screen height 640 minus the stage height 464
-STARTS = (377.0, 467.0)  # where fighter 1 and fighter 2 stand (stage points)
+STARTS = (382.0, 462.0)  # where fighter 1 and fighter 2 stand (stage points)
 
 # Materials and motors: the fight's feel. The ballast is by far the heaviest part, low and
 # round underneath, so a fighter that is pushed over rocks back up.
-DENSITY = {"weight": 10.0, "body": 2.0, "head": 1.0, "arm": 1.4, "leg": 1.4}
+DENSITY = {"weight": 10.0, "body": 2.0, "head": 1.0, "arm": 0.4, "leg": 0.4}
 # Gravity on each part (times the world's): the ballast pulls hard and the upper body lightly,
 # so the fighter is top-heavy to hit but bottom-heavy to topple, like a roly-poly toy.
-GRAVITY = {"weight": 4.0, "body": 0.5, "head": 0.5, "arm": 0.5, "leg": 0.5}
+GRAVITY = {"weight": 8.0, "body": 0.25, "head": 0.25, "arm": 0.5, "leg": 0.5}
 FRICTION = {"weight": 0.8, "body": 0.4, "head": 0.4, "arm": 0.3, "leg": 0.3}
 BODY_ANGULAR_DAMPING = 4.0
-ARM_MOTOR = (20.0, 1500.0)   # rad/s, N·m (signed by the fighter's side)
-LEG_MOTOR = (16.0, 1200.0)
+ARM_MOTOR = (40.0, 3000.0)   # rad/s, N·m (signed by the fighter's side)
+LEG_MOTOR = (25.0, 2000.0)
 ARM_LIMIT = 2.4             # radians the arm swings forward from hanging down
 LEG_LIMIT = 2.0
 NECK_LIMIT = 0.25
@@ -48,6 +48,12 @@ GROUP = (-1, -2)            # a fighter's own parts never collide
 # Fighter 1 is hurt where its torso (1) or head (2) meets fighter 2's arm (7) or leg (8);
 # fighter 2's torso (5) and head (6) are hurt by fighter 1's arm (3) and leg (4).
 TAGS = ({"body": 1, "head": 2, "arm": 3, "leg": 4}, {"body": 5, "head": 6, "arm": 7, "leg": 8})
+
+
+import os
+# Tuning runs override the numbers above: PINDOL_TUNE='ARM_MOTOR = (20, 900); GRAVITY["weight"] = 3'
+for _assign in filter(None, os.environ.get("PINDOL_TUNE", "").split(";")):
+    exec(_assign.strip())
 
 
 def m(v):
