@@ -48,12 +48,23 @@ BattleFighter0::BattleFighter0(GameModel* model, LevelLoader* loader, int hp, Ba
     weightBody_ = weight ? weight->getBody() : nullptr;
 }
 
-BattleFighter0::~BattleFighter0() {
+BattleFighter0::~BattleFighter0() = default;
+
+void BattleFighter0::detach() {
     if (loader_) loader_->cancelCollisionCallbacks(this);
+    // Stopping the pending attack ends may drop their hold on this fighter: keep it alive meanwhile.
+    retain();
     if (bodySprite_) {
         bodySprite_->stopActionByTag(kPunchActionTag);
         bodySprite_->stopActionByTag(kKickActionTag);
     }
+    loader_ = nullptr;
+    model_ = nullptr;
+    bodySprite_ = nullptr;
+    body_ = weightBody_ = nullptr;
+    armJoint_ = legJoint_ = nullptr;
+    active_ = punching_ = kicking_ = false;
+    release();
 }
 
 void BattleFighter0::setupCollision(int a, int b, int c, int d) {

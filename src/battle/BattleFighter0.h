@@ -17,8 +17,10 @@ enum BattleFighterDirection { BattleFighterRight = 1, BattleFighterLeft = -1 };
 
 // The fighter's parts are bodies of the battle level (the level kit made them); this object
 // creates none, owns none and only looks them up by unique name. The model, loader, sprite,
-// bodies and joints are not owned and must outlive the fighter: the arena destroys the
-// fighter before the level's physics (and cancels its contact callbacks in the destructor).
+// bodies and joints are not owned: before the level's physics goes, the owner calls
+// detach(), which cancels the fighter's contact callbacks and its pending attack ends and
+// forgets every part, leaving an inert fighter (a pending attack end holds a reference to
+// the fighter, so it may outlive its owner's release by up to 0.1 s).
 // Impulses are in N·s and kg·m²/s, heights in metres, speeds in m/s.
 //
 // A fighter made from a level that lacks one of its names is unusable: isUsable() is false,
@@ -36,6 +38,9 @@ public:
                    const std::string& bodySprite, const std::string& armJoint, const std::string& legJoint,
                    float landingHeight, const std::string& weightSprite);
     ~BattleFighter0() override;
+
+    // Lets go of the level: see above. Safe to repeat.
+    void detach();
 
     bool isUsable() const { return body_ && armJoint_ && legJoint_ && weightBody_ && bodySprite_; }
 

@@ -243,7 +243,10 @@ bool BattleLayer::initPhysics() {
 bool BattleLayer::resetPhysics() {
     const int H = GameBaseModel::getGameHeight();
     // The fighters let go of the level's callbacks before its bodies go.
-    for (BattleFighter0*& f : fighter_) eng::safeRelease(f);
+    for (BattleFighter0*& f : fighter_) {
+        if (f) f->detach();
+        eng::safeRelease(f);
+    }
     if (stageLayer_->getChildrenCount() > 0) {
         loader_->removeAllPhysics();
         loader_->removeMainLayer();
@@ -271,7 +274,10 @@ bool BattleLayer::resetPhysics() {
 }
 
 void BattleLayer::deinitPhysics() {
-    for (BattleFighter0*& f : fighter_) eng::safeRelease(f);
+    for (BattleFighter0*& f : fighter_) {
+        if (f) f->detach();
+        eng::safeRelease(f);
+    }
     if (loader_) {
         loader_->removeAllPhysics();
         loader_->removeMainLayer();

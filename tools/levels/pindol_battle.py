@@ -34,6 +34,7 @@ WEIGHT_R = 22.0             # the ballast: a half disc 44 wide, 22 high
 ROLL_R = 100.0              # the radius it rocks on...
 ROLL_SPAN = 45.0            # ...for this many degrees each way
 ROLL_FLAT = 3.75            # the flat middle it stands on (degrees each way)
+RECOVER_R = 50.0            # the wheel it gets up on when it has fallen further
 WEIGHT_DAMPING = 6.0
 BODY_W, BODY_H = 50.0, 80.0
 BODY_BOTTOM = 46.0          # above the floor
@@ -145,6 +146,11 @@ def fighter(side, bodies, joints, images):
         w = dict(wheel)
         w["polygon"] = {"vertices": verts(rim)}
         wheels.append(w)
+    # Beyond the rocker's ends a smaller whole wheel takes over, so a fighter thrown on its back
+    # or face rolls back onto its feet.
+    recovery = dict(wheel)
+    recovery.update(circle(RECOVER_R, 0, RECOVER_R - WEIGHT_R / 2))
+    wheels.append(recovery)
     ballast = fixture("weight", side, {"polygon": {"vertices": verts(arc)}})
     weight = body(n + "weight", "weight", x0, wy, wheels + [ballast], 0, WEIGHT_DAMPING)
     picture(n + "weight", weight, 1)
