@@ -106,7 +106,7 @@ void play(BattleFighter0* f, Player p, long frame) {
 
 // Plays `rounds` rounds of the computer battle with fighter 1 played by `who` and reports how
 // they ended: knock-outs each way, time-outs, the mean round length and the hits.
-void Rounds(benchmark::State& state, Player who) {
+void BattleRounds(benchmark::State& state, Player who) {
     Arena& a = arena();
     a.draw(false);
     const int rounds = int(state.range(0));
@@ -170,9 +170,9 @@ void Rounds(benchmark::State& state, Player who) {
     state.counters["damage_to_fighter1_per_round"] = played ? double(dealt[0]) / played : 0;
     state.counters["damage_to_computer_per_round"] = played ? double(dealt[1]) / played : 0;
 }
-BENCHMARK_CAPTURE(Rounds, computer_vs_computer, Player::Computer)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Rounds, attacker_vs_computer, Player::Attacker)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Rounds, passive_vs_computer, Player::Passive)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BattleRounds, computer_vs_computer, Player::Computer)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BattleRounds, attacker_vs_computer, Player::Attacker)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BattleRounds, passive_vs_computer, Player::Passive)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A fight that never ends: both fighters attack by the computer's rule and are topped up.
 bool midFight(Arena& a) {
@@ -195,7 +195,7 @@ double percentile(std::vector<double> v, double p) {
 
 // One physics step of the arena mid-fight (the world as the arena steps it: 1/60 s, 8 and 3
 // iterations, every contact callback), timed alone.
-void PhysicsStep(benchmark::State& state) {
+void BattlePhysicsStep(benchmark::State& state) {
     Arena& a = arena();
     a.draw(false);
     if (!midFight(a)) {
@@ -216,10 +216,10 @@ void PhysicsStep(benchmark::State& state) {
     state.counters["p99_us"] = percentile(us, 0.99);
     state.counters["bodies"] = a.layer()->getWorld()->GetBodyCount();
 }
-BENCHMARK(PhysicsStep)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BattlePhysicsStep)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 // The whole frame mid-fight, logic alone and drawn by the headless software renderer.
-void Frame(benchmark::State& state, bool drawn) {
+void BattleFrame(benchmark::State& state, bool drawn) {
     Arena& a = arena();
     a.draw(false);
     if (!midFight(a)) {
@@ -243,8 +243,8 @@ void Frame(benchmark::State& state, bool drawn) {
     state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     state.counters["share_of_16.7ms"] = state.counters["ms_per_frame"] / kFrameBudgetMs;
 }
-BENCHMARK_CAPTURE(Frame, logic, false)->Iterations(1200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frame, drawn, true)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BattleFrame, logic, false)->Iterations(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BattleFrame, drawn, true)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
