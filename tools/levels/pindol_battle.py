@@ -51,10 +51,20 @@ GROUP = (-1, -2)            # a fighter's own parts never collide
 TAGS = ({"body": 1, "head": 2, "arm": 3, "leg": 4}, {"body": 5, "head": 6, "arm": 7, "leg": 8})
 
 
+import ast
 import os
+import re
 # Tuning runs override the numbers above: PINDOL_TUNE='ARM_MOTOR = (20, 900); GRAVITY["weight"] = 3'
+# Only plain values are taken (numbers, tuples, dicts), never code.
 for _assign in filter(None, os.environ.get("PINDOL_TUNE", "").split(";")):
-    exec(_assign.strip())
+    _m = re.fullmatch(r'\s*([A-Z_]+)(?:\["(\w+)"\])?\s*=\s*(.+?)\s*', _assign)
+    if not _m or _m.group(1) not in globals():
+        sys.exit("PINDOL_TUNE: cannot use '%s'" % _assign)
+    _value = ast.literal_eval(_m.group(3))
+    if _m.group(2):
+        globals()[_m.group(1)][_m.group(2)] = _value
+    else:
+        globals()[_m.group(1)] = _value
 
 
 def m(v):
