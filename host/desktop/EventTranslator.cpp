@@ -133,14 +133,17 @@ void EventTranslator::controllerDevice(const SDL_ControllerDeviceEvent& e) {
 
 void EventTranslator::controllerButton(const SDL_ControllerButtonEvent& e) {
     const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-    const int source = kPadSource - e.button;
+    // With two controllers, the one connected later plays the second side's A and B; each
+    // controller's buttons are sources of their own, so one letting go never frees the other's.
+    const bool second = pads_.size() >= 2 && e.which != pads_.begin()->first;
+    const int source = kPadSource - e.button - 100 * int(e.which);
     switch (e.button) {
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: game_.holdKey(eng::BoundKey::Left, source, down); break;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: game_.holdKey(eng::BoundKey::Right, source, down); break;
     case SDL_CONTROLLER_BUTTON_DPAD_UP: game_.holdKey(eng::BoundKey::Up, source, down); break;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: game_.holdKey(eng::BoundKey::Down, source, down); break;
-    case SDL_CONTROLLER_BUTTON_A: game_.holdKey(eng::BoundKey::A, source, down); break;
-    case SDL_CONTROLLER_BUTTON_B: game_.holdKey(eng::BoundKey::B, source, down); break;
+    case SDL_CONTROLLER_BUTTON_A: game_.holdKey(second ? eng::BoundKey::P2A : eng::BoundKey::A, source, down); break;
+    case SDL_CONTROLLER_BUTTON_B: game_.holdKey(second ? eng::BoundKey::P2B : eng::BoundKey::B, source, down); break;
     case SDL_CONTROLLER_BUTTON_BACK:
         if (down) eng::Director::shared().queueBackKey();
         break;

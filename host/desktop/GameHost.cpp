@@ -327,6 +327,9 @@ void GameHost::handleKeyboard(int sdlKey, bool pressed) {
     case SDLK_DOWN: case SDLK_s: holdKey(eng::BoundKey::Down, sdlKey, pressed); break;
     case SDLK_z: holdKey(eng::BoundKey::A, sdlKey, pressed); break;
     case SDLK_x: holdKey(eng::BoundKey::B, sdlKey, pressed); break;
+    // The second player's punch and kick, on the two-player battle.
+    case SDLK_k: holdKey(eng::BoundKey::P2A, sdlKey, pressed); break;
+    case SDLK_l: holdKey(eng::BoundKey::P2B, sdlKey, pressed); break;
     case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_AC_BACK:
         // With the touches at the start of the next frame, so it comes after a tap made before it.
         if (pressed) eng::Director::shared().queueBackKey();

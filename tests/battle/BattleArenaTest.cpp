@@ -1,0 +1,312 @@
+// Tests for the battle arena's round and match flow, the two local modes and the battle title, on the virtual clock.
+#include "game/NormalScreens.h"
+
+#include "battle/BattleFighter0.h"
+#include "battle/BattleModeMulti.h"
+#include "battle/BattleModeSingle.h"
+#include "battle/BattleTitleLayer.h"
+#include "base/Log.h"
+#include "level/LevelSprite.h"
+#include "scene/LabelAtlas.h"
+#include "scene/LabelTTF.h"
+#include "scene/LayerColor.h"
+#include "scene/TransitionScene.h"
+#include "ui/InputLayer.h"
+#include "ui/PopupMiniLayer.h"
+#include "ui/QSControlButton.h"
+#include "ui/TapSprite.h"
+#include "widgets/EditBox.h"
+#include "widgets/Menu.h"
+
+#include <box2d/box2d.h>
+
+#include <fstream>
+
+namespace {
+
+class BattleArenaTest : public NormalScreenTest {
+protected:
+    template <class T> T* openMode() {
+        open(T::scene());
+        return layerOf<T>();
+    }
+    // Runs until the arena is in `state`; false after `limit` seconds.
+    static bool until(BattleLayer* b, int state, double limit = 40) {
+        return runUntil([b, state] { return b->getState() == state; }, limit);
+    }
+    // Knocks fighter `loser` out as soon as the round is on, and lets the arena see it.
+    static void knockOut(BattleLayer* b, int loser) {
+        ASSERT_TRUE(until(b, BattleLayer::StateFight));
+        b->getFighter(loser)->damage(BattleLayer::kHP);
+        frame();
+        ASSERT_EQ(b->getState(), BattleLayer::StateRoundOver);
+    }
+    // The top layer of the running scene, once any transition is over.
+    template <class T> T* settledOn(double limit = 3) {
+        T* found = nullptr;
+        runUntil([&found] {
+            if (dynamic_cast<eng::TransitionScene*>(running())) return false;
+            return (found = layerOf<T>()) != nullptr;
+        }, limit);
+        return found;
+    }
+    // Plays ten seconds of a computer match with taps on fighter 1's punch button every third
+    // of a second; returns where both torsos were on every frame, and the hit points.
+    static std::vector<float> playScripted(unsigned seed) {
+        // An empty screen first, so that whatever ran before draws no more random numbers.
+        eng::Director::shared().replaceScene(eng::Scene::create());
+        runFrames(2);
+        GameUtility::setSeed(seed);
+        eng::Director::shared().replaceScene(BattleModeSingle::scene());
+        runFrames(1);
+        BattleModeSingle* b = nullptr;
+        for (eng::Node* n : eng::Director::shared().getRunningScene()->getChildren())
+            if (auto* s = dynamic_cast<BattleModeSingle*>(n)) b = s;
+        std::vector<float> trace;
+        if (!b) return trace;
+        const eng::Vec2 punch = b->getButtonCentre(BattleLayer::TagPunch1);
+        for (int i = 0; i < 60 * 12; ++i) {
+            if (i % 20 == 0) down(0, punch.x, punch.y);
+            if (i % 20 == 2) up(0, punch.x, punch.y);
+            frame();
+            for (int f = 0; f < 2; ++f) {
+                const b2Body* t = b->getFighter(f)->getB2Body();
+                trace.push_back(t->GetPosition().x);
+                trace.push_back(t->GetPosition().y);
+                trace.push_back(t->GetAngle());
+                trace.push_back(float(b->getFighter(f)->getHP()));
+            }
+        }
+        return trace;
+    }
+};
+
+TEST_F(BattleArenaTest, DrawsCountForBothAndTheLastRoundDecidesTheLogo) {
+    BattleModeMulti* b = openMode<BattleModeMulti>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->getButtonLayer(0)->isVisible() && b->getButtonLayer(1)->isVisible());
+    knockOut(b, 1); // fighter 1 takes the first round
+    EXPECT_EQ(b->getLastOutcome(), BattleLayer::OutcomeFighter1);
+    EXPECT_EQ(b->getTimeStep(), BattleLayer::kSlowStep);
+    knockOut(b, 0); // fighter 2 the second: 1-1
+    EXPECT_EQ(b->getWins(0), 1);
+    EXPECT_EQ(b->getWins(1), 1);
+    // The third round runs out with nobody hurt: a draw, a win for each, and the match is over.
+    ASSERT_TRUE(until(b, BattleLayer::StateFight));
+    EXPECT_EQ(b->getTimeLeft(), 30);
+    ASSERT_TRUE(until(b, BattleLayer::StateRoundOver, 31));
+    EXPECT_EQ(b->getTimeLeft(), 0);
+    EXPECT_EQ(b->getLastOutcome(), BattleLayer::OutcomeDraw);
+    EXPECT_EQ(b->getWins(0), 2);
+    EXPECT_EQ(b->getWins(1), 2);
+    EXPECT_EQ(b->getRoundCount(), 3);
+    ASSERT_TRUE(until(b, BattleLayer::StateMatchOver, 6));
+    ASSERT_NE(b->getResultLogo(), nullptr);
+    EXPECT_EQ(b->getResultLogo()->getFrameName(), "battle_logo_draw");
+    EXPECT_TRUE(b->getShareButton()->isVisible());
+    EXPECT_FALSE(b->getHeadUpLayer()->isVisible());
+    runFor(4);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(b->getWinMark(i)->isVisible()) << "mark " << i;
+    EXPECT_TRUE(b->getResultLayer()->isVisible());
+    EXPECT_EQ(b->getResultLayer()->getPosition(), eng::Vec2(0, 0));
+}
+
+TEST_F(BattleArenaTest, AKnockOutAsTheTimerRunsOutEndsTheRoundOnce) {
+    BattleModeMulti* b = openMode<BattleModeMulti>();
+    ASSERT_TRUE(until(b, BattleLayer::StateFight));
+    ASSERT_TRUE(runUntil([b] { return b->getTimeLeft() == 1; }, 31));
+    b->getFighter(1)->damage(BattleLayer::kHP);
+    frame();
+    ASSERT_EQ(b->getState(), BattleLayer::StateRoundOver);
+    // The timer's last tick in that same frame finds the round already over.
+    b->count_up(1);
+    EXPECT_EQ(b->getTimeLeft(), 0);
+    EXPECT_EQ(b->getRoundCount(), 1);
+    EXPECT_EQ(b->getWins(0), 1);
+    EXPECT_EQ(b->getWins(1), 0);
+    runFor(2);
+    EXPECT_EQ(b->getRoundCount(), 1);
+}
+
+TEST_F(BattleArenaTest, WinMarkAtThreeSecondsCaptureAtFourResultAtFive) {
+    BattleModeSingle* b = openMode<BattleModeSingle>();
+    ASSERT_NE(b, nullptr);
+    b->setWinsNeeded(1);
+    knockOut(b, 1);
+    eng::Sprite* mark = b->getWinMark(0);
+    EXPECT_FALSE(mark->isVisible());
+    runFor(2.95);
+    EXPECT_FALSE(mark->isVisible());
+    EXPECT_EQ(b->getState(), BattleLayer::StateRoundOver);
+    runFor(0.1);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_GT(mark->getScale(), 5); // growing down from 10
+    EXPECT_EQ(b->getState(), BattleLayer::StateAfterSlow);
+    EXPECT_EQ(b->getTimeStep(), BattleLayer::kStep);
+    runFor(0.4);
+    EXPECT_FLOAT_EQ(mark->getScale(), 1);
+    // The world stands still after the slow motion.
+    b2Body* torso = b->getFighter(0)->getB2Body();
+    const b2Vec2 before = torso->GetPosition();
+    runFor(0.3);
+    EXPECT_EQ(torso->GetPosition(), before);
+    EXPECT_EQ(b->getScreenshot(), nullptr);
+    runFor(0.25); // 4.05 s
+    ASSERT_NE(b->getScreenshot(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(writable_ + "screenshot.png"));
+    EXPECT_EQ(b->getState(), BattleLayer::StateAfterSlow);
+    runFor(0.9); // 4.95 s
+    EXPECT_EQ(b->getState(), BattleLayer::StateAfterSlow);
+    runFor(0.1);
+    EXPECT_EQ(b->getState(), BattleLayer::StateMatchOver);
+    EXPECT_EQ(b->getResultLogo()->getFrameName(), "battle_logo_win");
+    EXPECT_EQ(b->getScreenshot(), nullptr); // handed to the framed picture
+    ASSERT_NE(b->getCaptureFrame(), nullptr);
+    runFor(3);
+    EXPECT_EQ(b->getCaptureFrame()->getPosition(), eng::Vec2(float(GameBaseModel::getGameWidth() - 95), 155));
+    EXPECT_NEAR(std::fmod(b->getCaptureFrame()->getRotation(), 360.0f), 160, 1e-3);
+
+    // Sharing hands the host the text and the share point.
+    b->buttonShare(nullptr);
+    const std::vector<std::string> shared = host.callsOf("ShareWithImage");
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_NE(shared[0].find(LocalizedString("battle_tw_text")), std::string::npos) << shared[0];
+    EXPECT_NE(shared[0].find("screenshot.png"), std::string::npos) << shared[0];
+}
+
+TEST_F(BattleArenaTest, LosingTheLastRoundShowsTheLoseLogoWithoutShareOrPicture) {
+    BattleModeSingle* b = openMode<BattleModeSingle>();
+    b->setWinsNeeded(1);
+    knockOut(b, 0);
+    ASSERT_TRUE(until(b, BattleLayer::StateMatchOver, 6));
+    EXPECT_EQ(b->getResultLogo()->getFrameName(), "battle_logo_lose");
+    EXPECT_FALSE(b->getShareButton()->isVisible());
+    EXPECT_EQ(b->getCaptureFrame(), nullptr);
+}
+
+TEST_F(BattleArenaTest, TheComputerNeverAttacksInTheAirAndItsButtonsStayHidden) {
+    BattleModeSingle* b = openMode<BattleModeSingle>();
+    ASSERT_TRUE(until(b, BattleLayer::StateFight));
+    EXPECT_FALSE(b->getButtonLayer(1)->isVisible());
+    EXPECT_FALSE(b->getButtonMenu(1)->isEnabled());
+    EXPECT_TRUE(b->getButtonMenu(0)->isEnabled());
+    BattleFighter0* cpu = b->getFighter(1);
+    // The computer's whole fighter is lifted half a metre (above the landing height) and held there.
+    std::vector<std::pair<b2Body*, b2Vec2>> parts;
+    for (b2Body* body = b->getWorld()->GetBodyList(); body; body = body->GetNext()) {
+        LevelSprite* s = LevelSprite::fromBody(body);
+        if (s && s->getUniqueName().rfind("fighter1_", 0) == 0) parts.emplace_back(body, body->GetPosition() + b2Vec2(0, 0.5f));
+    }
+    ASSERT_EQ(parts.size(), 5u);
+    int attacks = 0;
+    for (int i = 0; i < 600; ++i) {
+        for (auto& p : parts) {
+            p.first->SetTransform(p.second, 0);
+            p.first->SetLinearVelocity(b2Vec2(0, 0));
+            p.first->SetAngularVelocity(0);
+        }
+        ASSERT_FALSE(cpu->isLanding());
+        frame();
+        attacks += cpu->getEventCode() != BattleFighter0::kEventNone;
+        cpu->clearEventCode();
+    }
+    EXPECT_EQ(attacks, 0);
+    // Held standing instead, it attacks about once every 40 frames.
+    for (int i = 0; i < 600; ++i) {
+        for (auto& p : parts) {
+            p.first->SetTransform(p.second - b2Vec2(0, 0.5f), 0);
+            p.first->SetLinearVelocity(b2Vec2(0, 0));
+            p.first->SetAngularVelocity(0);
+        }
+        ASSERT_TRUE(cpu->isLanding());
+        frame();
+        attacks += cpu->getEventCode() != BattleFighter0::kEventNone;
+        cpu->clearEventCode();
+    }
+    EXPECT_GT(attacks, 6);
+    EXPECT_LT(attacks, 30);
+}
+
+TEST_F(BattleArenaTest, TheSameSeedAndTouchesPlayTheSameMatch) {
+    const std::vector<float> first = playScripted(99);
+    const std::vector<float> second = playScripted(99);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    size_t differs = 0;
+    while (differs < first.size() && first[differs] == second[differs]) ++differs;
+    EXPECT_EQ(differs, first.size()) << "first difference on frame " << differs / 8;
+    // And the taps did something: both fighters moved and someone was hurt.
+    EXPECT_NE(first[first.size() - 8], first[0]);
+    EXPECT_TRUE(first[first.size() - 5] < 500 || first[first.size() - 1] < 500);
+}
+
+TEST_F(BattleArenaTest, GivingUpMidRoundGoesBackToTheBattleTitle) {
+    BattleModeSingle* b = openMode<BattleModeSingle>();
+    ASSERT_TRUE(until(b, BattleLayer::StateFight));
+    const eng::Rect r = b->getGiveupButton()->worldBoundingBox();
+    tap(r.midX(), r.midY());
+    EXPECT_EQ(count(effects(), SE_CANCEL), 1);
+    EXPECT_NE(settledOn<BattleTitleLayer>(), nullptr);
+}
+
+TEST_F(BattleArenaTest, TitleGivesTheDefaultNameAndKeepsItWhenTheNewOneIsEmpty) {
+    ASSERT_TRUE(model->getFirstName().empty());
+    open(BattleTitleLayer::scene());
+    BattleTitleLayer* t = layerOf<BattleTitleLayer>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(model->getFirstName(), LocalizedString("battle_play_name"));
+    EXPECT_EQ(t->getNameLabel()->getString(), "Name: Player");
+    EXPECT_EQ(t->getWinLabel()->getString(), "0 online wins");
+    t->name_change(nullptr, new std::string());
+    EXPECT_EQ(model->getFirstName(), "Player");
+    t->name_change(nullptr, new std::string("Kenta"));
+    EXPECT_EQ(model->getFirstName(), "Kenta");
+    EXPECT_EQ(t->getNameLabel()->getString(), "Name: Kenta");
+    // Only the first %s or %d is filled, whatever else the text holds.
+    EXPECT_EQ(BattleTitleLayer::fill("100%% %s %s %d", "x"), "100% x %s %d");
+}
+
+// The online battle and the first generation are other screens; until this build carries
+// them, their buttons give a notice and the title stays.
+TEST_F(BattleArenaTest, UnbuiltModesAndABrokenLevelGiveANoticeOnTheTitle) {
+    open(BattleTitleLayer::scene());
+    BattleTitleLayer* t = layerOf<BattleTitleLayer>();
+    // The newest notice on the title.
+    auto notice = [t]() -> std::string {
+        std::string text;
+        for (eng::Node* n : t->getChildren())
+            if (auto* p = dynamic_cast<PopupMiniLayer*>(n); p && p != t->getScorePopup() && p->getCustomLabel())
+                text = p->getCustomLabel()->getString();
+        return text;
+    };
+    if (!ScreenRegistry::has(BattleTitleLayer::kOnlineScreen)) {
+        t->buttonPlayVS(nullptr);
+        EXPECT_EQ(notice(), LocalizedString("battle_vs_coming"));
+    }
+    runFor(4);
+    if (!ScreenRegistry::has(BattleTitleLayer::kClassicScreen)) {
+        eng::Node link;
+        link.setTag(0);
+        t->buttonNormalMode(&link);
+        EXPECT_EQ(notice(), LocalizedString("battle_classic_coming"));
+    }
+    runFor(4);
+
+    // A damaged level found first on the search path: one line naming it, a notice, no battle.
+    const std::string dir = writable_ + "bad-level/";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "pindol_battle.plhs") << "{\"body\": [{\"type\": 9}]}";
+    std::vector<std::string> paths = eng::FileUtils::shared()->searchPaths();
+    paths.insert(paths.begin(), dir);
+    eng::FileUtils::shared()->setSearchPaths(paths);
+    eng::setLogCapture(true);
+    t->buttonPlay1P(nullptr);
+    const std::string log = eng::takeLogCapture();
+    eng::setLogCapture(false);
+    EXPECT_NE(log.find("level pindol_battle.plhs: body 0: \"type\" is out of range"), std::string::npos) << log;
+    EXPECT_EQ(notice(), LocalizedString("battle_level_broken"));
+    runFor(1);
+    EXPECT_EQ(layerOf<BattleTitleLayer>(), t);
+}
+
+} // namespace
