@@ -180,36 +180,24 @@ TEST_F(WindowGame, TwoKeysOnOneControlHoldItUntilBothAreUp) {
 }
 
 // The battle's two sides: Z and X are fighter 1's keys, K and L the second player's.
-TEST(GameHost, EachBattleSideHasItsOwnTwoKeys) {
-    TempDir dir;
-    Options o;
-    o.saveDir = dir.path;
-    GameHost game(o);
-    ASSERT_TRUE(game.start()) << "the tests run with SDL's dummy video driver";
-    TouchLog log;
-    eng::TouchDispatcher::shared().addTargetedDelegate(&log, -100000, false);
+TEST_F(WindowGame, EachBattleSideHasItsOwnTwoKeys) {
     const std::pair<SDL_Keycode, eng::BoundKey> keys[] = {
         {SDLK_z, eng::BoundKey::A}, {SDLK_x, eng::BoundKey::B}, {SDLK_k, eng::BoundKey::P2A}, {SDLK_l, eng::BoundKey::P2B}};
     for (const auto& k : keys) eng::InputBindings::shared().bind(k.second, {100, 100});
-    EXPECT_EQ(runWindowFeeding(game, [&](int frame) {
-        SDL_Event e{};
-        if (frame <= 8) {
-            e.type = frame % 2 ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.keysym.sym = keys[(frame - 1) / 2].first;
-        } else {
-            e.type = SDL_QUIT;
+    {
+        Window window{game};
+        for (const auto& k : keys) {
+            window.turn({keyEvent(SDL_KEYDOWN, k.first)});
+            window.turn({keyEvent(SDL_KEYUP, k.first)});
         }
-        SDL_PushEvent(&e);
-    }), 0);
+        window.turn({quitEvent()});
+    }
     std::vector<std::pair<char, int>> expected;
     for (const auto& k : keys) {
         expected.push_back({'b', eng::InputBindings::touchIdFor(k.second)});
         expected.push_back({'e', eng::InputBindings::touchIdFor(k.second)});
     }
     EXPECT_EQ(log.events, expected);
-    eng::TouchDispatcher::shared().removeDelegate(&log);
-    eng::InputBindings::shared().clear();
-    game.shutdown();
 }
 
 // Takes the back key into the same log as the touches.
