@@ -7,6 +7,7 @@
 #include "app/AppPlatform.h"
 #include "app/LocalizedText.h"
 #include "app/ScreenRegistry.h"
+#include "classic/TitleLayer.h"
 #include "assets/AnimationCache.h"
 #include "assets/SpriteFrameCache.h"
 #include "core/Director.h"
@@ -28,8 +29,7 @@ const char* const kNoticeText = "(C) quorbelstane";
 
 eng::Scene* openTitleForVersion(int version) {
     if (version == 1) return TitleLayer2::scene();
-    // The version-1 title opens here once it exists; until then an empty scene stands for it.
-    return eng::Scene::create();
+    return TitleLayer::scene();
 }
 
 eng::Scene* IntroLayer::scene() {
