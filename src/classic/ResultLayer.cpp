@@ -209,13 +209,15 @@ void ResultLayer::initPhysics() {
     const float floorY = float(H - kFloorDepth);
     const eng::Vec2 outline[] = {{0, float(H)},           {0, floorY},           {wx, floorY},          {wx, float(H) - wy},
                                  {float(W) - wx, float(H) - wy}, {float(W) - wx, floorY}, {float(W), floorY}, {float(W), float(H)}};
+    // A chain collides on the right of its direction only, so the outline is laid right to left:
+    // the floor and the window's top are solid from above, the walls from inside.
     b2Vec2 points[8];
-    for (int i = 0; i < 8; ++i) points[i].Set(outline[i].x / ratio_, outline[i].y / ratio_);
+    for (int i = 0; i < 8; ++i) points[i].Set(outline[7 - i].x / ratio_, outline[7 - i].y / ratio_);
     b2BodyDef def;
     def.position.Set(0, 0);
     b2Body* tray = world_->CreateBody(&def);
     b2ChainShape chain;
-    chain.CreateChain(points, 8, points[0], points[7]);
+    chain.CreateChain(points, 8, points[0] + (points[0] - points[1]), points[7] + (points[7] - points[6]));
     b2FixtureDef fixture;
     fixture.shape = &chain;
     fixture.friction = 0.2f;
