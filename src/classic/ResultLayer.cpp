@@ -14,11 +14,15 @@
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
 #include "app/ScreenRegistry.h"
+#include "base/Log.h"
 #include "classic/ClassicText.h"
 #include "classic/PlayLayer.h"
 #include "classic/PowerupLayer.h"
 #include "classic/TitleLayer.h"
 #include "core/Director.h"
+#include "level/LevelLoader.h"
+#include "level/LevelSettings.h"
+#include "level/LevelSprite.h"
 #include "model/GameModel.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
@@ -41,6 +45,10 @@ static ScreenRegistration registration("classic-result", [] { return ResultLayer
 
 constexpr float kTransitionSeconds = 0.8f;
 constexpr float kPi = 3.14159265358979f;
+const char* const kLevelFile = "pindol_result.plhs";
+const char* const kSheetFile = "pindol.pshs";
+const char* const kSheetName = "UntitledSheet";
+const char* const kFallingSprite = "actor_mini";
 const eng::Color3B kBlue(0, 0, 255);
 
 // Places a menu button with anchor (0, 0) at (x, 10) and returns the x after it and its gap.
@@ -64,11 +72,9 @@ eng::Scene* ResultLayer::scene() {
 ResultLayer* ResultLayer::create() { return eng::createWithInit<ResultLayer>(); }
 
 ResultLayer::~ResultLayer() {
-    if (world_) {
-        for (auto& driven : driven_) world_->DestroyBody(driven.first);
-        driven_.clear();
-        world_.reset();
-    }
+    if (loader_) loader_->removeAllPhysics();
+    loader_.reset();
+    world_.reset();
     eng::safeRelease(sceneToPush_);
 }
 
@@ -204,6 +210,16 @@ void ResultLayer::initPhysics() {
     const int H = GameBaseModel::getGameHeight();
     world_ = std::make_unique<b2World>(b2Vec2(0, -10));
 
+    // The level is laid out in the game's own points: no stretching, whatever ran before.
+    LevelSettings::sharedInstance().setConvertRatio(eng::Vec2(1, 1));
+    loader_ = std::make_unique<LevelLoader>(kLevelFile);
+    if (loader_->isValid() && loader_->addObjectsToWorld(world_.get(), physicsLayer_)) {
+        ratio_ = loader_->pixelsToMeterRatio();
+    } else {
+        eng::logError("result: the level " + std::string(kLevelFile) + " could not be loaded; no fighters fall");
+        loader_.reset();
+    }
+
     const float wx = float((W - kWindowWidth) / 2);
     const float wy = float((H - kWindowHeight) / 2);
     const float floorY = float(H - kFloorDepth);
@@ -229,34 +245,13 @@ void ResultLayer::initPhysics() {
 void ResultLayer::update(float) {
     if (!world_) return;
     world_->Step(1.0f / 60, 8, 3);
-    for (auto& driven : driven_) {
-        const b2Vec2 p = driven.first->GetPosition();
-        driven.second->setPosition(p.x * ratio_, p.y * ratio_);
-        driven.second->setRotation(-driven.first->GetAngle() * 180 / kPi);
+    for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext()) {
+        LevelSprite* sprite = LevelSprite::fromBody(body);
+        if (!sprite) continue;
+        const b2Vec2 p = body->GetPosition();
+        sprite->setPosition(p.x * ratio_, p.y * ratio_);
+        sprite->setRotation(-body->GetAngle() * 180 / kPi);
     }
-}
-
-eng::Sprite* ResultLayer::dropFighter(const eng::Vec2& point, float degrees) {
-    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName("actor_mini");
-    physicsLayer_->addChild(sprite);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(point.x / ratio_, point.y / ratio_);
-    def.angle = -degrees * kPi / 180;
-    b2Body* body = world_->CreateBody(&def);
-    b2PolygonShape box;
-    const eng::Size size = sprite->getContentSize();
-    box.SetAsBox(size.width / 2 / ratio_, size.height / 2 / ratio_);
-    b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.density = 1;
-    fixture.friction = 0.3f;
-    fixture.restitution = 0.2f;
-    body->CreateFixture(&fixture);
-    driven_.emplace_back(body, sprite);
-    sprite->setPosition(point);
-    sprite->setRotation(degrees);
-    return sprite;
 }
 
 void ResultLayer::addEnemy(float) {
@@ -266,7 +261,11 @@ void ResultLayer::addEnemy(float) {
     dropped_ += 1;
     const float x = float(GameUtility::nextInt(W - 50) + 50);
     const float degrees = float(GameUtility::nextInt(360));
-    if (eng::Sprite* fighter = dropFighter(eng::Vec2(x, float(H + 100)), degrees)) fallen_.push_back(fighter);
+    if (LevelSprite* fighter = loader_ ? loader_->batchSpriteWithName(kFallingSprite, kSheetName, kSheetFile) : nullptr) {
+        fighter->transformPosition(eng::Vec2(x, float(H + 100)));
+        fighter->transformRotation(degrees);
+        fallen_.push_back(fighter);
+    }
     if (scoreLabel_) {
         scoreLabel_->setString(std::to_string(dropped_));
         if (scoreUnit_) scoreUnit_->setPosition(scoreLabel_->getContentSize().width - 10, 0);

@@ -7,8 +7,8 @@
 #include "base/Types.h"
 #include "ui/BaseLayer.h"
 
-class b2Body;
 class b2World;
+class LevelLoader;
 namespace eng {
 class LabelAtlas;
 class LabelTTF;
@@ -26,11 +26,14 @@ class PopupLayer;
 // popup (first play: power-up; every tenth play until reviewed: review) opens. Buttons do
 // nothing before that or while the popup is pending; the back key leaves at any time.
 //
-// Physics: the layer owns its world. Bodies are in metres, the screen in points; r points make
-// a metre. The tray is one static open chain: walls at the screen edges, a floor 368 below the
+// Physics: the layer owns its world and the level kit's loader of "pindol_result.plhs"; each
+// falling fighter is the kit's batch sprite "actor_mini" of "pindol.pshs" with its own body.
+// Bodies are in metres, the screen in points; r (the level's points per metre) points make a
+// metre. The tray is one static open chain: walls at the screen edges, a floor 368 below the
 // top and the window's final outline standing in the middle. Every body that carries a sprite
 // drives it each frame (position in points, rotation the negated body angle in degrees). The
-// bodies are destroyed before the sprites that show them, in the destructor.
+// destructor removes the level's physics, then the loader (and its sprites), then the world.
+// A level that cannot be read is logged once and the result shows without its pile.
 class ResultLayer : public BaseLayer {
 public:
     static constexpr int kWindowWidth = 520;
@@ -81,13 +84,13 @@ public:
     LabelCoin* getCoinLabel() const { return coinLabel_; }
     LabelCoin* getBonusLabel() const { return bonusLabel_; }
     b2World* getWorld() const { return world_.get(); }
+    LevelLoader* getLoader() const { return loader_.get(); }
     float getRatio() const { return ratio_; }
-    // The fallen fighters' sprites, in the order they fell.
-    const std::vector<eng::Sprite*>& getFallen() const { return fallen_; }
+    // The fallen fighters (the level kit's sprites), in the order they fell.
+    const std::vector<eng::Node*>& getFallen() const { return fallen_; }
 
 private:
     bool ready() const { return buttonsEnabled_ && !popupPending_ && !leaving_; }
-    eng::Sprite* dropFighter(const eng::Vec2& point, float degrees);
 
     int beaten_ = 0;
     int dropped_ = 0;
@@ -107,7 +110,7 @@ private:
     eng::Node* window_ = nullptr;         // child
     eng::Node* physicsLayer_ = nullptr;   // child, the parent of the falling sprites
     std::unique_ptr<b2World> world_;
+    std::unique_ptr<LevelLoader> loader_; // null when the level could not be read: no pile then
     float ratio_ = 32;
-    std::vector<eng::Sprite*> fallen_;    // children of the physics layer
-    std::vector<std::pair<b2Body*, eng::Sprite*>> driven_;
+    std::vector<eng::Node*> fallen_;      // the loader's sprites, under the physics layer
 };

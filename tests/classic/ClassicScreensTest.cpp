@@ -473,7 +473,7 @@ TEST_F(ClassicScreensTest, ThirtyFightersFallForThreeSecondsFromFourAndPileUpInT
     const float W = float(GameBaseModel::getGameWidth()), H = float(GameBaseModel::getGameHeight());
     ASSERT_EQ(r->getFallen().size(), 30u);
     std::vector<eng::Vec2> settled;
-    for (eng::Sprite* f : r->getFallen()) settled.push_back(f->getPosition());
+    for (eng::Node* f : r->getFallen()) settled.push_back(f->getPosition());
     runFor(1);
     // At rest in the tray: between the walls, above the floor, none still falling past the top.
     for (size_t i = 0; i < settled.size(); ++i) {
