@@ -38,7 +38,7 @@ bool HowtoLayer::init() {
     chara->setAnchorPoint(eng::Vec2(0, 0.5f));
     chara->setPosition(logo->getContentSize().width + 5, logo->getContentSize().height / 2);
     logo->addChild(chara);
-    eng::Sprite* image = eng::Sprite::createWithSpriteFrameName("howto_image");
+    eng::Sprite* image = eng::Sprite::createWithSpriteFrameName(LocalizedFrame("howto_image"));
     image->setPosition(float(W / 2), 240);
     addChild(image);
 

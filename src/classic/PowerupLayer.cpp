@@ -77,7 +77,7 @@ bool PowerupLayer::init() {
         icon->setAnchorPoint(eng::Vec2(0, 1));
         icon->setPosition(5, ws.height + 16);
         window->addChild(icon);
-        eng::Sprite* logo = eng::Sprite::createWithSpriteFrameName(kLogos[i]);
+        eng::Sprite* logo = eng::Sprite::createWithSpriteFrameName(LocalizedFrame(kLogos[i]));
         logo->setAnchorPoint(eng::Vec2(0, 1));
         logo->setPosition(icon->getPositionX() + icon->getContentSize().width, ws.height + 8);
         window->addChild(logo);
@@ -103,7 +103,7 @@ bool PowerupLayer::init() {
         button_[i]->setTag(i);
         window->addChild(button_[i]);
         const eng::Size bs = button_[i]->getContentSize();
-        eng::Sprite* levelup = eng::Sprite::createWithSpriteFrameName("logo_levelup");
+        eng::Sprite* levelup = eng::Sprite::createWithSpriteFrameName(LocalizedFrame("logo_levelup"));
         levelup->setPosition(bs.width / 2, 82);
         button_[i]->addChild(levelup);
         cost_[i] = LabelCoin::create(0, false);

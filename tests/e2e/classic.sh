@@ -74,10 +74,13 @@ for step in range(2000):
     if d > 105:
         g.do("down 1 %d %d" % pad_forward, "wait 0.15", "up 1 %d %d" % pad_forward, "frames 1")
     else:
-        g.do("tap %d %d" % key_a, "wait 0.2")
         if shots == 0 and step > 20:
+            g.do("tap %d %d" % key_a, "frames 4")  # mid-swing
             shot(g, "fight")
+            g.do("wait 0.14")
             shots = 1
+        else:
+            g.do("tap %d %d" % key_a, "wait 0.2")
 assert beaten >= 3, "three rivals were not beaten (%d)" % beaten
 def knocked_out(s):
     fills = [n for n in nodes(s) if n["class"] == "eng::LayerColor" and n["color"] == [255, 255, 0] and n["x"] < W / 2]
@@ -112,7 +115,7 @@ shot(g, "powerup")
 
 # A level bought: the attack row's button.
 coins = g.store()[P + "GameModel.coin"]
-g.tap(button(up, "logo_levelup"), "wait 0.5")
+g.tap(button(up, "logo_levelup" + ("_ja" if lang == "ja" else "")), "wait 0.5")
 after = g.store()
 assert after[P + "Level.hero.0.level"] == 2 and after[P + "GameModel.coin"] == coins - 140, after
 
