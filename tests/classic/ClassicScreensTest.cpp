@@ -1,7 +1,10 @@
 // The first-generation screens: the fight's controls, rivals and points; the title's routes; power-ups; the result's booking, popups, timing and pile.
 #include "game/NormalScreens.h"
 
+#include "app/IntroLayer.h"
+#include "base/Log.h"
 #include "classic/Fighter.h"
+#include "hub/TitleLayer2.h"
 #include "classic/HowtoLayer.h"
 #include "classic/PlayLayer.h"
 #include "classic/PowerupLayer.h"
@@ -494,6 +497,35 @@ TEST_F(ClassicScreensTest, WithNoRivalBeatenNothingFallsAndTheScoreShowsZero) {
     EXPECT_EQ(r->getScoreLabel()->getString(), "0");
     r->back();
     EXPECT_TRUE(reaches<TitleLayer>(1.5));
+}
+
+TEST_F(ClassicScreensTest, WithoutItsLevelFileTheResultStillBooksTheRunAndCountsButNothingFalls) {
+    std::vector<std::string> paths = eng::FileUtils::shared()->searchPaths();
+    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const std::string& p) { return p.find("texture") != std::string::npos; }),
+                paths.end());
+    eng::FileUtils::shared()->setSearchPaths(paths);
+    eng::setLogCapture(true);
+    ResultLayer* r = result(2, 600);
+    const std::string log = eng::takeLogCapture();
+    eng::setLogCapture(false);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->getLoader(), nullptr);
+    EXPECT_NE(log.find("pindol_result.plhs"), std::string::npos) << log;
+    EXPECT_EQ(model->getCoin(), 600);
+    runFor(4.5);
+    EXPECT_EQ(r->getDropped(), 2);
+    EXPECT_TRUE(r->getFallen().empty());
+    EXPECT_EQ(r->getScoreLabel()->getString(), "2");
+}
+
+TEST_F(ClassicScreensTest, TheIntroOpensTheTitleOfTheSavedGameVersion) {
+    for (int version : {0, 1}) {
+        SCOPED_TRACE(version);
+        model->setGameVersion(version);
+        open(IntroLayer::scene());
+        ASSERT_TRUE(runUntil([&] { return layerOf<TitleLayer>() || layerOf<TitleLayer2>(); }, 5));
+        EXPECT_EQ(layerOf<TitleLayer>() != nullptr, version == 0);
+    }
 }
 
 } // namespace

@@ -147,6 +147,32 @@ if screen(b) == "TitleLayer":
 else:
     assert screen(b) != "TitleLayer"
 g.quit()
+
+# The desktop keys press exactly what fingers would: each key pressed is a new finger, so it
+# replaces the keys held before; two keys pressed together make one event with both.
+if lang == "en":
+    k = Game("keys", T, 4, "--start", "classic-play", save="save-keys")
+    assert k.until(lambda s: screen(s) == "PlayLayer", 6), "no fight opened"
+    k.do("wait 2.2")
+    def player(s):
+        return fighters(s)[0]
+    def head_reach(s):
+        p = player(s)
+        h = next(n for n in nodes(p) if n.get("frame") == "actor_head")
+        return h["x"] - p["x"]
+    x0 = player(k.scene())["x"]
+    k.do("key right down", "wait 0.5")
+    x1 = player(k.scene())["x"]
+    assert x1 - x0 >= 150, (x0, x1)
+    k.do("key a down", "frames 2")
+    x2 = player(k.scene())["x"]
+    k.do("wait 0.5")
+    assert player(k.scene())["x"] == x2, "the pad was still held after key A"
+    k.do("key a up", "key right up", "frames 2")
+    rest = head_reach(k.scene())
+    k.do("key a down", "key b down", "frames 10")
+    assert head_reach(k.scene()) > rest + 40, "both keys did not head-butt"
+    k.quit()
 PY
 done
 echo ok
