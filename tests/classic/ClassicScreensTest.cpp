@@ -358,6 +358,11 @@ TEST_F(ClassicScreensTest, ThePowerupScreenPopsBackToWhatWasUnderIt) {
     layerOf<PowerupLayer>()->back();
     EXPECT_TRUE(reaches<TitleLayer>(0.5));
     EXPECT_EQ(eng::Director::shared().sceneStackSize(), 1u);
+    // Opened on its own there is nothing to pop to: the title takes over instead of the app ending.
+    open(PowerupLayer::scene());
+    layerOf<PowerupLayer>()->back();
+    EXPECT_TRUE(reaches<TitleLayer>(1.5));
+    EXPECT_FALSE(eng::Director::shared().hasEnded());
 }
 
 // --- the result
