@@ -138,14 +138,25 @@ t = g.scene()
 assert screen(t) == "TitleLayer", screen(t)
 assert any("3" in x for x in texts(t)), texts(t)
 
-# The battle button: the battle title when this build has it, else the notice that it is coming.
+# The battle button opens the battle title; its links lead to either generation and keep the choice.
+def battle_title(t):
+    g.tap(button(t, "battle_bt_battle"), "wait 1.2")
+    b = g.scene()
+    assert screen(b) == "BattleTitleLayer", screen(b)
+    return b
+
+def link(b, tag):
+    return centre(next(n for n in nodes(b) if n.get("frame") == "battle_bt_right" and n["tag"] == tag))
+
 g.do("wait 0.5")
-g.tap(button(t, "battle_bt_battle"), "wait 1.2")
-b = g.scene()
-if screen(b) == "TitleLayer":
-    assert [n for n in nodes(b) if n["class"] == "PopupMiniLayer" and any(m.get("text") for m in nodes(n))], "no notice"
-else:
-    assert screen(b) != "TitleLayer"
+b = battle_title(t)
+g.tap(link(b, 0), "wait 1.2")
+t = g.scene()
+assert screen(t) == "TitleLayer" and g.store()[P + "GameModel.gameVersion"] == 0, screen(t)
+b = battle_title(t)
+g.tap(link(b, 1), "wait 1.5")
+assert screen(g.scene()) == "TitleLayer2", screen(g.scene())
+assert g.store()[P + "GameModel.gameVersion"] == 1
 g.quit()
 
 # The desktop keys press exactly what fingers would: each key pressed is a new finger, so it
