@@ -330,6 +330,23 @@ void handOverRun() {
     m->setTmpScore0(914);
 }
 
+// A first-generation run of thirty rivals, handed to its result: thirty fighters fall into the pile.
+void handOverLongRun() {
+    GameModel* m = GameModel::sharedInstance();
+    m->setPlayCount(4); // no popup over the pile
+    m->setTmpScore(30);
+    m->setTmpScore0(9000);
+}
+
+// The first-generation fight with a finger tapping key A every twelve frames: swings, hit
+// tests and the rival's answers all run.
+void tapKeyA(long frame) {
+    GameHost& host = *game().host;
+    const float x = winWidth() - 40, y = 40;
+    if (frame % 12 == 0) host.touchDown(0, x, y);
+    else if (frame % 12 == 1) host.touchUp(0, x, y);
+}
+
 const ScreenCase kScreens[] = {
     {"title", 4.0, finishTutorial, nullptr, splashItems, countField},
     {"workshop", 2.0, nullptr, nullptr, nullptr, nullptr},
@@ -337,6 +354,9 @@ const ScreenCase kScreens[] = {
     {"result", 0.5, handOverRun, nullptr, nullptr, nullptr},
     {"mining", 2.5, nullptr, enterDigging, dig, countDigs},
     {"coinrobot", 2.0, nullptr, nullptr, nullptr, nullptr},
+    {"classic-play", 3.0, nullptr, nullptr, tapKeyA, nullptr},
+    // Measured from 3.9 s: the ten seconds hold the whole fall (4 to 7 s) and the settled pile.
+    {"classic-result", 3.9, handOverLongRun, nullptr, nullptr, nullptr},
 };
 
 // Opens the screen afresh, lets it settle, then steps kFrames frames (drawing each when asked).

@@ -27,9 +27,7 @@ const char* const kNoticeText = "(C) quorbelstane";
 } // namespace
 
 eng::Scene* openTitleForVersion(int version) {
-    if (version == 1) return ScreenRegistry::create("title");
-    // The version-1 title opens here once it exists; until then an empty scene stands for it.
-    return eng::Scene::create();
+    return ScreenRegistry::create(version == 1 ? "title" : "classic-title");
 }
 
 eng::Scene* IntroLayer::scene() { return eng::Scene::createWith(create()); }

@@ -8,6 +8,7 @@
 #include "base/Types.h"
 #include "normal/FighterOwner.h"
 #include "ui/BaseLayer.h"
+#include "ui/ButtonData.h"
 
 namespace eng {
 class LabelTTF;
@@ -21,13 +22,6 @@ class Touch;
 class FighterBase;
 class PopupLayer;
 class QSControlButton;
-
-// One touch zone of the controls: the control bits a finger inside `rect` (screen points,
-// edges included) presses.
-struct ButtonData {
-    int value = 0;
-    eng::Rect rect;
-};
 
 // States: 0 set up, 1 countdown, 2 fighting, 3 paused, 4 between rivals, 5 finished. Touches
 // are recorded only while fighting and read once per frame in update(), so a frame sees one
