@@ -24,7 +24,8 @@
 #include "scene/TransitionSplitRows.h"
 #include "ui/GameModelButtons.h"
 #include "ui/PopupMiniLayer.h"
-#include "ui/PopupReview.h"
+#include "app/ProductSettings.h"
+#include "ui/GameUtilityWidgets.h"
 #include "ui/QSControlButton.h"
 #include "ui/TapSprite.h"
 #include "widgets/Menu.h"
@@ -36,7 +37,7 @@ const char* const TitleLayer::kVersionText = "Ver1.17";
 const char* const TitleLayer::kLeaderboardId = "jp.quorbelstane.app.pindol.leaderboard.ver1";
 const char* const TitleLayer::kGameServiceName = "Google Play Game Service";
 const char* const TitleLayer::kBattleComingKey = "title_battle_coming";
-const char* const TitleLayer::kDownloadPage = PopupReview::kStorePageUrl;
+const char* const TitleLayer::kDownloadPage = ProductSettings::kStorePageUrl;
 
 namespace {
 
@@ -184,7 +185,7 @@ void TitleLayer::buttonPowerup(eng::Ref*) {
 void TitleLayer::buttonRanking(eng::Ref*) {
     model_->playSE(SE_DECIDE);
     if (!AppPlatform::IsLoginedLeaderBoard()) {
-        GameUtility::popupAlert(this, signInNotice_);
+        GameUtilityWidgets::popupAlert(this, signInNotice_);
         AppPlatform::LoginLeaderBoard();
         return;
     }
@@ -198,7 +199,7 @@ void TitleLayer::buttonRanking(eng::Ref*) {
 void TitleLayer::buttonAchievement(eng::Ref*) {
     model_->playSE(SE_DECIDE);
     if (!AppPlatform::IsLoginedAchievement()) {
-        GameUtility::popupAlert(this, signInNotice_);
+        GameUtilityWidgets::popupAlert(this, signInNotice_);
         AppPlatform::LoginAchievement();
         return;
     }
@@ -240,5 +241,5 @@ void TitleLayer::buttonBattleMode(eng::Node*) {
         eng::Director::shared().replaceScene(eng::TransitionSlideInL::create(kTransitionSeconds, battle));
         return;
     }
-    GameUtility::popupAlert(this, LocalizedString(kBattleComingKey));
+    GameUtilityWidgets::popupAlert(this, LocalizedString(kBattleComingKey));
 }
