@@ -2,10 +2,9 @@
 #include "app/AppPlatform.h"
 
 #include "app/HostBridge.h"
+#include "app/ProductSettings.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"
-
-const char* const AppPlatform::kAppPageUrl = "https://quorbelstane.jp/apps/";
 
 namespace {
 // Null pointers from callers become empty strings rather than crashing the bridge.
@@ -42,7 +41,7 @@ void AppPlatform::OpenURL(const char* url) {
     if (HostBridge* h = HostBridge::shared()) h->OpenURL(str(url));
 }
 
-void AppPlatform::OpenAppPage() { OpenURL(kAppPageUrl); }
+void AppPlatform::OpenAppPage() { OpenURL(ProductSettings::kDownloadPageUrl); }
 
 void AppPlatform::ShareWithText(const char* text, float, float) {
     if (HostBridge* h = HostBridge::shared()) h->ShareWithText(str(text));

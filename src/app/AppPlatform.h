@@ -55,7 +55,4 @@ public:
 
     // Ends the director, which ends the app.
     static void TerminateApp();
-
-    // Where OpenAppPage leads.
-    static const char* const kAppPageUrl;
 };

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/GameUtilityWidgets.h"
-
-class GameUtility : public GameUtilityWidgets {
+class GameUtility {
 public:
     GameUtility() = delete;
 

@@ -10,7 +10,6 @@
 #include "assets/AnimationCache.h"
 #include "assets/SpriteFrameCache.h"
 #include "core/Director.h"
-#include "hub/TitleLayer2.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
@@ -27,7 +26,7 @@ const char* const kNoticeText = "(C) quorbelstane";
 } // namespace
 
 eng::Scene* openTitleForVersion(int version) {
-    if (version == 1) return TitleLayer2::scene();
+    if (version == 1) return ScreenRegistry::create("title");
     // The version-1 title opens here once it exists; until then an empty scene stands for it.
     return eng::Scene::create();
 }

@@ -7,6 +7,7 @@
 #include "action/ActionInterval.h"
 #include "app/AppPlatform.h"
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
 #include "model/FighterList.h"
@@ -20,9 +21,6 @@
 #include "ui/GameUtilityWidgets.h"
 #include "ui/QSControlButton.h"
 
-const char* const FighterGetLayer::kIosStoreLink = "https://apps.apple.com/app/pindol/id6470000000";
-const char* const FighterGetLayer::kAndroidStoreLink =
-    "https://play.google.com/store/apps/details?id=jp.quorbelstane.app.pindol";
 
 namespace {
 
@@ -64,8 +62,8 @@ bool FighterGetLayer::init() {
     addChild(shareButton_);
     sharePoint_ = shareButton_->getPosition();
 
-    shareText_ = std::string(LocalizedString("new_fighter_tw_text")) + "\niOS: " + kIosStoreLink +
-                 "\nAndroid: " + kAndroidStoreLink;
+    shareText_ = std::string(LocalizedString("new_fighter_tw_text")) + "\niOS: " + ProductSettings::kIosStoreLink +
+                 "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     return true;
 }
 

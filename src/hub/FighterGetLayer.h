@@ -20,9 +20,6 @@ class QSControlButton;
 class FighterGetLayer : public KiraLayer {
 public:
     static constexpr float kZoomRate = 1.6f;
-    // The store links that close the share text.
-    static const char* const kIosStoreLink;
-    static const char* const kAndroidStoreLink;
 
     static FighterGetLayer* create();
     bool init() override;

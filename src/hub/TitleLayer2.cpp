@@ -11,6 +11,7 @@
 #include "app/AppPlatform.h"
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "base/Log.h"
 #include "core/Director.h"
@@ -21,8 +22,6 @@
 #include "hub/PowerupLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
-#include "normal/HowToLayer2.h"
-#include "normal/PlayLayer2.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
@@ -46,8 +45,6 @@
 #include "widgets/Scale9Sprite.h"
 
 const char* const TitleLayer2::kVersionText = "Ver2.38";
-const char* const TitleLayer2::kLeaderboardId = "jp.quorbelstane.app.pindol.leaderboard.ver2";
-const char* const TitleLayer2::kGameServiceName = "Google Play Game Service";
 const char* const TitleLayer2::kBattleComingKey = "title_battle_coming";
 
 bool TitleLayer2::logoShown_ = false;
@@ -142,7 +139,7 @@ bool TitleLayer2::init() {
 
     startTutorial();
 
-    loginAlert_ = formatText("leaderboard_logging", kGameServiceName);
+    loginAlert_ = formatText("leaderboard_logging", ProductSettings::kGameServiceName);
 
     setEnableBack(false);
     setTouchEnabled(true);
@@ -515,10 +512,10 @@ void TitleLayer2::touchFighter(ObjectSprite* sprite) {
     model_->playSE(SE_SELECT);
     objectList_->recycleStamina(sprite->getStaminaID());
     if (model_->isHowto()) {
-        replaceThrough<eng::TransitionSplitRows>(PlayLayer2::scene());
+        replaceThrough<eng::TransitionSplitRows>(ScreenRegistry::create("play"));
     } else {
         model_->doHowto();
-        replaceThrough<eng::TransitionFadeTR>(HowToLayer2::scene());
+        replaceThrough<eng::TransitionFadeTR>(ScreenRegistry::create("howto"));
     }
 }
 
@@ -672,7 +669,7 @@ void TitleLayer2::buttonHelp(eng::Ref*) {
     if (!model_->isEnableButton()) return;
     model_->doButtonGuard();
     model_->playSE(SE_DECIDE);
-    if (eng::Scene* howto = HowToLayer2::sceneWithPopScene())
+    if (eng::Scene* howto = ScreenRegistry::create("howto.help"))
         eng::Director::shared().pushScene(eng::TransitionFadeTR::create(kTransitionSeconds, howto));
 }
 
@@ -696,7 +693,7 @@ void TitleLayer2::buttonNotify(eng::Ref*) {
 void TitleLayer2::buttonReview(eng::Ref*) {
     if (!model_->isEnableButton()) return;
     model_->doButtonGuard();
-    AppPlatform::OpenURL(PopupReview::kStorePageUrl);
+    AppPlatform::OpenURL(ProductSettings::kStorePageUrl);
 }
 
 int TitleLayer2::rankingScore(int highScore, bool recordsCorrect) {
@@ -711,7 +708,7 @@ void TitleLayer2::buttonRanking(eng::Ref*) {
         AppPlatform::LoginLeaderBoard();
         return;
     }
-    AppPlatform::SendScore(kLeaderboardId, rankingScore(game_->getHighScore(), game_->isCorrectAll()));
+    AppPlatform::SendScore(ProductSettings::kLeaderboardId, rankingScore(game_->getHighScore(), game_->isCorrectAll()));
     scorePopup_->setCustomText(LocalizedString("sending_scores"), eng::TextHAlignment::Center);
     scorePopup_->showPopup(this);
     runAction(eng::Sequence::create(eng::DelayTime::create(3.5f), eng::CallFunc::create(this, &TitleLayer2::hidePopup),
@@ -721,7 +718,7 @@ void TitleLayer2::buttonRanking(eng::Ref*) {
 
 void TitleLayer2::hidePopup() { scorePopup_->hidePopup(); }
 
-void TitleLayer2::showRanking() { AppPlatform::ShowLeaderBoard(kLeaderboardId); }
+void TitleLayer2::showRanking() { AppPlatform::ShowLeaderBoard(ProductSettings::kLeaderboardId); }
 
 void TitleLayer2::buttonPowerup(eng::Ref*) {
     model_->playSE(SE_DECIDE);

@@ -45,10 +45,6 @@ public:
     static constexpr int kZLogo = 100;
     // The version shown at the top left.
     static const char* const kVersionText;
-    // The platform leaderboard of the best second-generation score.
-    static const char* const kLeaderboardId;
-    // The game service named in the sign-in notice.
-    static const char* const kGameServiceName;
     // Shown when the battle title is not part of this build.
     static const char* const kBattleComingKey;
 

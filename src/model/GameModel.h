@@ -3,7 +3,6 @@
 
 #include "model/Achievement.h"
 #include "model/GameBaseModel.h"
-#include "ui/GameModelButtons.h"
 #include "save/SaveGroup.h"
 
 #include <climits>
@@ -38,7 +37,7 @@ enum SE_ID {
 // flagLocalPush, gameVersion; and "GameModel.initialized" outside the group (true once this
 // installation got its defaults). The model owns its records for the life of the process.
 // Main thread only.
-class GameModel : public GameBaseModel, public AchievementSource, public GameModelButtons {
+class GameModel : public GameBaseModel, public AchievementSource {
 public:
     static constexpr int kHighScoreCount = 10;
     static constexpr int kWaitPanelCount = 30;

@@ -24,6 +24,9 @@
 namespace {
 
 static ScreenRegistration registration("howto", [] { return HowToLayer2::scene(); });
+// Pushed over the title by its help button; back pops it.
+static ScreenRegistration help("howto.help", [] { return HowToLayer2::sceneWithPopScene(); },
+                               ScreenRegistry::Use::Inner);
 
 constexpr float kStageWidth = 960, kStageHeight = 640;
 constexpr float kStageScale = 0.7f;

@@ -13,7 +13,6 @@
 #include "core/Director.h"
 #include "core/Touch.h"
 #include "core/TouchDispatcher.h"
-#include "hub/TitleLayer2.h"
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
 #include "model/FighterStatus.h"
@@ -483,7 +482,7 @@ void PlayLayer2::buttonGiveup(eng::Node*) {
 void PlayLayer2::giveup() {
     // Nothing is recorded: giving up discards the run.
     model_->stopSound();
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, ScreenRegistry::create("title")));
 }
 
 void PlayLayer2::finish() {

@@ -8,10 +8,9 @@
 #include "app/AppPlatform.h"
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "core/Director.h"
-#include "hub/FighterGetLayer.h"
-#include "hub/TitleLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
@@ -66,8 +65,8 @@ bool ResultLayer2::init() {
 
     shareText_ = NormalText::formatInt("result2_tw_text", score_);
     // The store links are the product's, shared with the new-fighter reveal.
-    shareTextLinks_ = shareText_ + "\niOS: " + FighterGetLayer::kIosStoreLink + "\nAndroid: " +
-                      FighterGetLayer::kAndroidStoreLink;
+    shareTextLinks_ = shareText_ + "\niOS: " + ProductSettings::kIosStoreLink + "\nAndroid: " +
+                      ProductSettings::kAndroidStoreLink;
 
     // The bar of buttons, below the screen until the count-up is over.
     bar_ = eng::Layer::create();
@@ -235,7 +234,7 @@ void ResultLayer2::back() {
     if (demoLeft_) demoLeft_->setVisible(false);
     if (demoRight_) demoRight_->setVisible(false);
     model_->playSE(SE_CANCEL);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, TitleLayer2::scene()));
+    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, ScreenRegistry::create("title")));
 }
 
 void ResultLayer2::buttonShare(eng::Node*) {

@@ -10,8 +10,8 @@ class Scale9Sprite;
 }
 class QSControlButton;
 
-// GameModel derives from this class, so the factories are called as GameModel::createButton(...)
-// and the like. Every 9-slice uses the cap insets (20, 20, 40, 40). A button's action is a
+// The buttons every screen builds alike, kept apart from the model so that the model header
+// pulls in no widget header. Every 9-slice uses the cap insets (20, 20, 40, 40). A button's action is a
 // target and a member taking the sender, or the sender and the control event; it is attached
 // to the button's touch-up-inside, which the button guard filters (QSControlButton). The
 // target is not retained (it is the screen that holds the button). Icons and logos are

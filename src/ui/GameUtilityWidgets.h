@@ -13,8 +13,8 @@ class Sprite;
 class BaseBaseLayer;
 class PopupMiniLayer;
 
-// GameUtility derives from this class, so these are called as GameUtility::createZoomButton(...)
-// and the like. Everything returned is autoreleased.
+// The widget helpers that go with GameUtility's plain ones, kept apart so that the model and
+// the app need no widget header. Everything returned is autoreleased.
 class GameUtilityWidgets {
 public:
     // A menu item of three sprites of one frame: normal; selected, 1.06 times as big and

@@ -2,12 +2,12 @@
 #include "ui/PopupReview.h"
 
 #include "app/AppPlatform.h"
+#include "app/ProductSettings.h"
 
-const char* const PopupReview::kStorePageUrl = "https://play.google.com/store/apps/details?id=jp.quorbelstane.app.pindol";
 
 PopupReview* PopupReview::create() { return eng::createWithInit<PopupReview>(); }
 
 void PopupReview::buttonYes(eng::Node* sender) {
     PopupConfirm::buttonYes(sender);
-    AppPlatform::OpenURL(kStorePageUrl);
+    AppPlatform::OpenURL(ProductSettings::kStorePageUrl);
 }

@@ -5,9 +5,6 @@
 
 class PopupReview : public PopupConfirm {
 public:
-    // The game's page in the store (a product setting).
-    static const char* const kStorePageUrl;
-
     static PopupReview* create();
     void buttonYes(eng::Node* sender) override;
 };

@@ -64,7 +64,9 @@ TEST_F(CoinRobotScreenTest, RoamingCartCatchesCoinsIntoThePool) {
     for (eng::Sprite* coin : screen->getCoins()) {
         if (!coin->isVisible()) continue;
         ++visible;
-        if (coin->getTag() != CoinRobotLayer2::kCaughtTag) EXPECT_GE(coin->getPositionY(), 100);
+        if (coin->getTag() != CoinRobotLayer2::kCaughtTag) {
+            EXPECT_GE(coin->getPositionY(), 100);
+        }
     }
     EXPECT_EQ(screen->getCoins().size(), 70u);
     EXPECT_GT(visible, 0);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/ItemLayer2.h"
 #include "model/FighterList.h"
@@ -206,7 +207,7 @@ TEST_F(RevealTest, AfterAnOrdinaryBuildTheMomentCanBeShared) {
     tap(reveal->getShareButton()->getPosition());
     EXPECT_TRUE(played(SE_DECIDE));
     const std::string text = std::string(LocalizedString("new_fighter_tw_text")) + "\niOS: " +
-                             FighterGetLayer::kIosStoreLink + "\nAndroid: " + FighterGetLayer::kAndroidStoreLink;
+                             ProductSettings::kIosStoreLink + "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     const std::string path = eng::FileUtils::shared()->getWritablePath() + "screenshot.png";
     EXPECT_EQ(host.callsOf("ShareWithImage"), std::vector<std::string>{"ShareWithImage(" + text + "," + path + ")"});
 

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "action/ActionInstant.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "platform/TextInputSource.h"
 #include "render/ImageWriter.h"
@@ -114,7 +115,7 @@ TEST_F(PopupTest, ReviewPromptsAskTheHost) {
     wait(0.4f);
     tap(kYes);
     wait(0.3f);
-    EXPECT_EQ(host.callsOf("OpenURL"), std::vector<std::string>{"OpenURL(" + std::string(PopupReview::kStorePageUrl) + ")"});
+    EXPECT_EQ(host.callsOf("OpenURL"), std::vector<std::string>{"OpenURL(" + std::string(ProductSettings::kStorePageUrl) + ")"});
     EXPECT_EQ(host.callsOf("ShowReviewAlert").size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 // The result screen: best score and payout, the timed entrance and count-up, the photo, sharing, the review prompt and the way back.
 #include "NormalScreens.h"
 
+#include "app/ProductSettings.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/TitleLayer2.h"
 #include "model/Variable.h"
@@ -44,8 +45,8 @@ TEST_F(ResultTest, TheRunIsRecordedAndPaidAsFiveTimesThePoints) {
     ASSERT_EQ(r->getCoinLabels().size(), 5u);
     for (LabelCoin* coin : r->getCoinLabels()) EXPECT_EQ(coin->getNumber()->getString(), "960");
     EXPECT_EQ(r->getShareText(), "I knocked out 3 rivals in a row in Pindol! #pindol");
-    EXPECT_EQ(r->getShareTextWithLinks(), r->getShareText() + "\niOS: " + FighterGetLayer::kIosStoreLink +
-                                              "\nAndroid: " + FighterGetLayer::kAndroidStoreLink);
+    EXPECT_EQ(r->getShareTextWithLinks(), r->getShareText() + "\niOS: " + ProductSettings::kIosStoreLink +
+                                              "\nAndroid: " + ProductSettings::kAndroidStoreLink);
 
     ResultLayer2* better = result(8, 0, 5);
     ASSERT_NE(better, nullptr);
@@ -170,7 +171,9 @@ TEST_F(ResultTest, TheReviewPromptComesTheFirstTimeTheBestReachesThreeFiveOrTen)
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->getReviewPopup() != nullptr, c.prompt) << c.oldBest << " -> " << c.score;
         runFor(c.score * 0.1 + 6.9);
-        if (c.prompt) EXPECT_FALSE(r->getReviewPopup()->isShow()) << "not before the bar lands";
+        if (c.prompt) {
+            EXPECT_FALSE(r->getReviewPopup()->isShow()) << "not before the bar lands";
+        }
         runFor(0.2);
         ASSERT_TRUE(r->isReady());
         if (c.prompt) {

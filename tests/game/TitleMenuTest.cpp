@@ -1,12 +1,14 @@
-// Title world menus: the mining spot's pictures and treasure, the drill timer, the ranking submission, the settings toggles and the battle notice.
+// Title world menus: the mining spot's pictures and treasure, the drill timer, the ranking submission, the settings toggles, the help button and the battle notice.
 #include "game/ToolkitFixture.h"
 
 #include <algorithm>
 
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "hub/TitleLayer2.h"
 #include "model/Game2.h"
+#include "normal/HowToLayer2.h"
 #include "scene/LabelTTF.h"
 #include "scene/Scene.h"
 #include "ui/PopupLayer.h"
@@ -162,7 +164,7 @@ TEST_F(TitleMenuTest, RankingSubmitsTheBestScoreNegatedWhenARecordFailsItsCheck)
 
     ASSERT_TRUE(game2()->registHighScore(12));
     TitleLayer2* t = runTitle();
-    const std::string id = TitleLayer2::kLeaderboardId;
+    const std::string id = ProductSettings::kLeaderboardId;
     host.calls.clear();
     tap(eng::Vec2(60, 60));
     frame();
@@ -258,6 +260,27 @@ TEST_F(TitleMenuTest, BattleButtonGivesANoticeWhileTheBattleTitleIsMissing) {
         if (auto* p = dynamic_cast<PopupMiniLayer*>(n); p && p != t->getScorePopup()) notice = p;
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getCustomLabel()->getString(), LocalizedString(TitleLayer2::kBattleComingKey));
+}
+
+TEST_F(TitleMenuTest, HelpPushesTheHowToThatPopsBackAndThatScreenIsNoStartScreen) {
+    // The title reaches the how-to through the screen registry; the pushed one is for screens only.
+    EXPECT_TRUE(ScreenRegistry::has("howto"));
+    EXPECT_FALSE(ScreenRegistry::has("howto.help"));
+    const auto names = ScreenRegistry::names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "howto.help"), 0);
+
+    TitleLayer2* t = runTitle();
+    eng::Scene* title = eng::Director::shared().getRunningScene();
+    t->buttonHelp(nullptr);
+    wait(1.0f);
+    HowToLayer2* howto = nullptr;
+    for (eng::Node* n : eng::Director::shared().getRunningScene()->getChildren())
+        if (auto* h = dynamic_cast<HowToLayer2*>(n)) howto = h;
+    ASSERT_NE(howto, nullptr);
+    EXPECT_TRUE(howto->isFromHelp());
+    eng::Director::shared().popScene();
+    wait(0.1f);
+    EXPECT_EQ(eng::Director::shared().getRunningScene(), title);
 }
 
 TEST_F(TitleMenuTest, CoinRobotButtonOnlyOnceTheTutorialIsDone) {
