@@ -1,0 +1,19 @@
+// Random hex digits for tickets, user ids and room names.
+#include "Directory.h"
+
+#include <random>
+
+namespace relay {
+
+std::string randomHex(size_t digits) {
+    thread_local std::random_device device;
+    static const char* kHex = "0123456789abcdef";
+    std::string s;
+    while (s.size() < digits) {
+        uint32_t r = device();
+        for (int i = 0; i < 8 && s.size() < digits; ++i, r >>= 4) s += kHex[r & 15];
+    }
+    return s;
+}
+
+} // namespace relay

@@ -1,0 +1,18 @@
+// The matchmaking role: a new room goes to the least loaded room host of this process.
+#include "Matchmaker.h"
+
+namespace relay {
+
+bool Matchmaker::joinRandomOrCreate(const RoomSpec& spec, RoomOffer& offer) {
+    if (hosts_.empty()) return false;
+    // Least loaded first; ties go round, so a burst of new rooms spreads before its players arrive.
+    const size_t start = next_++ % hosts_.size();
+    RoomHost* least = hosts_[start];
+    for (size_t i = 1; i < hosts_.size(); ++i) {
+        RoomHost* h = hosts_[(start + i) % hosts_.size()];
+        if (h->load() < least->load()) least = h;
+    }
+    return directory_.claim(spec, least->endpoint(), offer);
+}
+
+} // namespace relay

@@ -1,0 +1,26 @@
+// The matchmaking role: join-random-or-create over the directory, spreading new rooms over the room hosts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Directory.h"
+#include "RoomHost.h"
+
+namespace relay {
+
+class Matchmaker {
+public:
+    Matchmaker(Directory& directory, const std::vector<RoomHost*>& hosts) : directory_(directory), hosts_(hosts) {}
+
+    // A place for a client with these options, in a room of this process or of another
+    // relay sharing the directory. False when no place can be found or made.
+    bool joinRandomOrCreate(const RoomSpec& spec, RoomOffer& offer);
+
+private:
+    Directory& directory_;
+    std::vector<RoomHost*> hosts_;
+    size_t next_ = 0;
+};
+
+} // namespace relay

@@ -1,0 +1,32 @@
+// pindol-relay's settings and their command line.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace relay {
+
+struct RelayOptions {
+    std::string listenHost;   // numeric address the front and the room hosts bind
+    uint16_t listenPort = 0;  // the front's port; 0 takes a free one
+    std::string advertiseHost; // the address clients are handed to (defaults to listenHost)
+    std::vector<std::string> regions;
+    std::set<std::string> appIds;
+    int workers = 2;
+    std::string redisUrl;     // empty: the embedded in-memory directory
+    size_t maxPeers = 4000;   // connections per ENet port (ENet holds 4095 at most)
+    int summarySeconds = 10;
+    bool logEvents = true;
+
+    RelayOptions();
+    // Reads argv; false with a message in `error` (the usage when `help` is set).
+    bool parse(int argc, char** argv, std::string& error, bool& help);
+    static std::string usage();
+};
+
+// "HOST:PORT" with a numeric host; false when malformed.
+bool parseHostPort(const std::string& text, std::string& host, uint16_t& port);
+
+} // namespace relay

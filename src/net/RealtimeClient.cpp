@@ -1,0 +1,425 @@
+// The real-time client: ENet connections to the relay's front and to the room host.
+#include "RealtimeClient.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include <enet/enet.h>
+
+namespace net {
+
+// Callbacks wait here until service() delivers them, so that no callback ever runs from
+// inside another call of the client.
+struct RealtimeClient::Pending {
+    std::deque<std::function<void()>> calls;
+};
+
+namespace {
+
+void initEnetOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { enet_initialize(); });
+}
+
+bool resolve(const std::string& host, uint16_t port, ENetAddress& out) {
+    out.port = port;
+    // Numeric addresses never block; a host name goes through the resolver.
+    if (enet_address_set_host_ip(&out, host.c_str()) == 0) return true;
+    return enet_address_set_host(&out, host.c_str()) == 0;
+}
+
+} // namespace
+
+const Player* MutableRoom::getPlayer(int number) const {
+    for (const Player& p : players_)
+        if (p.number == number) return &p;
+    return nullptr;
+}
+
+void MutableRoom::setIsOpen(bool open) {
+    open_ = open;
+    if (client_) client_->sendRoomFlags();
+}
+
+void MutableRoom::setIsVisible(bool visible) {
+    visible_ = visible;
+    if (client_) client_->sendRoomFlags();
+}
+
+RealtimeClient::RealtimeClient(RealtimeListener& listener, std::string appId, std::string appVersion)
+    : listener_(listener), appId_(std::move(appId)), appVersion_(std::move(appVersion)),
+      pending_(std::make_unique<Pending>()) {
+    initEnetOnce();
+}
+
+RealtimeClient::~RealtimeClient() { closeAll(); }
+
+uint32_t RealtimeClient::now() const {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+static bool passed(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
+
+void RealtimeClient::closeAll() {
+    if (host_) {
+        // Reset without a goodbye: the relay notices the silence. Used on errors and at
+        // destruction; disconnect() says goodbye first.
+        if (master_) enet_peer_reset(master_);
+        if (roomHost_) enet_peer_reset(roomHost_);
+        enet_host_destroy(host_);
+    }
+    host_ = nullptr;
+    master_ = roomHost_ = nullptr;
+    masterUp_ = roomUp_ = false;
+    room_ = MutableRoom();
+    state_ = State::Disconnected;
+}
+
+bool RealtimeClient::connect(const ConnectOptions& options) {
+    if (state_ != State::Disconnected) return false;
+    if (!isValidToken(appId_) || !isValidToken(appVersion_) || !isValidUserName(options.userName) ||
+        (!options.userId.empty() && !isValidToken(options.userId)))
+        return false;
+    ENetAddress address;
+    if (!resolve(options.serverHost, options.serverPort, address)) {
+        pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
+        return true;
+    }
+    host_ = enet_host_create(nullptr, 2, kChannelCount, 0, 0);
+    if (!host_) {
+        pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
+        return true;
+    }
+    host_->maximumPacketSize = 4 * kMaxPacketBytes;
+    master_ = enet_host_connect(host_, &address, kChannelCount, 0);
+    if (!master_) {
+        closeAll();
+        pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
+        return true;
+    }
+    options_ = options;
+    state_ = State::Connecting;
+    deadline_ = now() + kConnectTimeoutMs;
+    return true;
+}
+
+bool RealtimeClient::selectRegion(const std::string& region) {
+    if (state_ != State::ChoosingRegion || !isValidToken(region)) return false;
+    send(master_, encodeSelectRegion(region), true);
+    state_ = State::SelectingRegion;
+    deadline_ = now() + kConnectTimeoutMs;
+    return true;
+}
+
+bool RealtimeClient::opJoinRandomOrCreateRoom(const RoomOptions& options) {
+    if (state_ != State::Connected || options.maxPlayers < 0 || options.maxPlayers > kMaxRoomPlayers) return false;
+    send(master_, encodeJoinRandomOrCreate(options.isOpen, options.isVisible, options.maxPlayers), true);
+    state_ = State::Matching;
+    deadline_ = now() + 2 * kConnectTimeoutMs;
+    return true;
+}
+
+bool RealtimeClient::opRaiseEvent(bool reliable, const Table& content, uint8_t eventCode,
+                                  const RaiseEventOptions& options) {
+    if (state_ != State::InRoom || !roomUp_ || options.channel != 0 || options.targetPlayers.size() > kMaxTargets)
+        return false;
+    for (int t : options.targetPlayers)
+        if (t < 1 || t > 255) return false;
+    const std::vector<uint8_t> bytes = content.encode();
+    if (bytes.size() > kMaxEventBytes) return false;
+    send(roomHost_, encodeRaiseEvent(eventCode, options.receiverGroup, options.targetPlayers, bytes), reliable);
+    return true;
+}
+
+bool RealtimeClient::opLeaveRoom() {
+    if (state_ != State::InRoom) return false;
+    send(roomHost_, encodeLeaveRoom(), true);
+    state_ = State::Leaving;
+    deadline_ = now() + kConnectTimeoutMs;
+    return true;
+}
+
+bool RealtimeClient::disconnect() {
+    if (state_ == State::Disconnected || state_ == State::Disconnecting) return false;
+    if (!masterUp_) {
+        closeAll();
+        pending_->calls.push_back([this] { listener_.disconnectReturn(); });
+        return true;
+    }
+    if (roomHost_) {
+        enet_peer_disconnect(roomHost_, 0);
+        roomHost_ = nullptr;
+        roomUp_ = false;
+    }
+    enet_peer_disconnect(master_, 0);
+    state_ = State::Disconnecting;
+    deadline_ = now() + 1000;
+    return true;
+}
+
+void RealtimeClient::sendRoomFlags() {
+    if (state_ == State::InRoom && roomUp_) send(roomHost_, encodeSetRoomFlags(room_.open_, room_.visible_), true);
+}
+
+void RealtimeClient::send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
+    if (!peer) return;
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (p && enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, p) != 0) enet_packet_destroy(p);
+}
+
+void RealtimeClient::failConnection(int code) {
+    closeAll();
+    pending_->calls.push_back([this, code] { listener_.connectionErrorReturn(code); });
+}
+
+void RealtimeClient::dropRoomHost() {
+    if (roomHost_) {
+        if (roomUp_) enet_peer_disconnect(roomHost_, 0);
+        else enet_peer_reset(roomHost_);
+    }
+    roomHost_ = nullptr;
+    roomUp_ = false;
+    room_ = MutableRoom();
+}
+
+void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket) {
+    ENetAddress address;
+    if (!resolve(host, port, address) || !(roomHost_ = enet_host_connect(host_, &address, kChannelCount, 0))) {
+        state_ = State::Connected;
+        pending_->calls.push_back(
+            [this] { listener_.joinRandomOrCreateRoomReturn(0, kErrConnection, "the room host cannot be reached"); });
+        return;
+    }
+    ticket_ = ticket;
+    deadline_ = now() + kConnectTimeoutMs;
+}
+
+void RealtimeClient::onMasterMessage(const Message& m) {
+    switch (m.op) {
+    case Op::Regions:
+        if (state_ != State::Connecting) return;
+        state_ = State::ChoosingRegion;
+        pending_->calls.push_back([this, regions = m.regions] { listener_.onAvailableRegions(regions); });
+        return;
+    case Op::Connected:
+        if (state_ != State::SelectingRegion) return;
+        userId_ = m.userId;
+        region_ = m.region;
+        state_ = State::Connected;
+        pending_->calls.push_back([this, region = m.region] { listener_.connectReturn(kOk, "", region); });
+        return;
+    case Op::Handoff:
+        if (state_ != State::Matching || roomHost_) return;
+        connectRoomHost(m.host, m.port, m.ticket);
+        return;
+    case Op::Error:
+        if (m.answeredOp == int(Op::Hello) || m.answeredOp == int(Op::SelectRegion)) {
+            if (state_ != State::Connecting && state_ != State::SelectingRegion) return;
+            // A refused connection closes itself: connectReturn, then disconnectReturn.
+            const int code = m.errorCode ? m.errorCode : kErrBadRequest;
+            disconnect();
+            pending_->calls.push_back([this, code, msg = m.message] { listener_.connectReturn(code, msg, ""); });
+        } else if (m.answeredOp == int(Op::JoinRandomOrCreate) && state_ == State::Matching) {
+            state_ = State::Connected;
+            const int code = m.errorCode ? m.errorCode : kErrNoRoom;
+            pending_->calls.push_back(
+                [this, code, msg = m.message] { listener_.joinRandomOrCreateRoomReturn(0, code, msg); });
+        }
+        return;
+    default:
+        return; // room traffic on the front connection: not ours to trust
+    }
+}
+
+void RealtimeClient::onRoomMessage(const Message& m) {
+    auto numbers = [this] {
+        std::vector<int> n;
+        for (const Player& p : room_.players_) n.push_back(p.number);
+        return n;
+    };
+    switch (m.op) {
+    case Op::Joined: {
+        if (state_ != State::Matching) return;
+        room_ = MutableRoom();
+        room_.client_ = this;
+        room_.name_ = m.room;
+        room_.localNumber_ = m.number;
+        room_.open_ = m.open;
+        room_.visible_ = m.visible;
+        room_.maxPlayers_ = m.maxPlayers;
+        for (const PlayerInfo& p : m.players) room_.players_.push_back(Player{p.number, p.name, p.userId});
+        if (!room_.getPlayer(m.number)) room_.players_.push_back(Player{m.number, options_.userName, userId_});
+        std::sort(room_.players_.begin(), room_.players_.end(),
+                  [](const Player& a, const Player& b) { return a.number < b.number; });
+        state_ = State::InRoom;
+        const int me = m.number;
+        pending_->calls.push_back([this, me] { listener_.joinRandomOrCreateRoomReturn(me, kOk, ""); });
+        pending_->calls.push_back([this, me, all = numbers(), self = *room_.getPlayer(me)] {
+            listener_.joinRoomEventAction(me, all, self);
+        });
+        return;
+    }
+    case Op::PlayerJoined: {
+        if (state_ != State::InRoom || m.players.empty() || room_.getPlayer(m.number)) return;
+        const PlayerInfo& p = m.players.front();
+        room_.players_.push_back(Player{p.number, p.name, p.userId});
+        std::sort(room_.players_.begin(), room_.players_.end(),
+                  [](const Player& a, const Player& b) { return a.number < b.number; });
+        pending_->calls.push_back([this, nr = p.number, all = numbers(), player = Player{p.number, p.name, p.userId}] {
+            listener_.joinRoomEventAction(nr, all, player);
+        });
+        return;
+    }
+    case Op::PlayerLeft: {
+        if (state_ != State::InRoom && state_ != State::Leaving) return;
+        auto& ps = room_.players_;
+        const auto it = std::find_if(ps.begin(), ps.end(), [&](const Player& p) { return p.number == m.number; });
+        if (it == ps.end() || m.number == room_.localNumber_) return;
+        ps.erase(it);
+        pending_->calls.push_back([this, nr = m.number] { listener_.leaveRoomEventAction(nr); });
+        return;
+    }
+    case Op::Event: {
+        if (state_ != State::InRoom) return;
+        Table content;
+        Table::decode(m.content, content); // a broken table arrives empty
+        pending_->calls.push_back([this, nr = m.number, code = static_cast<uint8_t>(m.code),
+                                   content = std::move(content)] { listener_.customEventAction(nr, code, content); });
+        return;
+    }
+    case Op::Left:
+        if (state_ != State::Leaving) return;
+        dropRoomHost();
+        state_ = State::Connected;
+        pending_->calls.push_back([this] { listener_.leaveRoomReturn(kOk, ""); });
+        return;
+    case Op::Error:
+        if (m.answeredOp == int(Op::RoomJoin) && state_ == State::Matching) {
+            dropRoomHost();
+            state_ = State::Connected;
+            const int code = m.errorCode ? m.errorCode : kErrTicket;
+            pending_->calls.push_back(
+                [this, code, msg = m.message] { listener_.joinRandomOrCreateRoomReturn(0, code, msg); });
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void RealtimeClient::onPacket(bool fromRoomHost, const uint8_t* data, size_t size) {
+    Message m;
+    if (!decodeServerPacket(data, size, m)) return; // a broken packet is dropped, never trusted
+    if (fromRoomHost) onRoomMessage(m);
+    else onMasterMessage(m);
+}
+
+void RealtimeClient::deliver() {
+    // Callbacks may queue more callbacks (a disconnect from inside one): deliver those too.
+    while (!pending_->calls.empty()) {
+        std::function<void()> call = std::move(pending_->calls.front());
+        pending_->calls.pop_front();
+        call();
+    }
+}
+
+void RealtimeClient::service() {
+    if (host_) {
+        ENetEvent ev;
+        // A bounded number of events per call, so a flood of packets cannot hold the frame.
+        for (int budget = 512; host_ && budget > 0 && enet_host_service(host_, &ev, 0) > 0; --budget) {
+            const bool fromRoom = ev.peer == roomHost_ && roomHost_ != nullptr;
+            const bool fromMaster = ev.peer == master_ && master_ != nullptr;
+            switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                enet_peer_ping_interval(ev.peer, kPingIntervalMs);
+                enet_peer_timeout(ev.peer, 0, kSilenceLimitMs, kSilenceLimitMs);
+                if (fromMaster) {
+                    masterUp_ = true;
+                    send(master_, encodeHello(appId_, appVersion_, options_.userName, options_.userId), true);
+                } else if (fromRoom) {
+                    roomUp_ = true;
+                    send(roomHost_, encodeRoomJoin(ticket_, appId_, appVersion_, options_.userName, userId_), true);
+                }
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                if (fromMaster || fromRoom) onPacket(fromRoom, ev.packet->data, ev.packet->dataLength);
+                enet_packet_destroy(ev.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                if (fromMaster) {
+                    if (state_ == State::Disconnecting) {
+                        master_ = nullptr;
+                        closeAll();
+                        pending_->calls.push_back([this] { listener_.disconnectReturn(); });
+                    } else {
+                        failConnection(kErrConnection);
+                    }
+                } else if (fromRoom) {
+                    roomHost_ = nullptr;
+                    roomUp_ = false;
+                    if (state_ == State::Matching) {
+                        state_ = State::Connected;
+                        pending_->calls.push_back([this] {
+                            listener_.joinRandomOrCreateRoomReturn(0, kErrConnection, "the room host closed");
+                        });
+                    } else if (state_ == State::InRoom || state_ == State::Leaving) {
+                        failConnection(kErrConnection);
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    const uint32_t t = now();
+    if (host_) {
+        const uint32_t enetNow = enet_time_get();
+        auto silent = [&](ENetPeer* p) {
+            return p && static_cast<int32_t>(enetNow - p->lastReceiveTime) > static_cast<int32_t>(kSilenceLimitMs);
+        };
+        switch (state_) {
+        case State::Connecting:
+        case State::SelectingRegion:
+            if (passed(t, deadline_)) failConnection(kErrTimeout);
+            break;
+        case State::Matching:
+            if (passed(t, deadline_)) {
+                dropRoomHost();
+                state_ = State::Connected;
+                pending_->calls.push_back(
+                    [this] { listener_.joinRandomOrCreateRoomReturn(0, kErrTimeout, "no answer from the relay"); });
+            }
+            break;
+        case State::Leaving:
+            if (passed(t, deadline_)) {
+                dropRoomHost();
+                state_ = State::Connected;
+                disconnect();
+                pending_->calls.push_back([this] { listener_.leaveRoomReturn(kErrTimeout, "no answer from the room host"); });
+            }
+            break;
+        case State::Disconnecting:
+            if (passed(t, deadline_)) {
+                closeAll();
+                pending_->calls.push_back([this] { listener_.disconnectReturn(); });
+            }
+            break;
+        default:
+            break;
+        }
+        // Both ends ping every kPingIntervalMs when idle: a longer silence is a lost relay.
+        if (host_ && state_ != State::Disconnecting && state_ != State::Connecting &&
+            ((masterUp_ && silent(master_)) || (roomUp_ && silent(roomHost_))))
+            failConnection(kErrConnection);
+        if (host_) enet_host_flush(host_);
+    }
+    deliver();
+}
+
+} // namespace net

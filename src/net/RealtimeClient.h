@@ -1,0 +1,166 @@
+// The real-time client: connection to pindol-relay, regions, matchmaking, rooms and events.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Limits.h"
+#include "Protocol.h"
+#include "RealtimeListener.h"
+#include "Table.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace net {
+
+class RealtimeClient;
+
+struct Player {
+    int number = 0;          // from 1, in join order, assigned by the relay
+    std::string name;        // the user name given to connect()
+    std::string userId;      // the relay-assigned user id
+};
+
+// Where and as whom to connect. An empty userId asks the relay for a new one; pass the id
+// getUserID() returned at an earlier connection to keep it.
+struct ConnectOptions {
+    std::string userName;
+    std::string userId;
+    std::string serverHost = kDefaultRelayHost;
+    uint16_t serverPort = kDefaultRelayPort;
+};
+
+// Room options for opJoinRandomOrCreateRoom. maxPlayers 0 means the relay's own bound
+// (kMaxRoomPlayers); a room never holds more than that.
+struct RoomOptions {
+    bool isOpen = true;
+    bool isVisible = true;
+    int maxPlayers = 0;
+};
+
+// Who gets a raised event. A non-empty targetPlayers list (player numbers, the sender's own
+// may be among them) replaces the receiver group. Only lane 0 exists: channel must be 0.
+struct RaiseEventOptions {
+    uint8_t channel = 0;
+    ReceiverGroup receiverGroup = ReceiverGroup::Others;
+    std::vector<int> targetPlayers;
+};
+
+// The room the client is in. setIsOpen / setIsVisible change it on the relay at once: a
+// closed room takes no more players, a hidden one is never matched.
+class MutableRoom {
+public:
+    const std::string& getName() const { return name_; }
+    int getPlayerCount() const { return static_cast<int>(players_.size()); }
+    int getMaxPlayers() const { return maxPlayers_; }
+    const std::vector<Player>& getPlayers() const { return players_; }
+    // Null when no player has that number.
+    const Player* getPlayer(int number) const;
+    int getLocalPlayerNumber() const { return localNumber_; }
+    bool getIsOpen() const { return open_; }
+    bool getIsVisible() const { return visible_; }
+    void setIsOpen(bool open);
+    void setIsVisible(bool visible);
+
+private:
+    friend class RealtimeClient;
+    RealtimeClient* client_ = nullptr;
+    std::string name_;
+    int maxPlayers_ = 0;
+    int localNumber_ = 0;
+    bool open_ = true, visible_ = true;
+    std::vector<Player> players_;
+};
+
+// One client per match or session. Not thread-safe: make every call, and service(), on one
+// thread. Nothing blocks: each call only queues packets, service() sends them, reads what
+// arrived and delivers the callbacks on the calling thread; it returns within microseconds.
+//
+// The sequence a game goes through:
+//   connect() -> onAvailableRegions -> selectRegion() -> connectReturn(0)
+//   opJoinRandomOrCreateRoom() -> joinRandomOrCreateRoomReturn(number, 0) -> joinRoomEventAction...
+//   opRaiseEvent() <-> customEventAction, leaveRoomEventAction
+//   opLeaveRoom() -> leaveRoomReturn(0);  disconnect() -> disconnectReturn()
+// A connection that cannot be made within kConnectTimeoutMs, or a relay not heard from for
+// kSilenceLimitMs, ends in connectionErrorReturn.
+class RealtimeClient {
+public:
+    enum class State {
+        Disconnected,    // initial, and after disconnectReturn / connectionErrorReturn
+        Connecting,      // ENet connection and hello under way
+        ChoosingRegion,  // onAvailableRegions delivered, waiting for selectRegion()
+        SelectingRegion, // waiting for the relay's answer
+        Connected,       // connected, not in a room
+        Matching,        // matchmaking and the hand-off to the room host under way
+        InRoom,
+        Leaving,
+        Disconnecting,
+    };
+
+    // The listener must outlive the client. appId and appVersion (letters, digits, "-_.")
+    // must match the peers'; the relay refuses unknown application ids.
+    RealtimeClient(RealtimeListener& listener, std::string appId, std::string appVersion);
+    ~RealtimeClient(); // closes any connection without callbacks
+    RealtimeClient(const RealtimeClient&) = delete;
+    RealtimeClient& operator=(const RealtimeClient&) = delete;
+
+    // Each call returns false, and does nothing, when the client is in the wrong state or an
+    // argument is out of bounds; otherwise its result arrives as the callback named above.
+    bool connect(const ConnectOptions& options);
+    bool selectRegion(const std::string& region);
+    bool opJoinRandomOrCreateRoom(const RoomOptions& options = RoomOptions());
+    // Sends `content` (encoded at most kMaxEventBytes) to the receivers; reliable events
+    // arrive once and in order, unreliable ones may be lost but never arrive twice.
+    bool opRaiseEvent(bool reliable, const Table& content, uint8_t eventCode,
+                      const RaiseEventOptions& options = RaiseEventOptions());
+    bool opLeaveRoom();
+    // Closes the connection (and leaves any room); disconnectReturn follows.
+    bool disconnect();
+    // The pump: call once per frame.
+    void service();
+
+    State getState() const { return state_; }
+    bool isInRoom() const { return state_ == State::InRoom; }
+    // The user id the relay assigned at the last successful connection (empty before).
+    const std::string& getUserID() const { return userId_; }
+    const std::string& getRegion() const { return region_; }
+    // Meaningful while isInRoom().
+    const MutableRoom& getCurrentlyJoinedRoom() const { return room_; }
+    MutableRoom& getCurrentlyJoinedRoom() { return room_; }
+    const std::string& getAppId() const { return appId_; }
+    const std::string& getAppVersion() const { return appVersion_; }
+
+private:
+    friend class MutableRoom;
+    struct Pending;
+    void sendRoomFlags();
+    void send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable);
+    void onPacket(bool fromRoomHost, const uint8_t* data, size_t size);
+    void onMasterMessage(const Message& m);
+    void onRoomMessage(const Message& m);
+    void connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket);
+    void dropRoomHost();
+    void failConnection(int code);
+    void closeAll();
+    void deliver();
+    uint32_t now() const;
+
+    RealtimeListener& listener_;
+    std::string appId_, appVersion_;
+    ConnectOptions options_;
+    State state_ = State::Disconnected;
+    std::string userId_, region_;
+    MutableRoom room_;
+    ENetHost* host_ = nullptr;
+    ENetPeer* master_ = nullptr;     // the relay's front: name server and matchmaker
+    ENetPeer* roomHost_ = nullptr;   // the room host the client was handed to
+    bool masterUp_ = false, roomUp_ = false;
+    std::string ticket_;
+    uint32_t deadline_ = 0;          // of the step under way (connect, hand-off, disconnect)
+    std::unique_ptr<Pending> pending_;
+};
+
+} // namespace net

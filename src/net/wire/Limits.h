@@ -1,0 +1,41 @@
+// Bounds and defaults shared by the real-time client and the relay: one place for each number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace net {
+
+// Where a game looks for the relay when no address is configured, and where pindol-relay
+// listens by default: two games on one machine meet without any setting.
+inline constexpr const char* kDefaultRelayHost = "127.0.0.1";
+inline constexpr uint16_t kDefaultRelayPort = 5056;
+inline constexpr const char* kDefaultRegions = "jp,eu,us";
+// The application id a relay accepts when none is configured, and the game's default one.
+inline constexpr const char* kDefaultAppId = "pindol";
+
+// Version of the packet layout below; a relay refuses a client of another layout.
+inline constexpr int kProtocolVersion = 1;
+
+// ENet lanes: every reliable packet rides lane 0 (once, in order), every unreliable one lane 1.
+inline constexpr uint8_t kReliableChannel = 0;
+inline constexpr uint8_t kUnreliableChannel = 1;
+inline constexpr size_t kChannelCount = 2;
+
+// Sizes, in bytes unless said otherwise. Anything larger is refused on both sides.
+inline constexpr size_t kMaxPacketBytes = 4096;      // one ENet packet of ours
+inline constexpr size_t kMaxEventBytes = 2048;       // an event's encoded table
+inline constexpr size_t kMaxNameBytes = 64;          // user, room, region names, app id, version
+inline constexpr size_t kMaxTableEntries = 256;      // entries of one table, nested ones included
+inline constexpr int kMaxTableDepth = 8;             // nesting of tables in one event
+inline constexpr int kMaxRoomPlayers = 16;           // the most players a room ever holds
+inline constexpr size_t kMaxTargets = kMaxRoomPlayers;
+inline constexpr size_t kMaxRegions = 16;
+
+// Times, in milliseconds.
+inline constexpr uint32_t kConnectTimeoutMs = 3000;  // ENet connection plus the hello answer
+inline constexpr uint32_t kSilenceLimitMs = 3000;    // a peer not heard from this long is dropped
+inline constexpr uint32_t kPingIntervalMs = 250;     // keep-alive when nothing else is sent
+inline constexpr uint32_t kTicketLifetimeMs = 10000; // a matched place waits this long for its player
+
+} // namespace net
