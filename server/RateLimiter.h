@@ -6,10 +6,11 @@
 
 namespace relay {
 
-// Times in milliseconds. A packet that finds the bucket empty is over the limit.
+// Times in milliseconds. A packet that finds the bucket empty is over the limit. The default
+// allows ten times what a fight sends (60 state events a second and a few reliable ones).
 class RateLimiter {
 public:
-    RateLimiter(double packetsPerSecond = 300, double burstPackets = 300, double bytesPerSecond = 128 * 1024,
+    RateLimiter(double packetsPerSecond = 600, double burstPackets = 600, double bytesPerSecond = 128 * 1024,
                 double burstBytes = 128 * 1024)
         : pRate_(packetsPerSecond / 1000.0), pBurst_(burstPackets), bRate_(bytesPerSecond / 1000.0),
           bBurst_(burstBytes), packets_(burstPackets), bytes_(burstBytes) {}
