@@ -16,6 +16,7 @@ public:
         relay::RelayOptions options;
         options.listenHost = "127.0.0.1";
         options.listenPort = 0;
+        options.advertiseHost = "127.0.0.1";
         options.appIds = {ProductSettings::kRealtimeAppId};
         options.logEvents = getenv("RELAY_LOG") != nullptr;
         options.workers = 1;
