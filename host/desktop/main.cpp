@@ -6,6 +6,7 @@
 #include "GameHost.h"
 #include "ScriptDriver.h"
 #include "base/Log.h"
+#include "battle/NetworkLogic.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
         (*status == 0 ? std::cout : std::cerr) << message << std::endl;
         return *status;
     }
+
+    // The command line has checked HOST:PORT already.
+    if (const auto colon = options.relay.rfind(':'); colon != std::string::npos)
+        NetworkLogic::setRelayAddress(options.relay.substr(0, colon), std::stoi(options.relay.substr(colon + 1)));
 
     std::ifstream file;
     std::istream* script = nullptr;
