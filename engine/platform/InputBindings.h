@@ -8,8 +8,9 @@
 namespace eng {
 
 // The few inputs a desktop player has besides the mouse; the host maps keyboard keys (arrows
-// or WASD, Z, X) and controller buttons (d-pad, A, B) onto them.
-enum class BoundKey { Left, Right, Up, Down, A, B };
+// or WASD, Z, X) and controller buttons (d-pad, A, B) onto them. P2A and P2B are a second
+// player's two keys (K, L, and A, B of a second controller) on screens with two players.
+enum class BoundKey { Left, Right, Up, Down, A, B, P2A, P2B };
 
 // A screen binds each key to a design point inside its control zone; while the key is held the
 // host keeps a touch down at that point, so the screen sees exactly what a finger would give.

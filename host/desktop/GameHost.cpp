@@ -313,6 +313,9 @@ void GameHost::handleKeyboard(int sdlKey, bool pressed) {
     case SDLK_DOWN: case SDLK_s: holdKey(eng::BoundKey::Down, sdlKey, pressed); break;
     case SDLK_z: holdKey(eng::BoundKey::A, sdlKey, pressed); break;
     case SDLK_x: holdKey(eng::BoundKey::B, sdlKey, pressed); break;
+    // The second player's punch and kick, on the two-player battle.
+    case SDLK_k: holdKey(eng::BoundKey::P2A, sdlKey, pressed); break;
+    case SDLK_l: holdKey(eng::BoundKey::P2B, sdlKey, pressed); break;
     case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_AC_BACK:
         // With the touches at the start of the next frame, so it comes after a tap made before it.
         if (pressed) eng::Director::shared().queueBackKey();
@@ -428,13 +431,16 @@ int GameHost::runWindow() {
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP: {
                 bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                // With two controllers, the one connected later plays the second side's A and B.
+                const bool second = pads.size() >= 2 && e.cbutton.which != pads.begin()->first;
+                const int source = kPadSource - e.cbutton.button - 100 * int(e.cbutton.which);
                 switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: holdKey(eng::BoundKey::Left, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: holdKey(eng::BoundKey::Right, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: holdKey(eng::BoundKey::Up, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: holdKey(eng::BoundKey::Down, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_A: holdKey(eng::BoundKey::A, kPadSource - e.cbutton.button, down); break;
-                case SDL_CONTROLLER_BUTTON_B: holdKey(eng::BoundKey::B, kPadSource - e.cbutton.button, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: holdKey(eng::BoundKey::Left, source, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: holdKey(eng::BoundKey::Right, source, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: holdKey(eng::BoundKey::Up, source, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: holdKey(eng::BoundKey::Down, source, down); break;
+                case SDL_CONTROLLER_BUTTON_A: holdKey(second ? eng::BoundKey::P2A : eng::BoundKey::A, source, down); break;
+                case SDL_CONTROLLER_BUTTON_B: holdKey(second ? eng::BoundKey::P2B : eng::BoundKey::B, source, down); break;
                 case SDL_CONTROLLER_BUTTON_BACK:
                     if (down) eng::Director::shared().queueBackKey();
                     break;

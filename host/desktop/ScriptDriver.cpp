@@ -13,6 +13,7 @@ bool keyByName(const std::string& name, eng::BoundKey& key) {
     static const std::map<std::string, eng::BoundKey> names = {
         {"left", eng::BoundKey::Left}, {"right", eng::BoundKey::Right}, {"up", eng::BoundKey::Up},
         {"down", eng::BoundKey::Down}, {"a", eng::BoundKey::A},         {"b", eng::BoundKey::B},
+        {"p2a", eng::BoundKey::P2A},   {"p2b", eng::BoundKey::P2B},
     };
     auto it = names.find(name);
     if (it == names.end()) return false;
@@ -65,7 +66,7 @@ int runScript(GameHost& game, std::istream& in, std::ostream& out, std::ostream&
             eng::BoundKey key;
             if (!keyByName(c.text, key)) {
                 err << "pindol: script line " << number << ": unknown key '" << c.text
-                    << "' (left, right, up, down, a, b)\n";
+                    << "' (left, right, up, down, a, b, p2a, p2b)\n";
                 return 2;
             }
             game.key(key, c.pressed);

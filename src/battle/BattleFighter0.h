@@ -1,0 +1,93 @@
+// One jointed physics fighter of the battle: hit points, punch and kick bursts, damage from tagged contacts.
+#pragma once
+
+#include <string>
+
+#include "scene/Node.h"
+
+class b2Body;
+class b2RevoluteJoint;
+class GameModel;
+class LevelLoader;
+class LevelSprite;
+struct LevelContactInfo;
+
+// The side a fighter faces: multiplies every sideways or turning constant.
+enum BattleFighterDirection { BattleFighterRight = 1, BattleFighterLeft = -1 };
+
+// The fighter's parts are bodies of the battle level (the level kit made them); this object
+// creates none, owns none and only looks them up by unique name. The model, loader, sprite,
+// bodies and joints are not owned and must outlive the fighter: the arena destroys the
+// fighter before the level's physics (and cancels its contact callbacks in the destructor).
+// Impulses are in N·s and kg·m²/s, heights in metres, speeds in m/s.
+//
+// A fighter made from a level that lacks one of its names is unusable: isUsable() is false,
+// and every command does nothing.
+class BattleFighter0 : public eng::Node {
+public:
+    static constexpr int kEventNone = 0, kEventPunch = 4, kEventKick = 5;
+    static constexpr float kAttackSeconds = 0.1f;
+
+    // Autoreleased, like every node; the arena retains it.
+    static BattleFighter0* create(GameModel* model, LevelLoader* loader, int hp, BattleFighterDirection direction,
+                                  const std::string& bodySprite, const std::string& armJoint, const std::string& legJoint,
+                                  float landingHeight, const std::string& weightSprite);
+    BattleFighter0(GameModel* model, LevelLoader* loader, int hp, BattleFighterDirection direction,
+                   const std::string& bodySprite, const std::string& armJoint, const std::string& legJoint,
+                   float landingHeight, const std::string& weightSprite);
+    ~BattleFighter0() override;
+
+    bool isUsable() const { return body_ && armJoint_ && legJoint_ && weightBody_ && bodySprite_; }
+
+    // Registers collision_enemy for the pairs (a, c), (b, c), (a, d), (b, d): contacts of
+    // those pairs hurt this fighter.
+    void setupCollision(int a, int b, int c, int d);
+    // The contact callback (inside the physics step): a begin contact while active deals
+    // 2 × the closing speed along the contact normal, truncated, when that is above 1.
+    void collision_enemy(LevelContactInfo* info);
+
+    void punch();
+    void kick();
+    void punch_finish();
+    void kick_finish();
+    void damage(int amount);
+
+    void setHP(int hp) { hp_ = hp; }
+    int getHP() const { return hp_; }
+    int getHPMax() const { return hpMax_; }
+    bool isDead() const { return hp_ < 1; }
+    // The ballast's origin at or below the landing height.
+    bool isLanding() const;
+    b2Body* getB2Body() const { return body_; }
+    LevelSprite* getBodySprite() const { return bodySprite_; }
+    b2Body* getWeightBody() const { return weightBody_; }
+    b2RevoluteJoint* getArmJoint() const { return armJoint_; }
+    b2RevoluteJoint* getLegJoint() const { return legJoint_; }
+    int getDirection() const { return direction_; }
+    bool isActive() const { return active_; }
+    bool isPunching() const { return punching_; }
+    bool isKicking() const { return kicking_; }
+
+    void reset();
+    void start() { active_ = true; }
+    void stop() { active_ = false; }
+    int getEventCode() const { return eventCode_; }
+    void clearEventCode() { eventCode_ = kEventNone; }
+
+private:
+    GameModel* model_;
+    LevelLoader* loader_;
+    bool active_ = false;
+    int hp_;
+    int hpMax_;
+    int direction_;
+    LevelSprite* bodySprite_ = nullptr;
+    b2Body* body_ = nullptr;
+    b2RevoluteJoint* armJoint_ = nullptr;
+    b2RevoluteJoint* legJoint_ = nullptr;
+    b2Body* weightBody_ = nullptr;
+    bool punching_ = false;
+    bool kicking_ = false;
+    float landingHeight_;
+    int eventCode_ = kEventNone;
+};
