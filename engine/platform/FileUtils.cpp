@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <climits>
 #include <iterator>
 #include <pwd.h>
 #include <unistd.h>
@@ -118,13 +119,23 @@ bool FileUtils::writeFile(const std::string& path, const std::string& bytes) {
     std::error_code ec;
     fs::path parent = fs::path(target).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    const std::string temp = target + ".tmp-" + std::to_string(getpid());
+    // The temporary is made new (O_EXCL: a name someone planted, a symbolic link above all, is
+    // never opened), and the rename replaces whatever stands at the target, a link included,
+    // rather than writing through it.
+    std::string temp;
+    int fd = -1;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    bool ours = fd >= 0;
     auto failed = [&](const std::string& what, int err) {
         logError("files: cannot write \"" + target + "\": " + what + ": " + std::strerror(err));
-        ::unlink(temp.c_str()); // our own temporary, never the target
+        if (ours) ::unlink(temp.c_str()); // our own temporary, never the target
         return false;
     };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return failed("open", errno);
     size_t done = 0;
     while (done < bytes.size()) {
@@ -154,7 +165,7 @@ void FileUtils::setWritablePath(const std::string& dir) {
     writableOverride_ = dir.empty() ? "" : withSlash(fs::absolute(dir, ec).lexically_normal().string());
 }
 
-std::string FileUtils::getWritablePath() {
+std::string FileUtils::writableDir() const {
     std::string dir = writableOverride_;
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -164,13 +175,41 @@ std::string FileUtils::getWritablePath() {
         else
             dir = withSlash(homeDirectory()) + ".local/share/pindol/";
     }
-    std::error_code ec;
+    return dir;
+}
+
+std::string FileUtils::getWritablePath() {
+    const std::string dir = writableDir();
+    std::error_code ec, statEc;
     fs::create_directories(dir, ec);
-    if (ec && !fs::is_directory(dir) && writableFailed_ != dir) {
+    if (ec && !fs::is_directory(dir, statEc) && writableFailed_ != dir) {
         writableFailed_ = dir;
         logError("files: cannot create the writable directory \"" + dir + "\": " + ec.message());
     }
     return dir;
+}
+
+bool FileUtils::prepareWritablePath(std::string* error, const std::string& longestName, size_t maxPath) {
+    const std::string dir = writableDir();
+    const std::string longest = dir + longestName;
+    std::error_code ec;
+    // Too long is known before anything is made.
+    if (longest.size() >= PATH_MAX || (maxPath != 0 && longest.size() > maxPath)) {
+        ec = std::make_error_code(std::errc::filename_too_long);
+    } else {
+        fs::create_directories(dir, ec);
+        if (!ec) (void)fs::status(longest, ec); // a missing file is fine; a name too long is not
+        if (!ec || ec == std::errc::no_such_file_or_directory) return true;
+    }
+    if (ec != std::errc::filename_too_long && ec != std::errc::too_many_symbolic_link_levels) return true;
+    writableFailed_ = dir; // said here, once; the later lookups stay quiet
+    if (error) {
+        const std::string shown = dir.size() > 200 ? dir.substr(0, 200) + "..." : dir;
+        *error = "cannot use the save folder \"" + shown + "\": " +
+                 (ec == std::errc::filename_too_long ? "its path is too long"
+                                                     : "a symbolic link in its path points back at itself");
+    }
+    return false;
 }
 
 } // namespace eng

@@ -38,8 +38,9 @@ public:
     // The whole file, bytes as they are. Takes a path or a bare name (looked up as above).
     std::optional<std::string> getFileData(const std::string& name) const;
 
-    // Replaces the file with `bytes` atomically (a temporary beside it, synced, then renamed),
-    // creating its folder. A relative path is taken under the writable directory. Logs and
+    // Replaces the file with `bytes` atomically (a new temporary beside it, synced, then renamed),
+    // creating its folder. Never writes through a symbolic link planted at the target or at a
+    // temporary's name: a link at the target is replaced by the file. A relative path is taken under the writable directory. Logs and
     // returns false on failure; the old file is then left untouched.
     bool writeFile(const std::string& path, const std::string& bytes);
 
@@ -49,11 +50,19 @@ public:
     // The writable directory ending with '/': the override, else $XDG_DATA_HOME/pindol/, else
     // ~/.local/share/pindol/. Created (with parents) when missing.
     std::string getWritablePath();
+    // Creates the writable directory and tells whether the game can work there at all: false,
+    // with one sentence in *error, when its path is too long (also for the files the store
+    // keeps in it) or runs into a loop of symbolic links. A folder that merely cannot be
+    // written is not refused here: the store then reads what it can.
+    // `longestName` is the longest file name kept there; `maxPath` the longest full path the
+    // caller can use (the store's database library has its own limit, below the system's).
+    bool prepareWritablePath(std::string* error, const std::string& longestName = "", size_t maxPath = 0);
 
     // True when some segment of the path is "..".
     static bool hasParentSegment(const std::string& path);
 
 private:
+    std::string writableDir() const;
     std::string resolveSearchPath(const std::string& entry) const;
 
     std::string root_;

@@ -4,11 +4,46 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/Log.h"
 
 namespace eng {
+namespace {
+
+// Image headers are checked before the decoder allocates anything: a PNG whose header claims
+// absurd dimensions would otherwise ask for gigabytes. The game's own sheets are 2048 wide.
+constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
+
+// False (with the reason) for a PNG whose header claims dimensions no image of ours has.
+// Other formats and unreadable files pass: the decoder reports those itself.
+bool pngHeaderIsSane(const std::string& path, std::string* why) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return true;
+    unsigned char head[24] = {};
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got < sizeof head || std::memcmp(head, kSignature, sizeof kSignature) != 0) return true;
+    if (std::memcmp(head + 12, "IHDR", 4) != 0) {
+        *why = "no image header where it belongs";
+        return false;
+    }
+    auto be32 = [&](int at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    const uint32_t width = be32(16), height = be32(20);
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
+        uint64_t(width) * height > kMaxImagePixels) {
+        *why = "its header claims " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 Texture::~Texture() {
     if (backendHandle && backendFree) backendFree(backendHandle);
@@ -28,6 +63,11 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> r
 }
 
 Texture* Texture::createFromFile(const std::string& fullPath) {
+    std::string why;
+    if (!pngHeaderIsSane(fullPath, &why)) {
+        logWarn("texture: refused image " + fullPath + ": " + why);
+        return nullptr;
+    }
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) {
         logWarn("texture: cannot read image " + fullPath + ": " + IMG_GetError());

@@ -11,6 +11,26 @@ std::unique_ptr<KeyValueStore>& sharedSlot() {
 
 } // namespace
 
+bool KeyValueStore::flush() {
+    if (depth_ > 0) {
+        commitWanted_ = true;
+        return true;
+    }
+    commitWanted_ = false;
+    return commit();
+}
+
+StoreTransaction::StoreTransaction(KeyValueStore* store) : store_(store) {
+    if (store_) ++store_->depth_;
+}
+
+StoreTransaction::~StoreTransaction() {
+    if (!store_ || --store_->depth_ > 0 || !store_->commitWanted_) return;
+    // A failure is logged by the store and kept pending there for the next commit.
+    store_->commitWanted_ = false;
+    store_->commit();
+}
+
 KeyValueStore* KeyValueStore::shared() { return sharedSlot().get(); }
 
 void KeyValueStore::setShared(std::unique_ptr<KeyValueStore> store) {

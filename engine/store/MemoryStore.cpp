@@ -43,7 +43,7 @@ void MemoryStore::setString(const std::string& key, const std::string& value) {
 
 bool MemoryStore::contains(const std::string& key) { return values_.count(key) != 0; }
 void MemoryStore::remove(const std::string& key) { values_.erase(key); }
-bool MemoryStore::flush() { return true; }
+bool MemoryStore::commit() { return true; }
 
 std::vector<StoredValue> MemoryStore::all() {
     std::vector<StoredValue> out;

@@ -18,9 +18,11 @@ public:
     void setString(const std::string& key, const std::string& value) override;
     bool contains(const std::string& key) override;
     void remove(const std::string& key) override;
-    bool flush() override;
     std::vector<StoredValue> all() override;
     std::string lastError() const override;
+
+protected:
+    bool commit() override;
 
 private:
     const StoredValue* find(const std::string& key, StoredValue::Type type) const;

@@ -6,11 +6,17 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace eng {
 namespace {
@@ -20,34 +26,52 @@ namespace fs = std::filesystem;
 constexpr int kDefaultBusyMs = 2000;
 const char* const kSideFiles[] = {"-wal", "-shm", "-journal"};
 
-enum class Outcome { Ready, Damaged, Unavailable };
+// Damaged and Foreign files are moved aside; the other troubles leave every file as it is.
+enum class Outcome { Ready, Damaged, Foreign, ReadOnly, Unavailable };
 
-// Busy, locked or out of memory says nothing about the file itself: it must not be moved.
-Outcome classify(int rc) {
+// Only SQLite's own verdict on the bytes is damage. A full disk, a descriptor limit, a lock
+// held elsewhere or memory running out say nothing about the file; no permission to write it
+// means it is read, not replaced.
+Outcome classify(sqlite3* db, int rc) {
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT: return Outcome::Unavailable;
-    default: return Outcome::Damaged;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Outcome::Damaged;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return Outcome::ReadOnly;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: {
+        const int err = db ? sqlite3_system_errno(db) : 0;
+        if (err == EACCES || err == EROFS || err == EPERM) return Outcome::ReadOnly;
+        return Outcome::Unavailable;
+    }
+    default: return Outcome::Unavailable;
     }
 }
 
 std::string describe(sqlite3* db, int rc) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (err != 0 && (rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB)
+        msg += ": " + std::string(std::strerror(err));
     return msg + " (code " + std::to_string(rc) + ")";
 }
 
-// Runs a statement without parameters, collecting the first column of each row.
-int runCollect(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
+// Runs a statement without parameters, collecting the first column of each row (or, with
+// `width`, that many columns joined by '|').
+int runCollect(sqlite3* db, const char* sql, std::vector<std::string>* rows, int width = 1) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (rows) {
-            const unsigned char* text = sqlite3_column_text(stmt, 0);
-            rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        if (!rows) continue;
+        std::string row;
+        for (int c = 0; c < width; ++c) {
+            const unsigned char* text = sqlite3_column_text(stmt, c);
+            if (c > 0) row += '|';
+            row += text ? reinterpret_cast<const char*>(text) : "";
         }
+        rows->push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -84,16 +108,74 @@ bool looksForeign(const std::string& path, std::string* reason) {
     return true;
 }
 
-// Opens the file and proves it is a healthy database in WAL mode with our table.
-Outcome openDatabase(const std::string& path, sqlite3** out, std::string* reason) {
+// Whether the kv object in the file is our table: exactly the columns key, type and value, the
+// key (declared TEXT) and nothing else the primary key. Anything else would be read wrongly.
+// Returns SQLITE_OK with *shape empty for our table or none at all (*missing then set).
+int checkShape(sqlite3* db, std::string* shape, bool* missing) {
+    std::vector<std::string> kinds;
+    int rc = runCollect(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", &kinds);
+    if (rc != SQLITE_OK) return rc;
+    *missing = kinds.empty();
+    if (kinds.empty()) return SQLITE_OK;
+    if (kinds.size() != 1 || kinds[0] != "table") {
+        *shape = "\"kv\" is a " + kinds[0] + ", not a table";
+        return SQLITE_OK;
+    }
+    std::vector<std::string> columns; // name|type|pk
+    rc = runCollect(db, "SELECT name, upper(type), pk FROM pragma_table_info('kv') ORDER BY cid", &columns, 3);
+    if (rc != SQLITE_OK) return rc;
+    const std::vector<std::string> ours = {"key|TEXT|1", "type|INTEGER|0", "value||0"};
+    if (columns != ours) {
+        std::string found;
+        for (const std::string& c : columns) found += (found.empty() ? "" : ", ") + c;
+        *shape = "table kv has another shape (" + found + ")";
+    }
+    return SQLITE_OK;
+}
+
+// SQLite's URI form of a path, for opening a file that must not be written at all.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out + query;
+}
+
+// How a file is opened. Exclusive keeps SQLite's lock for the whole session, so the log needs
+// no shared-memory file (which a full disk may have no room for); our own lock file already
+// keeps other copies of the game away. The read-only forms never write to the folder.
+enum class Mode { Normal, Exclusive, ReadOnly, ReadOnlyExclusive, Immutable };
+
+bool isReadOnly(Mode m) { return m == Mode::ReadOnly || m == Mode::ReadOnlyExclusive || m == Mode::Immutable; }
+
+// Opens the file and proves it is a healthy database with our table; in WAL mode when
+// writable. *code is SQLite's result for the step that failed.
+Outcome openDatabase(const std::string& path, Mode mode, sqlite3** out, std::string* reason, int* code = nullptr) {
     *out = nullptr;
+    if (code) *code = SQLITE_OK;
     if (looksForeign(path, reason)) return Outcome::Damaged;
+    const bool readOnly = isReadOnly(mode);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto failWith = [&](int code, const std::string& why) {
+    int rc;
+    if (mode == Mode::Immutable)
+        rc = sqlite3_open_v2(fileUri(path, "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             nullptr);
+    else
+        rc = sqlite3_open_v2(path.c_str(), &db,
+                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto failWith = [&](int failed, const std::string& why) {
         *reason = why;
+        if (code) *code = failed;
+        Outcome o = classify(db, failed);
         sqlite3_close(db);
-        return classify(code);
+        return o;
     };
     if (rc != SQLITE_OK) return failWith(rc, describe(db, rc));
     sqlite3_extended_result_codes(db, 1);
@@ -101,6 +183,15 @@ Outcome openDatabase(const std::string& path, sqlite3** out, std::string* reason
     // Until the file has passed its checks, closing must not checkpoint the log into it or
     // delete the log: a file that fails is moved aside exactly as it was found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (!readOnly && sqlite3_db_readonly(db, "main") == 1) {
+        *reason = "the file cannot be written";
+        sqlite3_close(db);
+        return Outcome::ReadOnly;
+    }
+    if (mode == Mode::Exclusive || mode == Mode::ReadOnlyExclusive) {
+        rc = runCollect(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr);
+        if (rc != SQLITE_OK) return failWith(rc, describe(db, rc));
+    }
 
     std::vector<std::string> check;
     rc = runCollect(db, "PRAGMA quick_check", &check);
@@ -113,27 +204,55 @@ Outcome openDatabase(const std::string& path, sqlite3** out, std::string* reason
         return Outcome::Damaged;
     }
 
-    // A kv table from someone else's schema is as unusable to us as a damaged file.
-    std::vector<std::string> tables;
-    rc = runCollect(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kv'", &tables);
-    if (rc == SQLITE_OK && !tables.empty() && tables[0] != "0")
-        rc = runCollect(db, "SELECT key, type, value FROM kv LIMIT 0", nullptr);
+    std::string shape;
+    bool missing = false;
+    rc = checkShape(db, &shape, &missing);
     if (rc != SQLITE_OK) return failWith(rc, describe(db, rc));
+    if (!shape.empty()) {
+        *reason = shape;
+        sqlite3_close(db);
+        return Outcome::Foreign;
+    }
+    if (readOnly) {
+        if (missing) {
+            *reason = "the file holds no saved game and cannot be written";
+            sqlite3_close(db);
+            return Outcome::Unavailable;
+        }
+        *out = db;
+        return Outcome::Ready;
+    }
 
-    std::vector<std::string> mode;
-    rc = runCollect(db, "PRAGMA journal_mode=WAL", &mode);
+    std::vector<std::string> journal;
+    rc = runCollect(db, "PRAGMA journal_mode=WAL", &journal);
     if (rc != SQLITE_OK) return failWith(rc, describe(db, rc));
-    if (mode.empty() || mode[0] != "wal")
+    if (journal.empty() || journal[0] != "wal")
         logWarn("store: \"" + path + "\" cannot use a write-ahead log; journal mode is " +
-                (mode.empty() ? std::string("unknown") : mode[0]));
+                (journal.empty() ? std::string("unknown") : journal[0]));
     rc = runCollect(db, "PRAGMA synchronous=FULL", nullptr);
-    if (rc == SQLITE_OK)
-        rc = runCollect(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)",
-                        nullptr);
+    if (rc == SQLITE_OK && missing)
+        rc = runCollect(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)", nullptr);
     if (rc != SQLITE_OK) return failWith(rc, describe(db, rc));
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     *out = db;
     return Outcome::Ready;
+}
+
+// Takes the lock beside the store: -1 with *inUse set when another copy of the game holds it.
+// A lock file that cannot be had at all (a read-only folder) gives -1 without *inUse: the
+// store goes on unguarded then, which is safe because it cannot be written either.
+int takeLock(const std::string& path, bool* inUse) {
+    *inUse = false;
+    const std::string lockPath = path + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *inUse = errno == EWOULDBLOCK;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Renames the file and its side files to the first free "<path>.damaged-<n>". Never deletes.
@@ -172,51 +291,104 @@ bool moveAside(const std::string& path, std::string* aside, std::string* reason)
 // have saved anything.
 class UnsavedStore : public MemoryStore {
 public:
-    explicit UnsavedStore(std::string reason) : reason_("not saved: " + std::move(reason)) {}
-    bool flush() override {
+    explicit UnsavedStore(const std::string& reason)
+        : reason_("not saved: " + reason),
+          notice_("Your progress cannot be saved this session (" + reason + ").") {}
+    std::string lastError() const override { return reason_; }
+    bool isWritable() const override { return false; }
+    std::string notice() const override { return notice_; }
+
+protected:
+    bool commit() override {
         logWarnOnce("store-unsaved", "store: " + reason_);
         return false;
     }
-    std::string lastError() const override { return reason_; }
 
 private:
     std::string reason_;
+    std::string notice_;
 };
 
 } // namespace
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* reasonOut) {
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* reasonOut, Refusal* refusal) {
+    if (refusal) *refusal = Refusal::None;
+    bool inUse = false;
+    const int lockFd = takeLock(path, &inUse);
+    if (inUse) {
+        // Not logged here: the caller decides whether this ends the program.
+        const std::string why = "another copy of the game is using it";
+        if (reasonOut) *reasonOut = why;
+        if (refusal) *refusal = Refusal::InUse;
+        return nullptr;
+    }
+
     std::string reason;
     sqlite3* db = nullptr;
-    Outcome outcome = openDatabase(path, &db, &reason);
-    if (outcome == Outcome::Damaged && anyExists(path)) {
+    int code = SQLITE_OK;
+    Outcome outcome = openDatabase(path, Mode::Normal, &db, &reason, &code);
+    if ((outcome == Outcome::Damaged || outcome == Outcome::Foreign) && anyExists(path)) {
         std::string aside, whyNot;
         if (moveAside(path, &aside, &whyNot)) {
-            logWarn("store: \"" + path + "\" could not be used (" + reason + "); moved it aside as \"" +
-                    aside + "\" and started a fresh store");
-            outcome = openDatabase(path, &db, &reason);
+            logWarn("store: \"" + path + "\" could not be used (" + reason + "); moved it aside as \"" + aside +
+                    "\" and started a fresh store");
+            outcome = openDatabase(path, Mode::Normal, &db, &reason, &code);
         } else {
             reason += "; " + whyNot;
         }
     }
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    // No room for the log's shared memory (a full disk): the file is fine, only the way of
+    // opening it changes; writes are then retried until there is room.
+    if (outcome == Outcome::Unavailable && exists && ((code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_FULL)) {
+        std::string why;
+        if (openDatabase(path, Mode::Exclusive, &db, &why) == Outcome::Ready) outcome = Outcome::Ready;
+    }
+    bool readOnly = false;
+    // What cannot be written may still be read: the player keeps the progress on screen.
+    if ((outcome == Outcome::ReadOnly || outcome == Outcome::Unavailable) && exists) {
+        std::string why;
+        for (Mode mode : {Mode::ReadOnly, Mode::ReadOnlyExclusive, Mode::Immutable}) {
+            // Reading the main file alone is right only when no log beside it holds more.
+            if (mode == Mode::Immutable && fs::exists(path + "-wal", ec) && fs::file_size(path + "-wal", ec) > 0) break;
+            if (openDatabase(path, mode, &db, &why) == Outcome::Ready) {
+                readOnly = true;
+                outcome = Outcome::Ready;
+                break;
+            }
+        }
+    }
     std::unique_ptr<SqliteStore> store;
     if (outcome == Outcome::Ready) {
-        store.reset(new SqliteStore(path, db));
+        store.reset(new SqliteStore(path, db, readOnly, lockFd));
         if (!store->prepareStatements(&reason)) store.reset();
+    } else if (lockFd >= 0) {
+        ::close(lockFd);
+    }
+    if (store && readOnly) {
+        store->notice_ = "Your progress is loaded, but nothing can be saved this time: the save file cannot be written.";
+        logWarn("store: \"" + path + "\" cannot be written (" + reason +
+                "); everything is loaded, but progress will not be saved this session");
     }
     if (!store) {
         logError("store: cannot use \"" + path + "\" (" + reason + ")");
         if (reasonOut) *reasonOut = reason;
+        if (refusal) *refusal = Refusal::Unusable;
     }
     return store;
 }
 
-SqliteStore::SqliteStore(const std::string& path, sqlite3* db) : path_(path), db_(db) {}
+SqliteStore::SqliteStore(const std::string& path, sqlite3* db, bool readOnly, int lockFd)
+    : path_(path), db_(db), readOnly_(readOnly), lockFd_(lockFd) {}
 
 SqliteStore::~SqliteStore() {
     flush();
-    for (sqlite3_stmt* s : {get_, has_, put_, del_, all_, begin_, commit_}) sqlite3_finalize(s);
+    if (!pending_.empty() && !readOnly_)
+        logError("store: closing with " + std::to_string(pending_.size()) + " changes that could not be saved");
+    for (sqlite3_stmt* s : {get_, has_, put_, del_, all_, begin_, commit_, rollback_}) sqlite3_finalize(s);
     sqlite3_close(db_);
+    if (lockFd_ >= 0) ::close(lockFd_); // releases the lock
 }
 
 bool SqliteStore::prepareStatements(std::string* reason) {
@@ -231,6 +403,7 @@ bool SqliteStore::prepareStatements(std::string* reason) {
         {&all_, "SELECT key, type, value FROM kv ORDER BY key"},
         {&begin_, "BEGIN IMMEDIATE"},
         {&commit_, "COMMIT"},
+        {&rollback_, "ROLLBACK"},
     };
     for (const Entry& e : entries) {
         int rc = sqlite3_prepare_v3(db_, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr);
@@ -265,7 +438,14 @@ bool SqliteStore::seekRow(sqlite3_stmt* stmt, const std::string& key) {
     return false;
 }
 
+const SqliteStore::Pending* SqliteStore::pendingFor(const std::string& key) const {
+    auto it = pending_.find(key);
+    return it == pending_.end() ? nullptr : &it->second;
+}
+
 int SqliteStore::getInt(const std::string& key, int defaultValue) {
+    if (const Pending* p = pendingFor(key))
+        return !p->removed && p->value.type == StoredValue::Int ? static_cast<int>(p->value.intValue) : defaultValue;
     int result = defaultValue;
     if (seekRow(get_, key) && sqlite3_column_int64(get_, 0) == StoredValue::Int &&
         sqlite3_column_type(get_, 1) == SQLITE_INTEGER) {
@@ -277,6 +457,8 @@ int SqliteStore::getInt(const std::string& key, int defaultValue) {
 }
 
 bool SqliteStore::getBool(const std::string& key, bool defaultValue) {
+    if (const Pending* p = pendingFor(key))
+        return !p->removed && p->value.type == StoredValue::Bool ? p->value.intValue != 0 : defaultValue;
     bool result = defaultValue;
     if (seekRow(get_, key) && sqlite3_column_int64(get_, 0) == StoredValue::Bool &&
         sqlite3_column_type(get_, 1) == SQLITE_INTEGER)
@@ -286,6 +468,8 @@ bool SqliteStore::getBool(const std::string& key, bool defaultValue) {
 }
 
 std::string SqliteStore::getString(const std::string& key, const std::string& defaultValue) {
+    if (const Pending* p = pendingFor(key))
+        return !p->removed && p->value.type == StoredValue::String ? p->value.stringValue : defaultValue;
     std::string result = defaultValue;
     if (seekRow(get_, key) && sqlite3_column_int64(get_, 0) == StoredValue::String) {
         int storage = sqlite3_column_type(get_, 1);
@@ -300,88 +484,96 @@ std::string SqliteStore::getString(const std::string& key, const std::string& de
 }
 
 bool SqliteStore::contains(const std::string& key) {
+    if (const Pending* p = pendingFor(key)) return !p->removed;
     bool found = seekRow(has_, key);
     sqlite3_reset(has_);
     return found;
 }
 
-bool SqliteStore::beginIfNeeded() {
-    if (!sqlite3_get_autocommit(db_)) return true;
-    sqlite3_reset(begin_);
-    int rc = sqlite3_step(begin_);
-    sqlite3_reset(begin_);
-    if (rc == SQLITE_DONE) return true;
-    fail("cannot start a transaction: " + describe(db_, rc));
-    return false;
+void SqliteStore::hold(const std::string& key, bool removed, StoredValue::Type type, long long intValue,
+                       const std::string& text) {
+    Pending& p = pending_[key];
+    p.removed = removed;
+    p.value.key = key;
+    p.value.type = type;
+    p.value.intValue = intValue;
+    p.value.stringValue = text;
 }
 
-void SqliteStore::write(const std::string& key, int type, long long intValue, const std::string* text) {
-    const bool removing = type < 0;
-    if (!beginIfNeeded()) {
-        if (failedWrite_.empty()) failedWrite_ = lastError_;
-        return;
-    }
-    sqlite3_stmt* stmt = removing ? del_ : put_;
-    sqlite3_reset(stmt);
-    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (!removing) {
-        sqlite3_bind_int(stmt, 2, type);
-        if (text)
-            sqlite3_bind_text(stmt, 3, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_int64(stmt, 3, intValue);
-    }
+void SqliteStore::setInt(const std::string& key, int value) { hold(key, false, StoredValue::Int, value, ""); }
+void SqliteStore::setBool(const std::string& key, bool value) {
+    hold(key, false, StoredValue::Bool, value ? 1 : 0, "");
+}
+void SqliteStore::setString(const std::string& key, const std::string& value) {
+    hold(key, false, StoredValue::String, 0, value);
+}
+void SqliteStore::remove(const std::string& key) { hold(key, true, StoredValue::Int, 0, ""); }
+
+bool SqliteStore::step(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) {
-        lastError_.clear();
-        return;
-    }
-    fail(std::string(removing ? "cannot remove \"" : "cannot store \"") + key + "\": " + describe(db_, rc));
-    if (failedWrite_.empty()) failedWrite_ = lastError_;
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
-void SqliteStore::setInt(const std::string& key, int value) { write(key, StoredValue::Int, value, nullptr); }
-void SqliteStore::setBool(const std::string& key, bool value) {
-    write(key, StoredValue::Bool, value ? 1 : 0, nullptr);
-}
-void SqliteStore::setString(const std::string& key, const std::string& value) {
-    write(key, StoredValue::String, 0, &value);
-}
-void SqliteStore::remove(const std::string& key) { write(key, -1, 0, nullptr); }
-
-bool SqliteStore::flush() {
-    bool ok = true;
-    std::string error;
-    if (!sqlite3_get_autocommit(db_)) {
-        sqlite3_reset(commit_);
-        int rc = sqlite3_step(commit_);
-        sqlite3_reset(commit_);
-        if (rc != SQLITE_DONE) {
-            ok = false;
-            // When the transaction is still open (a lock held elsewhere) the next flush tries
-            // again; otherwise SQLite has rolled it back and those sets are gone.
-            error = "cannot commit: " + describe(db_, rc) +
-                    (sqlite3_get_autocommit(db_) ? "; the unsaved changes were lost" : "; will retry");
+bool SqliteStore::applyPending(std::string* error) {
+    auto failed = [&](const std::string& what) {
+        *error = what + ": " + describe(db_, sqlite3_errcode(db_));
+        if (!sqlite3_get_autocommit(db_)) step(rollback_);
+        return false;
+    };
+    if (!sqlite3_get_autocommit(db_)) step(rollback_); // a transaction left open by someone else's lock
+    if (!step(begin_)) return failed("cannot start a transaction");
+    for (const auto& entry : pending_) {
+        const std::string& key = entry.first;
+        const Pending& p = entry.second;
+        sqlite3_stmt* stmt = p.removed ? del_ : put_;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (!p.removed) {
+            sqlite3_bind_int(stmt, 2, p.value.type);
+            if (p.value.type == StoredValue::String)
+                sqlite3_bind_text(stmt, 3, p.value.stringValue.data(), static_cast<int>(p.value.stringValue.size()),
+                                  SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(stmt, 3, p.value.intValue);
         }
+        if (!step(stmt)) return failed(std::string(p.removed ? "cannot remove \"" : "cannot store \"") + key + "\"");
     }
-    if (!failedWrite_.empty()) {
-        ok = false;
-        if (!error.empty()) error += "; ";
-        error += "an earlier write was not saved (" + failedWrite_ + ")";
-        failedWrite_.clear();
-    }
-    if (ok) {
+    if (!step(commit_)) return failed("cannot commit");
+    return true;
+}
+
+bool SqliteStore::commit() {
+    if (pending_.empty()) {
         lastError_.clear();
-    } else {
-        fail("flush failed: " + error);
+        return true;
     }
-    return ok;
+    if (readOnly_) {
+        lastError_ = "not saved: the store is read-only";
+        return false;
+    }
+    std::string error;
+    if (applyPending(&error)) {
+        pending_.clear();
+        if (troubleSaid_) logInfo("store: progress is being saved again");
+        troubleSaid_ = false;
+        notice_.clear();
+        lastError_.clear();
+        return true;
+    }
+    // Nothing is dropped: the changes stay pending (and readable) and go with the next commit.
+    lastError_ = "flush failed: " + error + "; " + std::to_string(pending_.size()) +
+                 " changes are kept and saved at the next try";
+    if (!troubleSaid_) {
+        troubleSaid_ = true;
+        logError("store: " + lastError_);
+        notice_ = "Your progress cannot be saved right now (" + error + "); the game keeps trying.";
+    }
+    return false;
 }
 
 std::vector<StoredValue> SqliteStore::all() {
-    std::vector<StoredValue> out;
+    std::map<std::string, StoredValue> merged;
     sqlite3_reset(all_);
     int rc;
     while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
@@ -402,25 +594,47 @@ std::vector<StoredValue> SqliteStore::all() {
         } else {
             continue; // a row we did not write; the getters ignore it too
         }
-        out.push_back(std::move(v));
+        std::string k = v.key;
+        merged[k] = std::move(v);
     }
     if (rc != SQLITE_DONE)
         fail("cannot list the store: " + describe(db_, rc));
     else
         lastError_.clear();
     sqlite3_reset(all_);
+    for (const auto& entry : pending_) {
+        if (entry.second.removed) merged.erase(entry.first);
+        else merged[entry.first] = entry.second.value;
+    }
+    std::vector<StoredValue> out;
+    out.reserve(merged.size());
+    for (auto& entry : merged) out.push_back(std::move(entry.second));
     return out;
 }
 
 std::string SqliteStore::lastError() const { return lastError_; }
 
-std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path) {
+size_t sqliteStoreMaxPath() {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    return vfs && vfs->mxPathname > 0 ? static_cast<size_t>(vfs->mxPathname) : 512;
+}
+
+const char* sqliteStoreLongestName() { return "store.sqlite3.damaged-9999-journal"; }
+
+std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, std::string* inUse) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     std::string reason;
-    std::unique_ptr<SqliteStore> store = SqliteStore::open(path, &reason);
+    SqliteStore::Refusal refusal = SqliteStore::Refusal::None;
+    std::unique_ptr<SqliteStore> store = SqliteStore::open(path, &reason, &refusal);
     if (store) return store;
+    if (refusal == SqliteStore::Refusal::InUse && inUse) {
+        *inUse = "another copy of the game is already running on the save folder \"" +
+                 (parent.empty() ? std::string(".") : parent.string()) + "\"; close it first or use another --save-dir";
+        return nullptr;
+    }
+    if (refusal == SqliteStore::Refusal::InUse) logError("store: cannot use \"" + path + "\" (" + reason + ")");
     logError("store: progress is kept in memory only this session and will not be saved");
     return std::make_unique<UnsavedStore>(reason);
 }

@@ -3,22 +3,35 @@
 
 #include "store/KeyValueStore.h"
 
+#include <map>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace eng {
 
 // Table kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value), type 0 int, 1 bool, 2 string.
-// Sets and removes go into one open transaction that flush() commits; the journal is WAL with
-// full syncs, so a flushed value survives the process being killed. Reads see unflushed sets.
+// Sets and removes are held in memory until flush() commits them in one transaction; the
+// journal is WAL with full syncs, so a flushed value survives the process being killed. Reads
+// see unflushed sets. A commit that fails (disk full, a lock held elsewhere) keeps every set
+// pending: reads still see them, the failure is logged once, and the next flush tries again.
+// A lock file "<path>.lock" beside the store keeps a second copy of the game away.
 // Not thread-safe: use one store from one thread.
 class SqliteStore : public KeyValueStore {
 public:
-    // Opens (or creates) the store at `path`. A file that cannot be opened or fails its
-    // integrity check is renamed to "<path>.damaged-<n>" (with its -wal, -shm and -journal
-    // files), a fresh file is started, and a warning is logged. Returns null, with an error
-    // logged, when no usable file can be had at all; `reason` then says why.
-    static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* reason = nullptr);
+    // Why open() gave no store.
+    enum class Refusal { None, InUse, Unusable };
+
+    // Opens (or creates) the store at `path`. Only a file that SQLite reports as corrupt or not
+    // a database, or whose kv table has another shape, is renamed to "<path>.damaged-<n>" (with
+    // its -wal, -shm and -journal files), a fresh file started, and one warning logged. A full
+    // disk, a descriptor limit or a busy file never moves anything. A file that cannot be
+    // written (read-only folder or file) is opened read-only: everything loads, nothing is
+    // saved, and notice() says so. Returns null when no usable file can be had at all, or when
+    // another copy of the game holds the lock; `reason` then says why and `refusal` which (the
+    // lock refusal alone is not logged: the caller decides what it means).
+    static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* reason = nullptr,
+                                             Refusal* refusal = nullptr);
     ~SqliteStore() override; // flushes
 
     SqliteStore(const SqliteStore&) = delete;
@@ -32,25 +45,43 @@ public:
     void setString(const std::string& key, const std::string& value) override;
     bool contains(const std::string& key) override;
     void remove(const std::string& key) override;
-    bool flush() override;
     std::vector<StoredValue> all() override;
     std::string lastError() const override;
+    bool isWritable() const override { return !readOnly_; }
+    std::string notice() const override { return notice_; }
 
     const std::string& path() const { return path_; }
+    bool isReadOnly() const { return readOnly_; }
+    // Sets and removes not yet committed.
+    size_t pendingCount() const { return pending_.size(); }
     // How long a write waits for another connection's lock before it fails (milliseconds).
     void setBusyTimeout(int milliseconds);
 
+protected:
+    bool commit() override;
+
 private:
-    SqliteStore(const std::string& path, sqlite3* db);
+    struct Pending {
+        bool removed = false;
+        StoredValue value;
+    };
+
+    SqliteStore(const std::string& path, sqlite3* db, bool readOnly, int lockFd);
     bool prepareStatements(std::string* reason);
     // Steps `stmt` over the row for `key`; true with the row current, false when absent or failed.
     bool seekRow(sqlite3_stmt* stmt, const std::string& key);
-    void write(const std::string& key, int type, long long intValue, const std::string* text);
-    bool beginIfNeeded();
+    // The pending set or removal of `key`, or null.
+    const Pending* pendingFor(const std::string& key) const;
+    void hold(const std::string& key, bool removed, StoredValue::Type type, long long intValue,
+              const std::string& text);
+    bool applyPending(std::string* error);
+    bool step(sqlite3_stmt* stmt);
     void fail(const std::string& message);
 
     std::string path_;
     sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
+    int lockFd_ = -1;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* has_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
@@ -58,8 +89,11 @@ private:
     sqlite3_stmt* all_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    std::map<std::string, Pending> pending_; // every change since the last good commit
     std::string lastError_;
-    std::string failedWrite_; // first write that failed since the last flush, if any
+    std::string notice_;      // what the player is told while progress is not being saved
+    bool troubleSaid_ = false; // the current run of failed commits has been logged
 };
 
 } // namespace eng

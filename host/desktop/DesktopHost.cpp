@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/Log.h"
+#include "platform/FileUtils.h"
 #include "core/Clock.h"
 
 extern char** environ;
@@ -47,16 +48,10 @@ nlohmann::json readState(const std::string& path, bool array) {
     return nullptr;
 }
 
-// Writes through a temporary file so a crash never leaves half a file.
+// Writes through a new temporary file and a rename, so a crash never leaves half a file and a
+// symbolic link planted in the folder is never written through.
 bool writeFileAtomic(const std::string& path, const std::string& content) {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << content;
-        if (!out.flush()) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    return eng::FileUtils::shared()->writeFile(path, content);
 }
 
 std::string languageFromLocale() {

@@ -32,6 +32,10 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
+#include "StopSignal.h"
+#include "ui/BaseBaseLayer.h"
+#include "ui/GameUtilityWidgets.h"
+#include "ui/PopupMiniLayer.h"
 
 namespace {
 
@@ -94,7 +98,15 @@ bool GameHost::start() {
     if (!options_.saveDir.empty()) files.setWritablePath(options_.saveDir);
     const std::string writable = files.getWritablePath();
 
-    eng::KeyValueStore::setShared(eng::makeSqliteStore(writable + "store.sqlite3"));
+    std::string inUse;
+    std::unique_ptr<eng::KeyValueStore> store = eng::makeSqliteStore(writable + "store.sqlite3", &inUse);
+    if (!store) {
+        // Both copies would write the same file, and one side's progress would vanish.
+        eng::logError(inUse);
+        shutdown();
+        return false;
+    }
+    eng::KeyValueStore::setShared(std::move(store));
 
     if (options_.headless) eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
     else eng::AudioEngine::setShared(std::make_unique<eng::SdlMixerAudio>());
@@ -197,16 +209,37 @@ void GameHost::shutdown() {
     sdlVideo_ = false;
 }
 
+void GameHost::showStoreNotice() {
+    eng::KeyValueStore* store = eng::KeyValueStore::shared();
+    const std::string notice = store ? store->notice() : std::string();
+    if (notice == shownNotice_) return;
+    shownNotice_ = notice;
+    // Headless, the store's own log line says it; a window shows it once in the game's notice.
+    if (notice.empty() || options_.headless) return;
+    eng::Scene* scene = eng::Director::shared().getRunningScene();
+    if (!scene) return;
+    for (eng::Node* child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<BaseBaseLayer*>(child)) {
+            // Above everything the screen shows, tutorial arrows included.
+            if (eng::Node* popup = GameUtilityWidgets::popupAlert(layer, notice)) layer->reorderChild(popup, kNoticeZOrder);
+            return;
+        }
+    }
+    shownNotice_.clear(); // no screen to show it on yet: try again later
+}
+
 bool GameHost::hasEnded() const { return eng::Director::shared().hasEnded(); }
 
 void GameHost::stepOneFrame(float dt) {
     eng::Director::shared().stepFrame(dt);
+    if (frames_ % 30 == 0) showStoreNotice();
     // Notifications are checked about once a second of game time.
     if (++frames_ % 60 == 0 && host_) host_->deliverDueNotifications();
 }
 
 void GameHost::advanceFrames(long frames) {
-    for (long i = 0; i < frames && !hasEnded(); ++i) {
+    // A stop signal cuts a long wait short; the driver then ends the run.
+    for (long i = 0; i < frames && !hasEnded() && !pendingStopSignal(); ++i) {
         eng::Clock::shared().advance(kFrame);
         stepOneFrame(kFrame);
     }

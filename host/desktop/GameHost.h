@@ -60,6 +60,9 @@ public:
     const Options& options() const { return options_; }
 
 private:
+    // Tells the player once (a window: the game's notice) while progress is not being saved.
+    void showStoreNotice();
+    static constexpr int kNoticeZOrder = 20000;
     void stepOneFrame(float dt);
     bool setUpRendering();
     void handleKeyboard(int sdlKey, bool pressed);
@@ -76,6 +79,7 @@ private:
     bool background_ = false;
     bool sdlVideo_ = false;
     unsigned long frames_ = 0;
+    std::string shownNotice_; // the store notice last shown, empty when none
     int shotCounter_ = 0;
     // Physical keys held per bound key (arrows and WASD share one), so letting go of one of
     // them does not lift a touch the other still holds.

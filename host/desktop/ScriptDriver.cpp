@@ -5,6 +5,7 @@
 
 #include "GameHost.h"
 #include "Script.h"
+#include "StopSignal.h"
 #include "platform/TextInputSource.h"
 
 namespace {
@@ -29,10 +30,21 @@ void print(std::ostream& out, const nlohmann::json& j) {
 
 } // namespace
 
+namespace {
+
+// A stop signal ends the run as `quit` does, after saving what leaving the app would save.
+int stopOnSignal(GameHost& game, std::ostream& err, int signo) {
+    err << "pindol: stopping on signal " << signo << " after saving\n";
+    game.enterBackground();
+    return 128 + signo;
+}
+
+} // namespace
+
 int runScript(GameHost& game, std::istream& in, std::ostream& out, std::ostream& err) {
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    while (!pendingStopSignal() && std::getline(in, line)) {
         ++number;
         std::string error;
         auto parsed = parseScriptLine(line, number, error);
@@ -99,6 +111,7 @@ int runScript(GameHost& game, std::istream& in, std::ostream& out, std::ostream&
         }
         if (game.hasEnded()) return 0;
     }
+    if (int signo = pendingStopSignal()) return stopOnSignal(game, err, signo);
     if (in.bad()) {
         // A read error is not the end of the script: the rest of it never ran.
         err << "pindol: script: cannot read it after line " << number << '\n';

@@ -5,8 +5,11 @@
 #include "CommandLine.h"
 #include "GameHost.h"
 #include "ScriptDriver.h"
+#include "StopSignal.h"
 #include "base/Log.h"
 #include "battle/NetworkLogic.h"
+#include "platform/FileUtils.h"
+#include "store/KeyValueStore.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -31,6 +34,19 @@ int main(int argc, char** argv) {
         script = &file;
     } else if (options.script == "-") {
         script = &std::cin;
+    }
+
+    // A window gets its stop requests from SDL as quit events; headless runs from these.
+    if (options.headless) installStopSignals(options.script == "-");
+    else ignoreBrokenPipe();
+
+    // A save folder the game can never work in ends the run before anything starts.
+    eng::FileUtils& files = *eng::FileUtils::shared();
+    if (!options.saveDir.empty()) files.setWritablePath(options.saveDir);
+    std::string unusable;
+    if (!files.prepareWritablePath(&unusable, eng::sqliteStoreLongestName(), eng::sqliteStoreMaxPath())) {
+        std::cerr << "pindol: " << unusable << std::endl;
+        return 2;
     }
 
     GameHost game(options);

@@ -1,6 +1,8 @@
 // Player-visible texts by key from "Localized_<lang>" files, with English fallback, and Japanese image variants.
 #include "app/LocalizedText.h"
 
+#include <cctype>
+#include <cstring>
 #include <utility>
 
 #include "base/Log.h"
@@ -128,6 +130,49 @@ const char* LocalizedText::lookup(const char* key) {
     return key;
 }
 
+bool LocalizedText::fitsFormat(const std::string& text, const char* conversions) {
+    const size_t wanted = conversions ? std::strlen(conversions) : 0;
+    size_t used = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        if (++i >= text.size()) return false; // a lone '%' at the end
+        if (text[i] == '%') continue;
+        while (i < text.size() && std::strchr("-+ #0", text[i]) != nullptr) ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        }
+        if (i >= text.size() || used >= wanted) return false;
+        const char c = text[i];
+        const bool fits = conversions[used] == 'd' ? (c == 'd' || c == 'i') : conversions[used] == 's' && c == 's';
+        if (!fits) return false;
+        ++used;
+    }
+    return used == wanted;
+}
+
+const char* LocalizedText::format(const char* key, const char* conversions) {
+    if (key == nullptr) return "";
+    ensureLoaded();
+    const TextState& st = state();
+    const std::string language = st.language;
+    for (const LocalizedText::Table* table : {&st.device, &st.english}) {
+        auto it = table->find(key);
+        if (it == table->end()) continue;
+        if (fitsFormat(it->second, conversions)) return it->second.c_str();
+        const std::string file = table == &st.device ? "Localized_" + language : "Localized_en";
+        std::string wanted;
+        for (const char* c = conversions; c && *c; ++c) wanted += std::string(wanted.empty() ? "%" : " %") + *c;
+        eng::logWarnOnce(std::string("text-format:") + file + ":" + key,
+                         "text: \"" + std::string(key) + "\" in " + file + " does not fit the values it is shown with (" +
+                             (wanted.empty() ? std::string("none") : wanted) + "); using " +
+                             (table == &st.device ? "the English text" : "its key"));
+    }
+    // The key is ours and holds no '%': filling it shows it as it is.
+    return std::strchr(key, '%') ? "" : key;
+}
+
 std::string LocalizedText::frame(const char* name) {
     if (name == nullptr) return std::string();
     TextState& st = state();
@@ -150,5 +195,9 @@ void LocalizedText::reset() {
 }
 
 const char* LocalizedString(const char* key) { return LocalizedText::lookup(key); }
+
+const char* LocalizedFormat(const char* key, const char* conversions) {
+    return LocalizedText::format(key, conversions);
+}
 
 std::string LocalizedFrame(const char* name) { return LocalizedText::frame(name); }

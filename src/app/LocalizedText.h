@@ -31,6 +31,16 @@ public:
 
     // Device-language text, else English text, else the key pointer itself.
     static const char* lookup(const char* key);
+    // The text for `key` to be used as a printf format whose arguments are, in order, of the
+    // kinds in `conversions` ('d' an int, 's' a C string; "sd" is a string then an int). Texts
+    // come from files anyone can edit, so each candidate's conversions are checked first:
+    // exactly those, in that order, each with flags, width and precision at most ("%%" is a
+    // plain percent sign; '*', '$', length modifiers, %n and any other conversion are refused).
+    // The device text when it fits, else the English text, else the key itself (which holds
+    // no conversion); a text that does not fit is warned about once.
+    static const char* format(const char* key, const char* conversions);
+    // Whether `text` is a printf format taking exactly `conversions` (see format()).
+    static bool fitsFormat(const std::string& text, const char* conversions);
     // name + "_ja" when the language is Japanese and that frame exists, else name.
     static std::string frame(const char* name);
 
@@ -42,5 +52,7 @@ public:
 
 // The text for `key` (see LocalizedText::lookup).
 const char* LocalizedString(const char* key);
+// The checked printf format for `key` (see LocalizedText::format).
+const char* LocalizedFormat(const char* key, const char* conversions);
 // The frame name to use for an image that may have Japanese lettering (see LocalizedText::frame).
 std::string LocalizedFrame(const char* name);

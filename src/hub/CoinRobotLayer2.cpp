@@ -352,8 +352,7 @@ void CoinRobotLayer2::buttonLevelUp(eng::Ref*) {
     const int cost = robot_->getExpRemain();
     if (game_->getCoin() < cost) return;
     model_->playSE(SE_POWERUP);
-    game_->useCoin(cost);
-    robot_->levelUp();
+    robot_->buyLevelUp(); // the price and the level in one commit
     renewCart();
     cart_->runAction(eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.2f), eng::ScaleTo::create(0.1f, 1),
                                            eng::ScaleTo::create(0.05f, 1.1f), eng::ScaleTo::create(0.05f, 1)));

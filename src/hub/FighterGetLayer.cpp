@@ -15,6 +15,7 @@
 #include "model/GameModel.h"
 #include "normal/Fighter2.h"
 #include "normal/FighterBase.h"
+#include "hub/PowerupLayer2.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "ui/GameModelButtons.h"
@@ -55,6 +56,7 @@ bool FighterGetLayer::init() {
     okButton_->setPosition(float(width / 2), 10);
     okButton_->setVisible(false);
     addChild(okButton_);
+    setKeypadEnabled(true);
 
     shareButton_ = GameModelButtons::createOptionButton("icon_share", this, &FighterGetLayer::buttonShare);
     shareButton_->setPosition(float(width - 180), 50);
@@ -105,7 +107,15 @@ void FighterGetLayer::openFinish() {
 
 void FighterGetLayer::buttonOk(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    eng::Director::shared().popScene();
+    // Opened on its own (the desktop's --start) there is no workshop underneath to go back to:
+    // the workshop it comes from is opened instead of ending the game.
+    if (eng::Director::shared().sceneStackSize() > 1) eng::Director::shared().popScene();
+    else eng::Director::shared().replaceScene(PowerupLayer2::scene());
+}
+
+void FighterGetLayer::keyBackClicked() {
+    // The back key closes the reveal once it can be closed, as OK does.
+    if (okButton_ && okButton_->isVisible()) buttonOk(nullptr);
 }
 
 void FighterGetLayer::buttonShare(eng::Node*) {

@@ -29,6 +29,7 @@ public:
     void openFinish() override;
 
     void buttonOk(eng::Node* sender);
+    void keyBackClicked() override;
     void buttonShare(eng::Node* sender);
     void tutorial_goto_ok();
 

@@ -11,6 +11,7 @@
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "model/Item2.h"
+#include "hub/PowerupLayer2.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
@@ -127,5 +128,7 @@ void ItemLayer2::touchItem(eng::Node* cell) {
 
 void ItemLayer2::back() {
     model_->playSE(SE_CANCEL);
-    eng::Director::shared().popScene();
+    // Opened on its own (the desktop's --start) there is no workshop underneath: open it.
+    if (eng::Director::shared().sceneStackSize() > 1) eng::Director::shared().popScene();
+    else eng::Director::shared().replaceScene(PowerupLayer2::scene());
 }

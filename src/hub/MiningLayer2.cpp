@@ -262,7 +262,7 @@ void MiningLayer2::roulette_get_pickel() {
     const int row = pickelRowForAngle(int(disc_->getRotation()) % 360);
     digsRemaining_ = kPickels[row].digs;
 
-    const std::string format = std::string("%s\n \n") + LocalizedString("mine_get_pickel");
+    const std::string format = std::string("%s\n \n") + LocalizedFormat("mine_get_pickel", "d");
     char message[512];
     std::snprintf(message, sizeof message, format.c_str(), LocalizedString(kPickels[row].nameKey), digsRemaining_);
 

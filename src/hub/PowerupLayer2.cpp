@@ -440,11 +440,8 @@ void PowerupLayer2::buttonPowerup(eng::Ref* sender) {
     auto* item = dynamic_cast<eng::Node*>(sender);
     if (!item) return;
     FighterStatus* status = currentModel()->getStatus(static_cast<FighterStatusType>(clampStatus(item->getTag())));
-    const int price = status->getNextExp();
-    if (status->isMaxLevel() || game_->getCoin() < price) return;
-    if (!status->incLevel()) return;
+    if (!game_->buyStatusLevel(status)) return; // the level and its price in one commit
     model_->playSE(SE_POWERUP);
-    game_->useCoin(price);
     renew();
 }
 
@@ -493,20 +490,16 @@ void PowerupLayer2::buttonMake(eng::Ref*) {
 }
 
 void PowerupLayer2::buttonMakeYes(eng::Ref*) {
-    FighterModel* fighter = currentModel();
-    if (fighter->isBuild() || !fighter->isEnableBuild()) return;
-    fighter->build();
+    // Paying, the built flag, the selection and the tutorial step are saved as one.
+    if (!game_->buildFighter(current_)) return;
     buildPopup_->hidePopup();
     renewCoin();
-    fighterList_->setFighterID(current_);
-    fighterList_->renewUnlocks();
     if (FighterBase* next = getFighter(current_ + 1)) {
         if (eng::Node* lock = next->getChildByTag(kLockTag))
             lock->runAction(eng::Sequence::create(eng::ScaleTo::create(1.0f, 0), eng::RemoveSelf::create()));
     }
     stopMenu(current_, false);
     selectMenu(current_, false);
-    if (game_->isTutorialMode(Game2TutorialModeBuild)) game_->setTutorialMode(Game2TutorialModeFight);
 
     eng::Scene* reveal = eng::Scene::create();
     reveal->addChild(FighterGetLayer::create());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "action/ActionComposite.h"
 #include "action/ActionEase.h"
@@ -67,7 +68,7 @@ const eng::Color3B kPressedTint(190, 190, 190);
 
 // A localized format filled with one value; the format itself when it cannot be filled.
 template <class T> std::string formatText(const char* key, T value) {
-    const char* format = LocalizedString(key);
+    const char* format = LocalizedFormat(key, std::is_integral<T>::value ? "d" : "s");
     const int size = std::snprintf(nullptr, 0, format, value);
     if (size < 0) return format;
     std::string out(size_t(size) + 1, '\0');
@@ -352,10 +353,20 @@ void TitleLayer2::startTutorial() {
 void TitleLayer2::onEnter() {
     BaseLayer::onEnter();
     items_->getSaveGroup().setAutosave(false);
+    savedMaterials_ = items_->toString();
+    schedule([this](float) { saveChangedMaterials(); }, "saveMaterials", kMaterialSaveSeconds);
     renew();
 }
 
+void TitleLayer2::saveChangedMaterials() {
+    std::string now = items_->toString();
+    if (now == savedMaterials_) return;
+    items_->saveData(); // one commit for every count and flag
+    savedMaterials_ = std::move(now);
+}
+
 void TitleLayer2::onExit() {
+    unschedule("saveMaterials");
     items_->saveData();
     items_->getSaveGroup().setAutosave(true);
     BaseLayer::onExit();

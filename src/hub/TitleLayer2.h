@@ -32,8 +32,9 @@ class TapSprite;
 // begins and ends on it. Broken objects come back one at a time as their slots revive.
 //
 // Material counts change many times a visit, so their automatic saving is off while the screen
-// is on stage: they are written once when it leaves (onExit), or when the app goes to the
-// background meanwhile (the model does that while autosave is off).
+// is on stage: they are written (in one commit) at most every kMaterialSaveSeconds while they
+// change, once more when it leaves (onExit), and when the app goes to the background meanwhile
+// (the model does that while autosave is off). A crash loses at most the last few seconds.
 //
 // All object and item sprites live in one sprite batch; the lists below hold them without
 // owning them. Coordinates are design points in the layer's space (origin bottom left).
@@ -140,7 +141,11 @@ public:
     // The logo is shown only the first time the title world is built in a run.
     static void resetFirstShowForTests() { logoShown_ = false; }
 
+    static constexpr float kMaterialSaveSeconds = 3.0f;
+
 private:
+    // Writes the materials when they changed since they were last written.
+    void saveChangedMaterials();
     void createMiningSpot();
     void createLogo();
     void createTexts();
@@ -157,6 +162,7 @@ private:
     Item2* items_ = nullptr;
     ObjectList* objectList_ = nullptr;
     Mining2* mining_ = nullptr;
+    std::string savedMaterials_; // the materials as last written, in the record's text form
 
     bool touching_ = false;
     bool released_ = false;

@@ -3,10 +3,13 @@
 
 #include "model/CoinWallet.h"
 #include "model/WallTime.h"
+#include "store/KeyValueStore.h"
 
 CoinRobot::CoinRobot(CoinWallet& wallet)
     : wallet_(wallet), cart_(std::make_unique<Level>("CoinRobot.cart", 1, 100, 3000, 10.0f)) {
     save_.addInt(std::string(SaveGroup::kKeyPrefix) + "CoinRobot.timeStamp", &timeStamp_, 0);
+    records_.add(&save_);
+    records_.add(cart_.get());
 }
 
 float CoinRobot::getLevelScale() const {
@@ -47,6 +50,9 @@ void CoinRobot::updatePool(float frames) {
 
 int CoinRobot::savePoolCoin() {
     const int amount = static_cast<int>(pool_);
+    // Coins and the restart of the pool are one commit: a kill between them would pay the
+    // same pool again after a restart.
+    eng::StoreTransaction saving;
     wallet_.saveCoin(amount);
     timeStamp_ = wallSecondsNow();
     save_.saveDataByPointer(&timeStamp_);
@@ -54,22 +60,14 @@ int CoinRobot::savePoolCoin() {
     return amount;
 }
 
+bool CoinRobot::buyLevelUp() {
+    eng::StoreTransaction saving;
+    if (!wallet_.useCoin(getExpRemain())) return false;
+    levelUp();
+    return true;
+}
+
 void CoinRobot::levelUp() {
     cart_->incLevel();
     recompute();
-}
-
-void CoinRobot::defaultData() {
-    save_.defaultData();
-    cart_->defaultData();
-}
-
-void CoinRobot::saveData() {
-    save_.saveData();
-    cart_->saveData();
-}
-
-void CoinRobot::loadData() {
-    save_.loadData();
-    cart_->loadData();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Level.h"
+#include "model/SavedRecords.h"
 #include "save/SaveGroup.h"
 
 #include <memory>
@@ -33,7 +34,8 @@ public:
 
     // Adds rate * frames while below the maximum, capped at it (the robot screen's ticking).
     void updatePool(float frames);
-    // Pays the whole pool into the wallet, restarts filling from now, returns the amount paid.
+    // Pays the whole pool into the wallet and restarts filling from now, in one commit;
+    // returns the amount paid.
     int savePoolCoin();
 
     Level* getLevel() { return cart_.get(); }
@@ -42,9 +44,13 @@ public:
     // Raises the cart one level and recomputes.
     void levelUp();
 
-    void defaultData();
-    void saveData();
-    void loadData();
+    // Pays the next cart level from the wallet and raises it, in one commit; false (nothing
+    // changes) when the coins are short.
+    bool buyLevelUp();
+
+    void defaultData() { records_.defaultData(); }
+    void saveData() { records_.saveData(); }
+    void loadData() { records_.loadData(); }
 
 private:
     void recompute();
@@ -52,6 +58,7 @@ private:
     CoinWallet& wallet_;
     SaveGroup save_;
     std::unique_ptr<Level> cart_;
+    SavedRecords records_;
     int timeStamp_ = 0;
     double pool_ = 0;
     int poolMax_ = 1000;

@@ -1,5 +1,6 @@
 // Counts and obtained flags of a fixed number of item kinds, with a completion flag set once all are obtained.
 #include "model/Collection.h"
+#include "store/KeyValueStore.h"
 
 Collection::Collection(const std::string& modelName, int kindMax, int haveMax, const char* const* names,
                        const char* const* explains)
@@ -34,12 +35,14 @@ void Collection::storeNum(int kind, long long n) {
 
 void Collection::plus(int kind, int amount) {
     if (!checkIdx(kind) || amount == 0) return;
+    eng::StoreTransaction saving; // one commit for the whole action
     storeNum(kind, static_cast<long long>(nums_[kind]) + amount);
     if (amount > 0 && !have_[kind]) obtained(kind);
 }
 
 void Collection::increment(int kind) {
     if (!checkIdx(kind)) return;
+    eng::StoreTransaction saving; // one commit for the whole action
     storeNum(kind, static_cast<long long>(nums_[kind]) + 1);
     if (!have_[kind]) obtained(kind);
 }
@@ -51,6 +54,7 @@ void Collection::decrement(int kind) {
 
 void Collection::obtained(int kind) {
     if (!checkIdx(kind) || have_[kind]) return;
+    eng::StoreTransaction saving; // one commit for the whole action
     have_[kind] = true;
     save_.saveDataByPointer(&have_[kind]);
     if (!complete_ && calcCompRate() >= 100) {

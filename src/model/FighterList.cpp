@@ -5,7 +5,8 @@
 
 FighterList::FighterList(CoinWallet& wallet, Item2& items) {
     save_.addInt(std::string(SaveGroup::kKeyPrefix) + "FighterList.fighterID", &fighterID_, 0);
-    for (int i = 0; i < kFighterMax; ++i) fighters_[i] = std::make_unique<FighterModel>(i, wallet, items);
+    records_.add(&save_);
+    for (int i = 0; i < kFighterMax; ++i) records_.add((fighters_[i] = std::make_unique<FighterModel>(i, wallet, items)).get());
 }
 
 int FighterList::validationFighterID(int id) const { return std::clamp(id, 0, kFighterMax - 1); }
@@ -21,19 +22,4 @@ void FighterList::renewUnlocks() {
     for (int n = 0; n + 1 < kFighterMax; ++n) {
         if (fighters_[n]->isBuild() && !fighters_[n + 1]->isUnlock()) fighters_[n + 1]->unlock();
     }
-}
-
-void FighterList::defaultData() {
-    save_.defaultData();
-    for (auto& f : fighters_) f->defaultData();
-}
-
-void FighterList::saveData() {
-    save_.saveData();
-    for (auto& f : fighters_) f->saveData();
-}
-
-void FighterList::loadData() {
-    save_.loadData();
-    for (auto& f : fighters_) f->loadData();
 }

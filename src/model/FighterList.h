@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/FighterModel.h"
+#include "model/SavedRecords.h"
 #include "save/SaveGroup.h"
 
 #include <memory>
@@ -28,13 +29,14 @@ public:
     // Every built fighter's successor is unlocked.
     void renewUnlocks();
 
-    void defaultData();
-    void saveData();
-    void loadData();
+    void defaultData() { records_.defaultData(); }
+    void saveData() { records_.saveData(); }
+    void loadData() { records_.loadData(); }
     SaveGroup& getSave() { return save_; }
 
 private:
     SaveGroup save_;
     int fighterID_ = 0;
     std::unique_ptr<FighterModel> fighters_[kFighterMax];
+    SavedRecords records_;
 };

@@ -1,5 +1,6 @@
 // One buildable version-2 fighter: unlocked and built flags, build price, and its two levelled stats.
 #include "model/FighterModel.h"
+#include "store/KeyValueStore.h"
 
 #include "model/CoinWallet.h"
 #include "model/Item2.h"
@@ -21,6 +22,9 @@ FighterModel::FighterModel(int index, CoinWallet& wallet, Item2& items)
     save_.addBoolean(base + ".flagBuild", &build_, false);
     hp_ = std::make_unique<FighterStatus>(name_ + ".hp", row.levelCap, row.costBase, row.costFactor, row.hpBase);
     atk_ = std::make_unique<FighterStatus>(name_ + ".atk", row.levelCap, row.costBase, row.costFactor, row.atkBase);
+    records_.add(&save_);
+    records_.add(hp_.get());
+    records_.add(atk_.get());
 }
 
 void FighterModel::unlock() {
@@ -46,6 +50,7 @@ void FighterModel::markBuilt() {
 
 void FighterModel::build() {
     if (build_) return;
+    eng::StoreTransaction saving; // one commit for the whole action
     markBuilt();
     wallet_.useCoin(material_.coin);
     for (int i = 0; i < 4; ++i) {
@@ -57,22 +62,4 @@ void FighterModel::build() {
 
 void FighterModel::buildForce() {
     if (!build_) markBuilt();
-}
-
-void FighterModel::defaultData() {
-    save_.defaultData();
-    hp_->defaultData();
-    atk_->defaultData();
-}
-
-void FighterModel::saveData() {
-    save_.saveData();
-    hp_->saveData();
-    atk_->saveData();
-}
-
-void FighterModel::loadData() {
-    save_.loadData();
-    hp_->loadData();
-    atk_->loadData();
 }

@@ -3,6 +3,7 @@
 
 #include "model/FighterMasterTable.h"
 #include "model/FighterStatus.h"
+#include "model/SavedRecords.h"
 #include "save/SaveGroup.h"
 
 #include <memory>
@@ -37,9 +38,9 @@ public:
     const FighterMaterialInfo& getMaterialInfo() const { return material_; }
     FighterStatus* getStatus(FighterStatusType type) { return type == FighterStatusAtk ? atk_.get() : hp_.get(); }
 
-    void defaultData();
-    void saveData();
-    void loadData();
+    void defaultData() { records_.defaultData(); }
+    void saveData() { records_.saveData(); }
+    void loadData() { records_.loadData(); }
 
 private:
     void markBuilt();
@@ -54,4 +55,5 @@ private:
     FighterMaterialInfo material_;
     std::unique_ptr<FighterStatus> hp_;
     std::unique_ptr<FighterStatus> atk_;
+    SavedRecords records_;
 };

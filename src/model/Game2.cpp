@@ -1,6 +1,8 @@
 // The version-2 game state: guarded coins and high score, tutorial step, roster, materials and the hub records.
 #include "model/Game2.h"
 
+#include "store/KeyValueStore.h"
+
 #include <climits>
 
 Game2::Game2() {
@@ -17,39 +19,19 @@ Game2::Game2() {
     objectList_ = std::make_unique<ObjectList>();
     mining_ = std::make_unique<Mining2>();
     coinRobot_ = std::make_unique<CoinRobot>(*this);
-}
-
-void Game2::defaultData() {
-    save_.defaultData();
-    coin_->defaultData();
-    highScore_->defaultData();
-    fighterList_->defaultData();
-    items_->defaultData();
-    objectList_->defaultData();
-    mining_->defaultData();
-    coinRobot_->defaultData();
-}
-
-void Game2::saveData() {
-    save_.saveData();
-    coin_->saveData();
-    highScore_->saveData();
-    fighterList_->saveData();
-    items_->saveData();
-    objectList_->saveData();
-    mining_->saveData();
-    coinRobot_->saveData();
+    records_.add(&save_);
+    records_.add(coin_.get());
+    records_.add(highScore_.get());
+    records_.add(fighterList_.get());
+    records_.add(items_.get());
+    records_.add(objectList_.get());
+    records_.add(mining_.get());
+    records_.add(coinRobot_.get());
 }
 
 void Game2::loadData() {
-    save_.loadData();
-    coin_->loadData();
-    highScore_->loadData();
-    fighterList_->loadData();
-    items_->loadData();
-    objectList_->loadData();
-    mining_->loadData();
-    coinRobot_->loadData();
+    eng::StoreTransaction saving; // the first start's set-up below lands with one commit
+    records_.loadData();
     if (!initVersion2_) {
         // First version-2 start of this installation: the first fighter is available and the
         // world starts full.
@@ -79,6 +61,27 @@ bool Game2::useCoin(int n) {
 bool Game2::registHighScore(int score) {
     if (score <= highScore_->getValue()) return false;
     highScore_->setValue(score);
+    return true;
+}
+
+bool Game2::buildFighter(int id) {
+    FighterModel* fighter = fighterList_->getFighterModel(id);
+    if (fighter->isBuild() || !fighter->isEnableBuild()) return false;
+    eng::StoreTransaction saving;
+    fighter->build();
+    fighterList_->setFighterID(fighter->getIndex());
+    fighterList_->renewUnlocks();
+    if (isTutorialMode(Game2TutorialModeBuild)) setTutorialMode(Game2TutorialModeFight);
+    return true;
+}
+
+bool Game2::buyStatusLevel(FighterStatus* status) {
+    if (!status || status->isMaxLevel()) return false;
+    const int price = status->getNextExp();
+    if (getCoin() < price) return false;
+    eng::StoreTransaction saving;
+    if (!status->incLevel()) return false;
+    useCoin(price);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "model/Item2.h"
 #include "model/Mining2.h"
 #include "model/ObjectList.h"
+#include "model/SavedRecords.h"
 #include "model/Variable.h"
 #include "save/SaveGroup.h"
 
@@ -43,8 +44,8 @@ public:
     Mining2* getMining2() { return mining_.get(); }
     CoinRobot* getCoinRobot() { return coinRobot_.get(); }
 
-    void defaultData();
-    void saveData();
+    void defaultData() { records_.defaultData(); }
+    void saveData() { records_.saveData(); }
     // Loads everything, runs the once-per-installation set-up, then renewUnlocks().
     void loadData();
 
@@ -57,6 +58,13 @@ public:
     // True (and stored) only for a score above the stored one.
     bool registHighScore(int score);
     // Both guarded values still match their checks.
+    // The workshop's build, in one commit: pays the fighter (coins and materials), marks it
+    // built, selects it, unlocks its successor and moves the tutorial from the build step to
+    // the fight. False (nothing changes) when it is built already or cannot be paid.
+    bool buildFighter(int id);
+    // Raises a fighter's stat one level and pays its price, in one commit; false (nothing
+    // changes) at the maximum or with too few coins.
+    bool buyStatusLevel(FighterStatus* status);
     bool isCorrectAll() const { return coin_->isCorrect() && highScore_->isCorrect(); }
 
     bool isTutorial() const { return tutorialMode_ != Game2TutorialModeDone; }
@@ -108,4 +116,5 @@ private:
     bool review_ = false;
     bool reviewTresure_ = false;
     eng::Sprite* captureSprite_ = nullptr;
+    SavedRecords records_; // every saved member and record above, in their order
 };

@@ -1,5 +1,6 @@
 // The model base: display metrics of the adapted canvas, the player's profile, device facts and the music switch.
 #include "model/GameBaseModel.h"
+#include "store/KeyValueStore.h"
 
 #include "app/AppPlatform.h"
 #include "app/GameUtility.h"
@@ -94,6 +95,7 @@ void GameBaseModel::pauseBackground() {}
 void GameBaseModel::resumeForeground() {}
 
 void GameBaseModel::defaultAllData() {
+    eng::StoreTransaction saving; // one commit for the whole action
     baseSave_.defaultData();
     refreshLastLogin();
 }
@@ -101,6 +103,7 @@ void GameBaseModel::defaultAllData() {
 void GameBaseModel::saveAllData() { baseSave_.saveData(); }
 
 void GameBaseModel::loadAllData() {
+    eng::StoreTransaction saving; // one commit for the whole action
     baseSave_.loadData();
     if (appVersion_ != kAppVersion) {
         appVersion_ = kAppVersion;
@@ -134,6 +137,7 @@ bool GameBaseModel::setLastNameAndCheck(const std::string& name) {
 
 void GameBaseModel::refreshLastLogin() {
     const int64_t now = eng::Clock::shared().epochSecondsInt();
+    eng::StoreTransaction saving; // one commit for the whole action
     // Never played counts as a new day too: otherwise a first start on the day of the month
     // that the epoch falls on would not be counted.
     if (lastPlayDay_ == 0 || dayOfMonth(now) != dayOfMonth(lastPlayDay_)) {

@@ -64,29 +64,6 @@ public:
     void sendAchievements() override { AppPlatform::SendAchievements(); }
 };
 
-// Whether printf may fill `format` with one string and then one int: its conversions (besides
-// "%%") are at most a %s followed by a %d, with flags, width and precision only. The format
-// comes from a text file, so anything else ('*', length modifiers, other or extra conversions)
-// is refused rather than trusted.
-bool isSafeNameFormat(const std::string& format) {
-    const char expected[] = {'s', 'd'};
-    size_t used = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        ++i;
-        if (i < format.size() && format[i] == '%') continue;
-        while (i < format.size() && std::strchr("-+ #0", format[i]) && format[i] != '\0') ++i;
-        while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
-        }
-        if (i >= format.size() || used >= sizeof(expected) || format[i] != expected[used]) return false;
-        ++used;
-    }
-    return true;
-}
-
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
@@ -146,6 +123,7 @@ GameModel::GameModel() {
         save_.addInt(GameUtility::makeSaveKey(base + "waitPanels", i), &waitPanels_[i], 0);
     save_.addBoolean(base + "flagLocalPush", &localPush_, true);
     save_.addInt(base + "gameVersion", &gameVersion_, 1);
+    records_.add(&save_);
 }
 
 GameModel::~GameModel() = default;
@@ -168,43 +146,45 @@ void GameModel::initGameAfter() {
     achievementService_ = std::make_unique<PlatformAchievementService>();
     achievement_ = std::make_unique<Achievement>(*status_, *this, achievementService_.get());
     game2_ = std::make_unique<Game2>();
+    records_.add(status_.get());
+    records_.add(achievement_.get());
+    records_.add(game2_.get());
 
     eng::KeyValueStore* store = eng::KeyValueStore::shared();
-    if (!store || !store->getBool(kInitializedKey, false)) {
-        defaultAllData();
-        if (store) {
-            store->setBool(kInitializedKey, true);
-            store->flush();
+    {
+        // A fresh installation's defaults, the flag saying they are there and what the first
+        // load sets up are one commit: a kill during the first launch leaves all or nothing.
+        eng::StoreTransaction saving(store);
+        if (!store || !store->getBool(kInitializedKey, false)) {
+            defaultAllData();
+            if (store) {
+                store->setBool(kInitializedKey, true);
+                store->flush();
+            }
         }
+        loadAllData();
     }
-    loadAllData();
 
     if (localPush_) cancelLocalPush();
     GameModelInitialized = true;
 }
 
 void GameModel::defaultAllData() {
+    eng::StoreTransaction saving;
     GameBaseModel::defaultAllData();
-    save_.defaultData();
-    if (status_) status_->defaultData();
-    if (achievement_) achievement_->defaultData();
-    if (game2_) game2_->defaultData();
+    records_.defaultData();
 }
 
 void GameModel::saveAllData() {
+    eng::StoreTransaction saving;
     GameBaseModel::saveAllData();
-    save_.saveData();
-    if (status_) status_->saveData();
-    if (achievement_) achievement_->saveData();
-    if (game2_) game2_->saveData();
+    records_.saveData();
 }
 
 void GameModel::loadAllData() {
+    eng::StoreTransaction saving;
     GameBaseModel::loadAllData();
-    save_.loadData();
-    if (status_) status_->loadData();
-    if (achievement_) achievement_->loadData();
-    if (game2_) game2_->loadData();
+    records_.loadData();
 }
 
 void GameModel::pauseBackground() {
@@ -250,6 +230,7 @@ void GameModel::stopAllSE() { eng::AudioEngine::shared()->stopAllEffects(); }
 // --- version-1 scores and coins
 
 int GameModel::registHighScore(int score) {
+    eng::StoreTransaction saving; // one commit for the whole action
     if (score > 0) {
         scoreTotal_ = saturatingAdd(scoreTotal_, score);
         save_.saveDataByPointer(&scoreTotal_);
@@ -288,6 +269,7 @@ void GameModel::incrementCoin(int delta) {
 }
 
 void GameModel::saveCoin(int n) {
+    eng::StoreTransaction saving; // one commit for the whole action
     if (n > 0) {
         coinTotal_ = saturatingAdd(coinTotal_, n);
         save_.saveDataByPointer(&coinTotal_);
@@ -296,6 +278,7 @@ void GameModel::saveCoin(int n) {
 }
 
 void GameModel::useCoin(int n) {
+    eng::StoreTransaction saving; // one commit for the whole action
     if (n > 0) {
         coinUse_ = saturatingAdd(coinUse_, n);
         save_.saveDataByPointer(&coinUse_);
@@ -362,6 +345,8 @@ int GameModel::getWinCount() { return isCorrectWinCount() ? winCount_ : 0; }
 
 void GameModel::incWinCount() {
     if (!isCorrectWinCount()) return;
+    // The count and its check are one commit: a kill between them would freeze the count.
+    eng::StoreTransaction saving;
     winCount_ = saturatingAdd(winCount_, 1);
     save_.saveDataByPointer(&winCount_);
     winCheck_ = static_cast<int>(GameUtility::crc32OfInt(winCount_));
@@ -369,12 +354,7 @@ void GameModel::incWinCount() {
 }
 
 std::string GameModel::getBattleName() {
-    const std::string format = LocalizedString("battle_fighter_info");
-    if (!isSafeNameFormat(format)) {
-        // Shown as it is rather than formatted.
-        eng::logWarnOnce("battle_fighter_info", "the text battle_fighter_info is not a name-and-wins format");
-        return format;
-    }
+    const std::string format = LocalizedFormat("battle_fighter_info", "sd");
     const int wins = getWinCount();
     const int size = std::snprintf(nullptr, 0, format.c_str(), firstName_.c_str(), wins);
     if (size <= 0) return std::string();

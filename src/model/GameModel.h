@@ -3,6 +3,7 @@
 
 #include "model/Achievement.h"
 #include "model/GameBaseModel.h"
+#include "model/SavedRecords.h"
 #include "save/SaveGroup.h"
 
 #include <climits>
@@ -201,4 +202,5 @@ private:
     double buttonGuardTime_ = 0; // engine clock, monotonic seconds
     bool localPush_ = true;
     int gameVersion_ = 1;
+    SavedRecords records_; // save_, then the records made at the first initialisation
 };

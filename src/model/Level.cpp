@@ -1,5 +1,6 @@
 // A persisted level with its experience on the quadratic curve t(k) = x*k*k + c (32-bit float, truncated).
 #include "model/Level.h"
+#include "store/KeyValueStore.h"
 
 #include <climits>
 
@@ -44,6 +45,7 @@ int Level::getNowExpByDiff() const {
 void Level::setLevel(int v) {
     v = validationLevel(v);
     if (v == level_) return;
+    eng::StoreTransaction saving; // one commit for the whole action
     level_ = v;
     exp_ = v > 1 ? threshold(v - 1) : 0;
     save_.saveDataByPointer(&level_);
@@ -52,6 +54,7 @@ void Level::setLevel(int v) {
 
 int Level::addExp(int amount) {
     if (isMaxLevel()) return 0;
+    eng::StoreTransaction saving; // one commit for the whole action
     // Saturate rather than wrap: a huge grant must not turn the experience negative.
     long long sum = static_cast<long long>(exp_) + amount;
     if (sum > INT_MAX) sum = INT_MAX;

@@ -1,5 +1,6 @@
 // The mining site's timed state machine (wait, ready, digging, drill placed, treasure appeared) and treasure ranks.
 #include "model/Mining2.h"
+#include "store/KeyValueStore.h"
 
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
@@ -72,6 +73,7 @@ void Mining2::digStart() {
 
 void Mining2::putDrill(Mining2TresureRank rank) {
     if (mainState_ != 2) return;
+    eng::StoreTransaction saving; // one commit for the whole action
     setState(3);
     setTimeStampNow();
     tresureRank_ = std::clamp(static_cast<int>(rank), 0, kRankCount - 1);

@@ -1,5 +1,6 @@
 // One slot of the title world: which object stands there, on which grid cell, and from when it is visible.
 #include "model/ObjectStamina.h"
+#include "store/KeyValueStore.h"
 
 #include "model/WallTime.h"
 
@@ -24,6 +25,7 @@ void ObjectStamina::setObjectID(int id) {
 }
 
 void ObjectStamina::setPutPos(int x, int y) {
+    eng::StoreTransaction saving; // one commit for the whole action
     putX_ = x;
     putY_ = y;
     save_.saveDataByPointer(&putX_);

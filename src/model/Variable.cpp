@@ -1,5 +1,6 @@
 // A persisted int guarded by a stored CRC-32 of its bytes, so that editing the stored value is detected.
 #include "model/Variable.h"
+#include "store/KeyValueStore.h"
 
 #include "app/GameUtility.h"
 
@@ -14,6 +15,9 @@ int Variable::calcCrc() const { return static_cast<int>(GameUtility::crc32OfInt(
 bool Variable::isCorrect() const { return check_ == calcCrc(); }
 
 void Variable::setValue(int value) {
+    // The value and its check are one commit: a kill between them would mark the value as
+    // tampered with for ever.
+    eng::StoreTransaction saving;
     const bool wasCorrect = isCorrect();
     value_ = value;
     save_.saveDataByPointer(&value_);

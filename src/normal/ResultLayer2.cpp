@@ -1,6 +1,8 @@
 // After a lost run: the best score, the coin payout, the count-up, a photo of the last bout, sharing and the way back.
 #include "normal/ResultLayer2.h"
 
+#include "store/KeyValueStore.h"
+
 #include "action/ActionComposite.h"
 #include "action/ActionEase.h"
 #include "action/ActionInstant.h"
@@ -57,11 +59,13 @@ bool ResultLayer2::init() {
     const int oldBest = game_->getHighScore();
     score_ = model_->getTmpScore();
     shownScore_ = 0;
-    game_->registHighScore(score_);
-
     const int points = model_->getTmpScore0();
-    game_->saveCoin(points * 5);
-    game_->incPlayCount();
+    {
+        eng::StoreTransaction saving; // the play's score, coins and count land together
+        game_->registHighScore(score_);
+        game_->saveCoin(points * 5);
+        game_->incPlayCount();
+    }
 
     shareText_ = NormalText::formatInt("result2_tw_text", score_);
     // The store links are the product's, shared with the new-fighter reveal.

@@ -104,19 +104,18 @@ assert len(arrows(scenes[0])) == 1 and 315 <= arrows(scenes[0])[0]["y"] <= 345, 
 assert mode(stores[0]) == 0 and sum(items(stores[0]).values()) == 0
 
 # 2. The tree broke: the rock stands in its place in the tutorial, the arrow above it. The
-# materials are counted but not yet written (they are saved when the title world is left).
+# materials are counted at once and written within a few seconds (checked against step 4).
 assert [o["frame"] for o in objects(scenes[1])] == ["object_rock0"], objects(scenes[1])
 rock = objects(scenes[1])[0]
 assert abs(rock["x"] + rock["w"] / 2 - 788) < 1 and abs(rock["y"] - 75) < 1, rock
 assert 155 <= arrows(scenes[1])[0]["y"] <= 185, arrows(scenes[1])
-assert mode(stores[1]) == 0 and sum(items(stores[1]).values()) == 0, items(stores[1])
+assert mode(stores[1]) == 0
 
 # 3. The rock broke: the break step is done and the arrow points at the workshop button.
 assert objects(scenes[2]) == [], objects(scenes[2])
 arrow = arrows(scenes[2])[0]
 assert abs(arrow["x"] + arrow["w"] / 2 - (1136 - 60)) < 1 and 70 <= arrow["y"] <= 100, arrow
 assert mode(stores[2]) == 1
-assert sum(items(stores[2]).values()) == 0, "materials were written before the title world was left"
 assert "OMT004_03S002.mp3" in sounds[0], sounds[0]
 
 # 4. Going to the background writes the materials of the visit: the tree's drops (kind 1: 3-5,
@@ -126,6 +125,9 @@ assert 3 <= got[1] <= 5 and got[0] == 2 and got[4] == 1, got
 assert 3 <= got[6] <= 5 and got[7] == 2 and got[12] == 1, got
 assert sum(got.values()) == got[0] + got[1] + got[4] + got[6] + got[7] + got[12], got
 assert mode(stores[3]) == 1
+# Written while the title world was shown: never more than the visit credited.
+for early in stores[1:3]:
+    assert all(n <= got.get(k, 0) for k, n in items(early).items()), (items(early), got)
 
 # 5. The workshop built fighter 0 from 3 of kind 1 and 3 of kind 6; the next step is the fight.
 built = stores[4]

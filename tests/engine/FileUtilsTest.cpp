@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using eng::FileUtils;
@@ -165,6 +166,79 @@ TEST_F(FileUtilsTest, WritableDirectoryIsChosenAndCreated) {
         EXPECT_EQ(files_.getWritablePath(), home + "/.local/share/pindol/") << (unusableXdg ? unusableXdg : "unset");
         EXPECT_TRUE(fs::is_directory(home + "/.local/share/pindol"));
     }
+}
+
+// A save folder the game can never work in is refused with one sentence, before anything is made.
+TEST_F(FileUtilsTest, TooLongPathsAndSymlinkLoopsAreRefusedWithoutThrowing) {
+    fs::create_symlink("b", dir_ / "a");
+    fs::create_symlink("a", dir_ / "b");
+    const std::string component(200, 'z');
+    std::string deep = dir_.string();
+    for (int i = 0; i < 22; ++i) deep += "/" + component;
+    struct Case {
+        const char* name;
+        std::string saveDir;
+        const char* xdg;
+        size_t maxPath;
+        const char* says; // empty: accepted
+    } cases[] = {
+        {"too long for the system", dir_.string() + "/" + std::string(5000, 'x'), nullptr, 0, "its path is too long"},
+        {"one component too long", dir_.string() + "/" + std::string(300, 'x'), nullptr, 0, "its path is too long"},
+        {"too long for the store", dir_.string() + "/" + std::string(100, 'x'), nullptr, 64, "its path is too long"},
+        {"deep", deep, nullptr, 0, "its path is too long"},
+        {"loop in the save dir", (dir_ / "a/save").string(), nullptr, 0, "points back at itself"},
+        {"loop in XDG_DATA_HOME", "", "a", 0, "points back at itself"},
+        {"fine", (dir_ / "save").string(), nullptr, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xdg = c.xdg ? (dir_ / c.xdg).string() : (dir_ / "xdg").string();
+        ScopedEnv x("XDG_DATA_HOME", xdg.c_str());
+        FileUtils files;
+        files.setWritablePath(c.saveDir);
+        std::string why;
+        eng::setLogCapture(true);
+        const bool ok = files.prepareWritablePath(&why, "store.sqlite3", c.maxPath);
+        (void)files.getWritablePath(); // quiet after the refusal, and no exception either
+        const std::string log = eng::takeLogCapture();
+        eng::setLogCapture(false);
+        EXPECT_EQ(ok, *c.says == 0) << why;
+        if (*c.says) {
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+            EXPECT_LT(why.size(), 300u);
+            EXPECT_EQ(log, "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / component)) << "nothing made for a path that is too long";
+}
+
+// Writes never go through a symbolic link planted in the folder, at the target or at the
+// temporaries' names: the link is replaced and what it points at is left alone.
+TEST_F(FileUtilsTest, WritesNeverFollowPlantedSymlinks) {
+    const fs::path victim = dir_ / "victim";
+    put(victim, "precious");
+    const fs::path save = dir_ / "save";
+    fs::create_directories(save);
+    const std::string target = (save / "notifications.json").string();
+    fs::create_symlink(victim, target);
+    for (int n = 1; n <= 5; ++n)
+        fs::create_symlink(victim, target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
+    fs::create_symlink(victim, target + ".tmp");
+    fs::create_symlink(victim, target + ".tmp-" + std::to_string(getpid()));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(files_.writeFile(target, "new " + std::to_string(round)));
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(files_.getFileData(target), "new " + std::to_string(round));
+    }
+    EXPECT_EQ(files_.getFileData(victim.string()), "precious");
+    // The planted temporaries are left as they were; none of ours is left behind.
+    int links = 0, others = 0;
+    for (const auto& e : fs::directory_iterator(save)) {
+        if (e.path() == target) continue;
+        (fs::is_symlink(e.symlink_status()) ? links : others) += 1;
+    }
+    EXPECT_EQ(links, 7);
+    EXPECT_EQ(others, 0);
 }
 
 } // namespace

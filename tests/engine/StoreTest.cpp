@@ -376,7 +376,9 @@ TEST(SqliteStore, NoUsableFileFallsBackToMemoryThatNeverClaimsSaved) {
     EXPECT_EQ(readBytes(dir.file("not-a-dir")), "x");
 }
 
-TEST(SqliteStore, WritesBlockedByAnotherWriterAreReportedNotClaimed) {
+// A commit blocked by another writer is reported, never claimed, and never dropped: the values
+// stay readable and go with the next commit that gets through.
+TEST(SqliteStore, WritesBlockedByAnotherWriterAreKeptAndRetried) {
     TempDir dir;
     const std::string path = dir.file("store.sqlite3");
     auto store = eng::SqliteStore::open(path);
@@ -389,26 +391,32 @@ TEST(SqliteStore, WritesBlockedByAnotherWriterAreReportedNotClaimed) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     eng::setLogCapture(true);
-    store->setInt("lost", 2);
-    EXPECT_NE(store->lastError(), "");
+    store->setInt("blocked", 2);
     EXPECT_FALSE(store->flush());
-    EXPECT_NE(store->lastError().find("not saved"), std::string::npos) << store->lastError();
+    EXPECT_NE(store->lastError().find("flush failed"), std::string::npos) << store->lastError();
+    store->setInt("blocked", 3);
+    EXPECT_FALSE(store->flush());
+    EXPECT_NE(store->notice(), "");
     std::string log = eng::takeLogCapture();
     eng::setLogCapture(false);
-    EXPECT_NE(log.find("error: store: cannot"), std::string::npos) << log;
-    EXPECT_NE(log.find("flush failed"), std::string::npos) << log;
+    // Said once for the whole run of failures.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("error: store: flush failed: cannot"), std::string::npos) << log;
+    EXPECT_EQ(store->getInt("blocked"), 3);
+    EXPECT_EQ(store->pendingCount(), 1u);
+    EXPECT_EQ(queryOne(path, "SELECT count(*) FROM kv WHERE key = 'blocked'"), "0");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
-    EXPECT_FALSE(store->contains("lost"));
-    store->setInt("later", 3);
+    store->setInt("later", 4);
     EXPECT_TRUE(store->flush());
     EXPECT_EQ(store->lastError(), "");
+    EXPECT_EQ(store->notice(), "");
     store.reset();
     auto again = eng::makeSqliteStore(path);
     EXPECT_EQ(again->getInt("kept"), 1);
-    EXPECT_EQ(again->getInt("later"), 3);
-    EXPECT_FALSE(again->contains("lost"));
+    EXPECT_EQ(again->getInt("blocked"), 3);
+    EXPECT_EQ(again->getInt("later"), 4);
 }
 
 TEST(SqliteStore, SharedStoreIsFlushedWhenReplaced) {

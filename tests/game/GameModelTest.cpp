@@ -432,9 +432,10 @@ TEST_F(GameModelTest, BattleNameFillsTheTextWithNameAndWins) {
     m->setFirstName(longName);
     EXPECT_EQ(m->getBattleName(), longName + " (2 WIN)");
 
-    // A text asking for anything but a name and a number is shown as it is, never formatted.
+    // A text asking for anything but a name and a number is never used as a format: with no
+    // English text to fall back on, the key is shown.
     useEnglishTexts("\"battle_fighter_info\" = \"%s %s %n\";\n");
-    EXPECT_EQ(m->getBattleName(), "%s %s %n");
+    EXPECT_EQ(m->getBattleName(), "battle_fighter_info");
 }
 
 TEST_F(GameModelTest, WaitingGameCoinsAndPanels) {

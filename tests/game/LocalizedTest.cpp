@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <map>
 #include <set>
 
@@ -133,3 +136,60 @@ TEST_F(LocalizedLookupTest, UnreadableFileIsNamedOnce) {
 }
 
 } // namespace
+
+// Texts used as printf formats come from files anyone can edit: each is checked against the
+// values the game fills in before it is used.
+TEST(LocalizedFormat, ConversionsMustBeExactlyTheArguments) {
+    struct Case {
+        const char* text;
+        const char* conversions;
+        bool fits;
+    } cases[] = {
+        {"BEST %d", "d", true},
+        {"BEST %5d, 100%%", "d", true},
+        {"%-3.2s (%+04i wins)", "sd", true},
+        {"no number", "", true},
+        {"%% only", "", true},
+        {"Best %s", "d", false},         // a string where an int is given: reads an int as a pointer
+        {"%s%s%s%s", "d", false},        // more conversions than arguments
+        {"You can dig %d times %d", "d", false},
+        {"BEST", "d", false},            // fewer than the game gives
+        {"%ld", "d", false},             // length modifiers
+        {"%*d", "d", false},             // width taken from the arguments
+        {"%1$d", "d", false},            // positional arguments
+        {"%n", "d", false},              // writes through a pointer
+        {"%x", "d", false},
+        {"%c", "d", false},
+        {"100%", "", false},             // a lone percent at the end
+        {"%d (%s wins)", "sd", false},   // right kinds, wrong order
+        {"%s", "sd", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LocalizedText::fitsFormat(c.text, c.conversions), c.fits) << c.text;
+}
+
+TEST_F(LocalizedLookupTest, HostileFormatsFallBackToEnglishThenToTheKeyWithOneWarning) {
+    files_["Localized_en"] = "\"title_score\" = \"BEST %d\";\n\"mine_get_pickel\" = \"You can dig %d times.\";\n"
+                             "\"broken\" = \"%s%s%s%s\";\n";
+    files_["Localized_ja"] = "\"title_score\" = \"Best %s\";\n\"mine_get_pickel\" = \"%s%s%s%s\";\n"
+                             "\"broken\" = \"%n\";\n\"fine\" = \"%d回\";\n";
+    LocalizedText::setLanguage("ja");
+    eng::setLogCapture(true);
+    EXPECT_STREQ(LocalizedFormat("title_score", "d"), "BEST %d");
+    EXPECT_STREQ(LocalizedFormat("title_score", "d"), "BEST %d");
+    EXPECT_STREQ(LocalizedFormat("mine_get_pickel", "d"), "You can dig %d times.");
+    EXPECT_STREQ(LocalizedFormat("broken", "d"), "broken");
+    EXPECT_STREQ(LocalizedFormat("fine", "d"), "%d回");
+    EXPECT_STREQ(LocalizedFormat("absent", "sd"), "absent");
+    const std::string log = eng::takeLogCapture();
+    eng::setLogCapture(false);
+    // One warning per unfit text: title_score, mine_get_pickel and broken in Japanese, broken in English.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
+    EXPECT_NE(log.find("\"title_score\" in Localized_ja does not fit the values it is shown with (%d); using the English text"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\"broken\" in Localized_en"), std::string::npos) << log;
+    // What the game then does with them is safe.
+    char out[64];
+    std::snprintf(out, sizeof out, LocalizedFormat("broken", "d"), 7);
+    EXPECT_STREQ(out, "broken");
+}

@@ -29,7 +29,7 @@ public:
     void setString(const std::string& k, const std::string& v) override { ++writes[k]; inner_->setString(k, v); }
     bool contains(const std::string& k) override { return inner_->contains(k); }
     void remove(const std::string& k) override { inner_->remove(k); }
-    bool flush() override { return inner_->flush(); }
+    bool commit() override { return inner_->flush(); }
     std::vector<eng::StoredValue> all() override { return inner_->all(); }
     std::string lastError() const override { return inner_->lastError(); }
 
@@ -321,26 +321,39 @@ TEST_F(TitleTest, TutorialBreakStepPutsTheTreeThenTheRockThenPointsAtTheWorkshop
     EXPECT_TRUE(t->getObjects().empty());
 }
 
-TEST_F(TitleTest, MaterialsOfAVisitAreWrittenOnceWhenTheTitleWorldIsLeft) {
+TEST_F(TitleTest, MaterialsAreWrittenSoonAfterTheyChangeNotOncePerPickup) {
     TitleLayer2* t = runTitle(Game2TutorialModePowerup);
     auto owned = std::make_unique<CountingStore>();
     CountingStore* store = owned.get();
     eng::KeyValueStore::setShared(std::move(owned));
 
+    // Three breaks within one save interval: nothing written yet, then one write for all.
+    wait(TitleLayer2::kMaterialSaveSeconds - 0.2f);
+    store->writes.clear();
     for (int i = 0; i < 3; ++i) t->breakObject(addRock(t, 3 + i, eng::Vec2(300 + 150 * float(i), 100)));
-    wait(4.0f);
-    EXPECT_TRUE(store->itemWrites().empty()) << "no material written while the title world is shown";
     EXPECT_EQ(items()->getNum(7), 6);
+    EXPECT_LE(store->itemWrites()[7], 1) << "not one write per pickup";
+    wait(TitleLayer2::kMaterialSaveSeconds + 0.1f);
+    EXPECT_EQ(store->getInt(kItemKey + "7", 0), 6) << "written while the title world is shown";
+    EXPECT_EQ(store->getInt(kItemKey + "12", 0), 3);
+    const int afterChange = store->itemWrites()[7];
+    EXPECT_GE(afterChange, 1);
+    EXPECT_LE(afterChange, 2);
+    // Nothing changes: nothing more is written.
+    wait(3 * TitleLayer2::kMaterialSaveSeconds);
+    EXPECT_EQ(store->itemWrites()[7], afterChange);
 
     eng::Director::shared().replaceScene(eng::Scene::create());
     frame();
     frame();
     const std::map<int, int> writes = store->itemWrites();
     EXPECT_EQ(writes.size(), size_t(Item2::kKindMax));
-    for (const auto& [kind, n] : writes) EXPECT_EQ(n, 1) << "kind " << kind;
+    EXPECT_EQ(store->itemWrites()[7], afterChange + 1) << "once more when the title world is left";
     EXPECT_EQ(store->getInt(kItemKey + "7", 0), 6);
-    EXPECT_EQ(store->getInt(kItemKey + "12", 0), 3);
     EXPECT_TRUE(items()->getSaveGroup().isAutosave());
+    // Gone from the stage, the screen writes no more.
+    wait(2 * TitleLayer2::kMaterialSaveSeconds);
+    EXPECT_EQ(store->itemWrites()[7], afterChange + 1);
 }
 
 TEST_F(TitleTest, MaterialsAreWrittenWhenTheAppGoesToTheBackgroundDuringAVisit) {
@@ -349,18 +362,13 @@ TEST_F(TitleTest, MaterialsAreWrittenWhenTheAppGoesToTheBackgroundDuringAVisit) 
     CountingStore* store = owned.get();
     eng::KeyValueStore::setShared(std::move(owned));
 
+    wait(TitleLayer2::kMaterialSaveSeconds - 0.2f);
+    store->writes.clear();
     t->breakObject(addRock(t, 3, eng::Vec2(400, 100)));
-    EXPECT_TRUE(store->itemWrites().empty());
+    const int before = store->itemWrites()[7];
     app.applicationDidEnterBackground();
-    for (const auto& [kind, n] : store->itemWrites()) EXPECT_EQ(n, 1) << "kind " << kind;
+    EXPECT_EQ(store->itemWrites()[7], before + 1);
     EXPECT_EQ(store->getInt(kItemKey + "7", 0), 2);
-
-    // Back in front, still on the title world: counting goes on without writing.
-    app.applicationWillEnterForeground();
-    t->breakObject(addRock(t, 3, eng::Vec2(400, 100)));
-    EXPECT_EQ(items()->getNum(7), 4);
-    EXPECT_EQ(store->getInt(kItemKey + "7", 0), 2);
-    EXPECT_EQ(store->itemWrites()[7], 1);
 }
 
 } // namespace
