@@ -17,7 +17,7 @@
 #include "battle/BattleFighter0.h"
 #include "battle/BattleTitleLayer.h"
 #include "core/Director.h"
-#include "hub/FighterGetLayer.h"
+#include "app/ProductSettings.h"
 #include "level/LevelLoader.h"
 #include "level/LevelSettings.h"
 #include "level/LevelSprite.h"
@@ -146,7 +146,7 @@ bool BattleLayer::init() {
     timerLabel_->setPosition(float(W / 2 + 32), float(H - 55));
     headUp_->addChild(timerLabel_);
 
-    giveupButton_ = GameModel::createOptionButton("battle_bt_giveup", this, &BattleLayer::buttonBack);
+    giveupButton_ = GameModelButtons::createOptionButton("battle_bt_giveup", this, &BattleLayer::buttonBack);
     giveupButton_->setAnchorPoint(eng::Vec2(0, 1));
     giveupButton_->setPosition(10, float(H - 10));
     giveupButton_->setTouchPriority(-10);
@@ -184,7 +184,7 @@ bool BattleLayer::init() {
     resultLayer_->setPosition(0, -100);
     resultLayer_->setVisible(false);
     addChild(resultLayer_, 10);
-    QSControlButton* rematchButton = GameModel::createLogoButton("battle_bt_rematch", 200, 120, this, &BattleLayer::buttonRematch);
+    QSControlButton* rematchButton = GameModelButtons::createLogoButton("battle_bt_rematch", 200, 120, this, &BattleLayer::buttonRematch);
     rematchButton->setPosition(float(W / 2), 85);
     resultLayer_->addChild(rematchButton);
     shareButton_ = TapSprite::createWithSpriteFrameName("bt_share2");
@@ -466,6 +466,10 @@ void BattleLayer::result_logo() {
         frame = "battle_logo_lose";
         shareButton_->setVisible(false);
     }
+    showResultLogo(frame);
+}
+
+void BattleLayer::showResultLogo(const char* frame) {
     resultLogo_ = eng::Sprite::createWithSpriteFrameName(frame);
     resultLogo_->setPosition(float(GameBaseModel::getGameWidth() / 2), float(GameBaseModel::getGameHeight() / 2));
     resultLogo_->setScale(5);
@@ -508,8 +512,8 @@ void BattleLayer::buttonRematch(eng::Ref*) {
 
 void BattleLayer::buttonShare(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    const std::string text = std::string(LocalizedString("battle_tw_text")) + "\niOS: " + FighterGetLayer::kIosStoreLink +
-                             "\nAndroid: " + FighterGetLayer::kAndroidStoreLink;
+    const std::string text = std::string(LocalizedString("battle_tw_text")) + "\niOS: " + ProductSettings::kIosStoreLink +
+                             "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     AppPlatform::ShareWithCapture(text.c_str(), sharePoint_.x, sharePoint_.y);
 }
 

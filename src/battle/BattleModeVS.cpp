@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
@@ -19,6 +20,7 @@
 #include "scene/Scene.h"
 #include "scene/TransitionSplitRows.h"
 #include "ui/PopupReview2.h"
+#include "ui/TapSprite.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ void BattleModeVS::process() {
     // A leave asked for outside the room has nobody to tell; inside it, it is asked again
     // until the link takes it (a request made just before the room was joined is dropped).
     if (leaving_) {
-        const State s = link_->getState();
+        const ::State s = link_->getState();
         if (s <= STATE_JOINING) {
             linkEnded();
             return;
@@ -86,7 +88,7 @@ void BattleModeVS::process() {
         if (s == STATE_JOINED) link_->setLastInput(NetworkLogic::INPUT_EXIT);
     }
     link_->run();
-    const State state = link_->getState();
+    const ::State state = link_->getState();
     if (state == STATE_DISCONNECTED) {
         linkEnded();
         return;
@@ -213,10 +215,11 @@ void BattleModeVS::result_logo() {
 void BattleModeVS::review_popup() {
     PopupReview2* popup = PopupReview2::create();
     if (!popup) return;
-    popup->setCustomText(LocalizedFormat("review_pvp", model_->getWinCount()) + LocalizedString("review_request_2"),
-                         eng::TextHAlignment::Center);
+    char text[512];
+    std::snprintf(text, sizeof text, LocalizedFormat("review_pvp", "d"), model_->getWinCount());
+    popup->setCustomText(std::string(text) + LocalizedString("review_request_2"), eng::TextHAlignment::Center);
     addChild(popup, popup->getZOrder());
-    popup->showPopup(this);
+    popup->showPopup(nullptr); // the arena keeps no modal stack
 }
 
 void BattleModeVS::gameover() {

@@ -43,7 +43,9 @@ TEST(TextureFile, AbsurdHeaderDimensionsAreRefusedBeforeDecoding) {
         const std::string log = eng::takeLogCapture();
         eng::setLogCapture(false);
         EXPECT_EQ(log.find("refused image") != std::string::npos, c.refused) << log;
-        if (c.refused) EXPECT_EQ(t, nullptr);
+        if (c.refused) {
+            EXPECT_EQ(t, nullptr);
+        }
     }
     eng::Texture* t = eng::Texture::createFromFile(good);
     ASSERT_NE(t, nullptr);
