@@ -3,8 +3,10 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
@@ -157,17 +159,37 @@ void BattleModeVS::applyNewestState() {
     while (!states.empty()) states.pop();
     // A report Box2D cannot hold (not a number, infinite) would poison the whole world.
     if (!remoteBody_ || !localFighter_ || !finite(d)) return;
-    remoteBody_->SetTransform(b2Vec2(d.x + getStageLeftMeters(), d.y), d.angle);
-    if (remoteBody_->GetType() != b2_staticBody) {
-        const b2Vec2 v(d.vx, d.vy);
-        remoteBody_->SetLinearVelocity(v);
-        if (v.LengthSquared() > 0) remoteBody_->SetAwake(true);
-        remoteBody_->SetAngularVelocity(d.angularVelocity);
-        if (d.angularVelocity * d.angularVelocity > 0) remoteBody_->SetAwake(true);
-    }
+    moveFighter(remoteBody_, b2Vec2(d.x + getStageLeftMeters(), d.y), d.angle, b2Vec2(d.vx, d.vy), d.angularVelocity);
     // The peer decides this fighter's HP; it is kept within the gauge whatever it says.
     const int hp = d.hp < 0 ? 0 : (d.hp > localFighter_->getHPMax() ? localFighter_->getHPMax() : d.hp);
     localFighter_->setHP(hp);
+}
+
+void BattleModeVS::moveFighter(b2Body* torso, const b2Vec2& position, float angle, const b2Vec2& velocity,
+                               float angularVelocity) {
+    // The torso carries its limbs and ballast with it: every body jointed to it moves by the
+    // same turn and shift, and gains the same change of speed. Placing the torso alone would
+    // leave the heavier parts behind, and the joints would drag it straight back.
+    std::vector<b2Body*> parts{torso};
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (b2JointEdge* e = parts[i]->GetJointList(); e; e = e->next)
+            if (e->other->GetType() != b2_staticBody &&
+                std::find(parts.begin(), parts.end(), e->other) == parts.end())
+                parts.push_back(e->other);
+
+    const b2Vec2 from = torso->GetPosition();
+    const b2Rot turn(angle - torso->GetAngle());
+    const b2Vec2 dv = velocity - torso->GetLinearVelocity();
+    const float dw = angularVelocity - torso->GetAngularVelocity();
+    const bool moving = velocity.LengthSquared() > 0 || angularVelocity * angularVelocity > 0;
+    for (b2Body* b : parts) {
+        const b2Vec2 at = position + b2Mul(turn, b->GetPosition() - from);
+        b->SetTransform(at, b->GetAngle() + turn.GetAngle());
+        if (b->GetType() == b2_staticBody) continue;
+        b->SetLinearVelocity(b->GetLinearVelocity() + dv + b2Cross(dw, at - position));
+        b->SetAngularVelocity(b->GetAngularVelocity() + dw);
+        if (moving) b->SetAwake(true);
+    }
 }
 
 void BattleModeVS::startGame() {

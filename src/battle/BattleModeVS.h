@@ -11,6 +11,7 @@ class Scene;
 class BattleWaitGame0;
 class NetworkLogicPvP;
 class b2Body;
+struct b2Vec2;
 
 // Owns one match link for the life of the match (destroyed when it ends, or with the
 // screen). Each game moves its own fighter, mirrors the other one from the peer's newest
@@ -46,6 +47,8 @@ private:
     void takeCommands(bool& stop);
     void sendState();
     void applyNewestState();
+    static void moveFighter(b2Body* torso, const b2Vec2& position, float angle, const b2Vec2& velocity,
+                            float angularVelocity);
     void sendLeave();
     void linkEnded();
 
