@@ -7,6 +7,7 @@
 #include "ScriptDriver.h"
 #include "StopSignal.h"
 #include "base/Log.h"
+#include "battle/NetworkLogic.h"
 #include "platform/FileUtils.h"
 #include "store/KeyValueStore.h"
 
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
         (*status == 0 ? std::cout : std::cerr) << message << std::endl;
         return *status;
     }
+
+    // The command line has checked HOST:PORT already.
+    if (const auto colon = options.relay.rfind(':'); colon != std::string::npos)
+        NetworkLogic::setRelayAddress(options.relay.substr(0, colon), std::stoi(options.relay.substr(colon + 1)));
 
     std::ifstream file;
     std::istream* script = nullptr;

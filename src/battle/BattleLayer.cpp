@@ -472,6 +472,10 @@ void BattleLayer::result_logo() {
         frame = "battle_logo_lose";
         shareButton_->setVisible(false);
     }
+    showResultLogo(frame);
+}
+
+void BattleLayer::showResultLogo(const char* frame) {
     resultLogo_ = eng::Sprite::createWithSpriteFrameName(frame);
     resultLogo_->setPosition(float(GameBaseModel::getGameWidth() / 2), float(GameBaseModel::getGameHeight() / 2));
     resultLogo_->setScale(5);

@@ -131,6 +131,8 @@ public:
 protected:
     // The guide marker of the first round: `frame` above the fighter, bobbing twice.
     void showGuideOver(const char* frame, BattleFighter0* fighter);
+    // The match's result logo (win, lose or draw), dropping in at the centre.
+    void showResultLogo(const char* frame);
     void renewGauge(int index);
     void bindKeys();
 
