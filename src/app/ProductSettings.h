@@ -1,6 +1,8 @@
 // The product's settings in one place: store pages, platform service ids, the download page and the online service.
 #pragma once
 
+#include "net/wire/Limits.h"
+
 // Values only, no behaviour. Changing one here changes it for every screen that shows or
 // sends it; the ids must match what is registered with each store and service.
 struct ProductSettings {
@@ -23,9 +25,9 @@ struct ProductSettings {
 
     // The real-time service: both players' games must send the same application id and version
     // to be matched; a game with another version never meets this one.
-    static constexpr const char* kRealtimeAppId = "5f1c2e7a-3b84-4d6e-9a0c-7e2b61d4f938";
+    static constexpr const char* kRealtimeAppId = net::kDefaultAppId;
     static constexpr const char* kRealtimeAppVersion = "1.7";
     // Where the game looks for the relay unless told otherwise (pindol-relay listens there by default).
-    static constexpr const char* kRelayHost = "127.0.0.1";
-    static constexpr int kRelayPort = 5056;
+    static constexpr const char* kRelayHost = net::kDefaultRelayHost;
+    static constexpr int kRelayPort = net::kDefaultRelayPort;
 };

@@ -11,8 +11,9 @@ namespace net {
 inline constexpr const char* kDefaultRelayHost = "127.0.0.1";
 inline constexpr uint16_t kDefaultRelayPort = 5056;
 inline constexpr const char* kDefaultRegions = "jp,eu,us";
-// The application id a relay accepts when none is configured, and the game's default one.
-inline constexpr const char* kDefaultAppId = "pindol";
+// The application id a relay accepts when none is configured: the game's own (a GUID, the
+// service's name for the game), so a relay started without options takes the game's players.
+inline constexpr const char* kDefaultAppId = "5f1c2e7a-3b84-4d6e-9a0c-7e2b61d4f938";
 
 // Version of the packet layout below; a relay refuses a client of another layout.
 inline constexpr int kProtocolVersion = 1;
