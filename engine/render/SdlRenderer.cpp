@@ -19,6 +19,13 @@ struct SdlTextureHandle {
     Texture* texture = nullptr;
 };
 
+// An axis-aligned rectangle drawn as two triangles: its pixel-space corners and, per corner, the
+// vertex that sits there. Found only when the four vertices make exactly such a rectangle.
+struct AxisQuad {
+    float x0, y0, x1, y1;   // x0 < x1, y0 < y1 (pixels, y down)
+    int at[2][2];           // at[row][col]: vertex at (col ? x1 : x0, row ? y1 : y0)
+};
+
 namespace {
 
 int roundPixel(float v) { return int(std::floor(v + 0.5f)); }
@@ -37,6 +44,49 @@ bool hasTransposedEdge(const SDL_Vertex* v, const int* idx, int count) {
         }
     return false;
 }
+
+
+bool sameFloat(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+
+bool findAxisQuad(const SDL_Vertex* v, int vertexCount, const int* idx, int indexCount, AxisQuad& q) {
+    if (vertexCount != 4 || indexCount != 6) return false;
+    // The two triangles must use all four corners, sharing one diagonal.
+    int uses[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) ++uses[idx[i]];
+    for (int k = 0; k < 4; ++k)
+        if (uses[k] < 1 || uses[k] > 2) return false;
+    if (idx[0] == idx[1] || idx[1] == idx[2] || idx[0] == idx[2] || idx[3] == idx[4] || idx[4] == idx[5] ||
+        idx[3] == idx[5])
+        return false;
+    q.x0 = q.x1 = v[0].position.x;
+    q.y0 = q.y1 = v[0].position.y;
+    for (int k = 1; k < 4; ++k) {
+        q.x0 = std::min(q.x0, v[k].position.x);
+        q.x1 = std::max(q.x1, v[k].position.x);
+        q.y0 = std::min(q.y0, v[k].position.y);
+        q.y1 = std::max(q.y1, v[k].position.y);
+    }
+    if (!(q.x1 - q.x0 > 1e-3f) || !(q.y1 - q.y0 > 1e-3f)) return false;
+    int seen = 0;
+    for (int k = 0; k < 4; ++k) {
+        const SDL_FPoint& p = v[k].position;
+        int col = sameFloat(p.x, q.x0) ? 0 : sameFloat(p.x, q.x1) ? 1 : -1;
+        int row = sameFloat(p.y, q.y0) ? 0 : sameFloat(p.y, q.y1) ? 1 : -1;
+        if (col < 0 || row < 0) return false;
+        int bit = 1 << (row * 2 + col);
+        if (seen & bit) return false;
+        seen |= bit;
+        q.at[row][col] = k;
+    }
+    // The shared diagonal joins opposite corners (else the triangles overlap or leave a hole).
+    return uses[q.at[0][0]] == uses[q.at[1][1]] && uses[q.at[0][1]] == uses[q.at[1][0]] &&
+           uses[q.at[0][0]] != uses[q.at[0][1]];
+}
+
+bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// The pixels whose centres lie inside [a, b): the ones the triangle filler would cover.
+int firstPixel(float a) { return int(std::ceil(a - 0.5f)); }
 
 SDL_BlendMode toSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 
@@ -81,7 +131,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, co
 bool SdlRenderer::makeSurfaceRenderer(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888: the format SDL's software fills and blits are fastest on (see textureFormat).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         logError(std::string("renderer: cannot create a ") + std::to_string(width) + "x" + std::to_string(height) +
                  " frame surface: " + SDL_GetError());
@@ -199,6 +250,30 @@ SdlRenderer::PixelRect SdlRenderer::toPixels(const Target& t, const Rect& world)
     return PixelRect{roundPixel(x0), roundPixel(y0), roundPixel(x1), roundPixel(y1)};
 }
 
+uint32_t SdlRenderer::textureFormat() const {
+    // The software blitters have their fast paths (blended fills, tinted and blended copies)
+    // for ARGB8888 onto ARGB8888; a GPU takes RGBA bytes as they are.
+    return software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+}
+
+void SdlRenderer::writeTexture(SDL_Texture* sdl, const uint8_t* rgba, int width, int height) {
+    if (!software_) {
+        SDL_UpdateTexture(sdl, nullptr, rgba, width * 4);
+        return;
+    }
+    // Software textures are streaming: their pixels are converted straight into the texture's
+    // own memory, with no copy in between.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdl, nullptr, &pixels, &pitch) != 0) {
+        logWarnOnce("renderer-lock", std::string("renderer: cannot write a texture: ") + SDL_GetError());
+        return;
+    }
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, SDL_PIXELFORMAT_ARGB8888, pixels,
+                      pitch);
+    SDL_UnlockTexture(sdl);
+}
+
 SDL_Texture* SdlRenderer::upload(Texture* texture) {
     auto* h = static_cast<SdlTextureHandle*>(texture->backendHandle);
     if (h && (texture->backendFree != &SdlRenderer::freeHandle || h->owner != this)) {
@@ -214,8 +289,9 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
     const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
     const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
     if (!h) {
-        SDL_Texture* sdl =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tw * sx, th * sy);
+        SDL_Texture* sdl = SDL_CreateTexture(renderer_, textureFormat(),
+                                             software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                             tw * sx, th * sy);
         if (!sdl) {
             logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
                         "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
@@ -231,17 +307,18 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
         texture->backendVersion = 0;
     }
     if (texture->backendVersion != texture->version()) {
-        if (sx == 1 && sy == 1) {
-            SDL_UpdateTexture(h->sdl, nullptr, texture->pixels().data(), tw * 4);
-        } else {
-            const std::vector<uint8_t>& src = texture->pixels();
-            std::vector<uint8_t> big(size_t(tw * sx) * size_t(th * sy) * 4);
+        const std::vector<uint8_t>& src = texture->pixels();
+        std::vector<uint8_t> big;
+        const uint8_t* from = src.data();
+        if (sx != 1 || sy != 1) {
+            big.resize(size_t(tw * sx) * size_t(th * sy) * 4);
             for (int y = 0; y < th * sy; ++y)
                 for (int x = 0; x < tw * sx; ++x)
                     std::memcpy(&big[(size_t(y) * size_t(tw * sx) + size_t(x)) * 4],
                                 &src[(size_t(y / sy) * size_t(tw) + size_t(x / sx)) * 4], 4);
-            SDL_UpdateTexture(h->sdl, nullptr, big.data(), tw * sx * 4);
+            from = big.data();
         }
+        writeTexture(h->sdl, from, tw * sx, th * sy);
         texture->backendVersion = texture->version();
     }
     return h->sdl;
@@ -277,11 +354,20 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     }
     if (!(maxX >= minX) || !(maxY >= minY)) return; // NaN positions
 
+    AxisQuad quad;
+    if (software_ && findAxisQuad(sv, vertexCount, indices, indexCount, quad)) {
+        if (!texture && fillQuad(quad, sv, region, blend)) return;
+        if (texture && copyQuad(texture, quad, sv, region, blend)) return;
+    }
+
     SDL_Texture* sdl = nullptr;
     if (texture) {
         sdl = upload(texture);
         if (!sdl) return;
         SDL_SetTextureBlendMode(sdl, toSdl(blend));
+        // Triangles carry their colour in the vertices; the copy path's modulation must not add to it.
+        SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdl, 255);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
@@ -301,6 +387,117 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
             SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices, indexCount);
         }
     }
+}
+
+// Flat colour over an axis-aligned rectangle: one colour becomes a rectangle fill (no blending
+// at all when it is opaque), a colour that changes only down (or only across) the rectangle
+// becomes one fill per band of rows (or columns) of equal colour. Each pixel gets the colour at
+// its centre, as the triangle filler gives it. False for what it does not cover (a gradient
+// along both axes).
+bool SdlRenderer::fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
+                           BlendMode blend) {
+    const SDL_Color& c00 = v[q.at[0][0]].color;
+    const SDL_Color& c01 = v[q.at[0][1]].color;
+    const SDL_Color& c10 = v[q.at[1][0]].color;
+    const SDL_Color& c11 = v[q.at[1][1]].color;
+    const bool acrossSame = sameColor(c00, c01) && sameColor(c10, c11); // varies down at most
+    const bool downSame = sameColor(c00, c10) && sameColor(c01, c11);   // varies across at most
+    if (!acrossSame && !downSame) return false;
+    const PixelRect area{firstPixel(q.x0), firstPixel(q.y0), firstPixel(q.x1), firstPixel(q.y1)};
+    if (area.x1 <= area.x0 || area.y1 <= area.y0) return true; // covers no pixel centre
+
+    auto fill = [&](const PixelRect& band, const SDL_Color& c) {
+        if (c.a == 0 && blend == BlendMode::Normal) return;
+        SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                             : c.a == 255                 ? SDL_BLENDMODE_NONE
+                                                          : SDL_BLENDMODE_BLEND;
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        for (const PixelRect& r : region) {
+            PixelRect i{std::max(r.x0, band.x0), std::max(r.y0, band.y0), std::min(r.x1, band.x1),
+                        std::min(r.y1, band.y1)};
+            if (i.x1 <= i.x0 || i.y1 <= i.y0) continue;
+            // Fills are clipped here, so the SDL clip must not cut them further.
+            if (clipSet_) clearClip();
+            SDL_Rect rect{i.x0, i.y0, i.x1 - i.x0, i.y1 - i.y0};
+            SDL_RenderFillRect(renderer_, &rect);
+        }
+    };
+    if (acrossSame && downSame) {
+        fill(area, c00);
+        return true;
+    }
+    // A gradient: bands of equal colour along the axis it runs on.
+    const bool down = acrossSame;
+    const SDL_Color& a = c00;
+    const SDL_Color& b = down ? c10 : c01;
+    const float from = down ? q.y0 : q.x0, span = down ? q.y1 - q.y0 : q.x1 - q.x0;
+    const int first = down ? area.y0 : area.x0, last = down ? area.y1 : area.x1;
+    auto at = [&](int p) {
+        float t = std::clamp((float(p) + 0.5f - from) / span, 0.0f, 1.0f);
+        auto mix = [t](uint8_t x, uint8_t y) { return uint8_t(std::lround(float(x) + (float(y) - float(x)) * t)); };
+        return SDL_Color{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+    };
+    SDL_Color bandColor = at(first);
+    int bandStart = first;
+    for (int p = first + 1; p <= last; ++p) {
+        SDL_Color c = p < last ? at(p) : SDL_Color{0, 0, 0, 0};
+        if (p < last && sameColor(c, bandColor)) continue;
+        fill(down ? PixelRect{area.x0, bandStart, area.x1, p} : PixelRect{bandStart, area.y0, p, area.y1}, bandColor);
+        bandColor = c;
+        bandStart = p;
+    }
+    return true;
+}
+
+// A texture over an axis-aligned rectangle, upright or mirrored, with one colour: a rectangle
+// copy with colour and alpha modulation. Both edges are rounded the same way as the triangle
+// filler's, so pieces that share an edge in points (a 9-slice) share it in pixels at any scale.
+// False when the picture is turned in the rectangle, the colour varies, or the image part does
+// not start and end on whole texels.
+bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v,
+                           const std::vector<PixelRect>& region, BlendMode blend) {
+    const SDL_Vertex& a = v[q.at[0][0]]; // top left
+    const SDL_Vertex& b = v[q.at[0][1]]; // top right
+    const SDL_Vertex& c = v[q.at[1][0]]; // bottom left
+    const SDL_Vertex& d = v[q.at[1][1]]; // bottom right
+    if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) || !sameColor(a.color, d.color)) return false;
+    // u must change only across and v only down.
+    if (!sameFloat(a.tex_coord.y, b.tex_coord.y) || !sameFloat(c.tex_coord.y, d.tex_coord.y) ||
+        !sameFloat(a.tex_coord.x, c.tex_coord.x) || !sameFloat(b.tex_coord.x, d.tex_coord.x))
+        return false;
+    const float tw = float(texture->getPixelWidth()), th = float(texture->getPixelHeight());
+    const float u0 = a.tex_coord.x * tw, u1 = b.tex_coord.x * tw, v0 = a.tex_coord.y * th, v1 = c.tex_coord.y * th;
+    auto whole = [](float t) { return std::fabs(t - std::round(t)) < 1e-2f; };
+    if (!whole(u0) || !whole(u1) || !whole(v0) || !whole(v1)) return false;
+    const int su0 = int(std::round(u0)), su1 = int(std::round(u1)), sv0 = int(std::round(v0)),
+              sv1 = int(std::round(v1));
+    if (su0 == su1 || sv0 == sv1) return false;
+    const int flip = (su1 < su0 ? SDL_FLIP_HORIZONTAL : 0) | (sv1 < sv0 ? SDL_FLIP_VERTICAL : 0);
+    SDL_Rect src{std::min(su0, su1), std::min(sv0, sv1), std::abs(su1 - su0), std::abs(sv1 - sv0)};
+    if (src.x < 0 || src.y < 0 || src.x + src.w > int(tw) || src.y + src.h > int(th)) return false;
+    const PixelRect area{firstPixel(q.x0), firstPixel(q.y0), firstPixel(q.x1), firstPixel(q.y1)};
+    if (area.x1 <= area.x0 || area.y1 <= area.y0) return true;
+    if (a.color.a == 0 && blend == BlendMode::Normal) return true;
+
+    SDL_Texture* sdl = upload(texture);
+    if (!sdl) return true; // logged by the upload
+    // Doubled two-texel sides (see upload) scale the texel rectangle too.
+    int qw = 0, qh = 0;
+    SDL_QueryTexture(sdl, nullptr, nullptr, &qw, &qh);
+    if (qw != int(tw)) src.x *= qw / int(tw), src.w *= qw / int(tw);
+    if (qh != int(th)) src.y *= qh / int(th), src.h *= qh / int(th);
+    SDL_SetTextureBlendMode(sdl, toSdl(blend));
+    SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
+    SDL_SetTextureAlphaMod(sdl, a.color.a);
+    SDL_Rect dst{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+    for (const PixelRect& r : region) {
+        if (r.x1 <= area.x0 || area.x1 <= r.x0 || r.y1 <= area.y0 || area.y1 <= r.y0) continue;
+        setClip(r);
+        if (flip) SDL_RenderCopyEx(renderer_, sdl, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        else SDL_RenderCopy(renderer_, sdl, &src, &dst);
+    }
+    return true;
 }
 
 void SdlRenderer::setClip(const PixelRect& r) {
@@ -366,7 +563,7 @@ void SdlRenderer::openTarget(Texture* target, const Color4B* clear) {
     t.heightPoints = float(t.height);
     t.clips.assign(1, {});
     if (target && targetsSupported_ && renderer_) {
-        t.sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, t.width, t.height);
+        t.sdl = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_TARGET, t.width, t.height);
         if (!t.sdl)
             logWarnOnce("renderer-target-create", std::string("renderer: cannot create a render target: ") +
                                                       SDL_GetError());
@@ -481,10 +678,8 @@ bool SdlRenderer::readFrame(int& width, int& height, std::string& rgba) {
         height = surface_->h;
         rgba.resize(size_t(width) * size_t(height) * 4);
         SDL_LockSurface(surface_);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&rgba[size_t(y) * size_t(width) * 4],
-                        static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
-                        size_t(width) * 4);
+        SDL_ConvertPixels(width, height, surface_->format->format, surface_->pixels, surface_->pitch,
+                          SDL_PIXELFORMAT_RGBA32, &rgba[0], width * 4);
         SDL_UnlockSurface(surface_);
         return true;
     }

@@ -12,10 +12,12 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace eng {
 
 struct SdlTextureHandle;
+struct AxisQuad;
 
 // Maps the design canvas onto its output with show-all fitting: scale = min(W / dw, H / dh),
 // centred, design y up turned into pixel rows down; the letterbox outside the canvas stays
@@ -32,7 +34,7 @@ struct SdlTextureHandle;
 // once per rectangle it touches, so every pixel is blended at most once.
 class SdlRenderer : public Renderer {
 public:
-    // Software rendering into an RGBA surface of width x height device pixels. Null (and an
+    // Software rendering into an ARGB8888 surface of width x height device pixels. Null (and an
     // error logged) when SDL cannot make one.
     static std::unique_ptr<SdlRenderer> createHeadless(int width, int height, const Size& design);
     // Draws into `window` (owned by the caller, which must outlive the renderer): accelerated
@@ -92,6 +94,13 @@ private:
     void updateMainMapping();
     void openTarget(Texture* target, const Color4B* clear);
     SDL_Texture* upload(Texture* texture);
+    // The pixel format of this renderer's textures and targets (SDL_PIXELFORMAT_*).
+    uint32_t textureFormat() const;
+    // Fills a whole texture of this renderer from RGBA pixels, top row first.
+    void writeTexture(SDL_Texture* sdl, const uint8_t* rgba, int width, int height);
+    bool fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region, BlendMode blend);
+    bool copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
+                  BlendMode blend);
     void freeAllUploads();
     PixelRect toPixels(const Target& t, const Rect& world) const;
     static void freeHandle(void* handle);
