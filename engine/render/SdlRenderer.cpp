@@ -19,6 +19,16 @@ struct SdlTextureHandle {
     Texture* texture = nullptr;
 };
 
+// A draw on the screen waiting for the end of the frame: pixel-space vertices, the texture
+// (retained until it has gone out) and the clip region it was made in.
+struct PendingDraw {
+    Texture* texture = nullptr;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    BlendMode blend = BlendMode::Normal;
+    int region = 0; // index into frameRegions_
+};
+
 // An axis-aligned rectangle drawn as two triangles: its pixel-space corners and, per corner, the
 // vertex that sits there. Found only when the four vertices make exactly such a rectangle.
 struct AxisQuad {
@@ -157,8 +167,11 @@ bool SdlRenderer::makeSurfaceRenderer(int width, int height) {
     return true;
 }
 
+SdlRenderer::SdlRenderer() = default;
+
 SdlRenderer::~SdlRenderer() {
     if (Renderer::current() == this) Renderer::setCurrent(nullptr);
+    dropPending();
     for (Target& t : targets_)
         if (t.sdl) SDL_DestroyTexture(t.sdl);
     targets_.clear();
@@ -197,6 +210,7 @@ void SdlRenderer::setDesignSize(const Size& points) {
 }
 
 void SdlRenderer::setOutputSize(int width, int height) {
+    dropPending(); // their pixel positions are the old size's
     if (surface_) {
         if (width == outW_ && height == outH_) return;
         for (Target& t : targets_)
@@ -354,6 +368,63 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     }
     if (!(maxX >= minX) || !(maxY >= minY)) return; // NaN positions
 
+    if (inFrame_ && targets_.size() == 1) {
+        // On the screen, draws wait for the end of the frame so that an opaque layer over the
+        // whole canvas can drop everything drawn under it.
+        AxisQuad quad;
+        if (blend == BlendMode::Normal && !texture && region.size() == 1 && t.clips.size() == 1 &&
+            findAxisQuad(sv, vertexCount, indices, indexCount, quad) && coversCanvas(quad, region[0])) {
+            bool opaque = true;
+            for (int i = 0; i < 4; ++i) opaque = opaque && sv[i].color.a == 255;
+            if (opaque) dropPending();
+        }
+        PendingDraw p;
+        p.texture = texture;
+        if (texture) texture->retain();
+        p.vertices.assign(sv, sv + vertexCount);
+        p.indices.assign(indices, indices + indexCount);
+        p.blend = blend;
+        p.region = frameRegion_;
+        pending_.push_back(std::move(p));
+        return;
+    }
+    drawPixels(texture, sv, vertexCount, indices, indexCount, blend, region);
+}
+
+bool SdlRenderer::coversCanvas(const AxisQuad& q, const PixelRect& base) const {
+    return firstPixel(q.x0) <= base.x0 && firstPixel(q.y0) <= base.y0 && firstPixel(q.x1) >= base.x1 &&
+           firstPixel(q.y1) >= base.y1;
+}
+
+void SdlRenderer::dropPending() {
+    for (PendingDraw& p : pending_)
+        if (p.texture) p.texture->release();
+    hiddenDraws_ += pending_.size();
+    pending_.clear();
+}
+
+void SdlRenderer::flushPending() {
+    // Textures stay retained until every draw has gone out: one may hold the last reference.
+    std::vector<PendingDraw> run;
+    run.swap(pending_);
+    for (PendingDraw& p : run)
+        drawPixels(p.texture, p.vertices.data(), int(p.vertices.size()), p.indices.data(), int(p.indices.size()),
+                   p.blend, frameRegions_[size_t(p.region)]);
+    for (PendingDraw& p : run)
+        if (p.texture) p.texture->release();
+    run.clear();
+    if (pending_.empty()) pending_.swap(run); // keep the storage for the next frame
+}
+
+void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexCount, const int* indices,
+                             int indexCount, BlendMode blend, const std::vector<PixelRect>& region) {
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int i = 0; i < vertexCount; ++i) {
+        minX = std::min(minX, sv[i].position.x);
+        minY = std::min(minY, sv[i].position.y);
+        maxX = std::max(maxX, sv[i].position.x);
+        maxY = std::max(maxY, sv[i].position.y);
+    }
     AxisQuad quad;
     if (software_ && findAxisQuad(sv, vertexCount, indices, indexCount, quad)) {
         if (!texture && fillQuad(quad, sv, region, blend)) return;
@@ -537,6 +608,11 @@ void SdlRenderer::pushClip(const Rect& worldRect, bool inverted) {
         if (i.x1 < r.x1) next.push_back({i.x1, i.y0, r.x1, i.y1});
     }
     t.clips.push_back(std::move(next));
+    if (inFrame_ && targets_.size() == 1) {
+        frameRegions_.push_back(t.clips.back());
+        regionStack_.push_back(int(frameRegions_.size()) - 1);
+        frameRegion_ = regionStack_.back();
+    }
 }
 
 void SdlRenderer::popClip() {
@@ -546,6 +622,10 @@ void SdlRenderer::popClip() {
         return;
     }
     t.clips.pop_back();
+    if (inFrame_ && targets_.size() == 1 && regionStack_.size() > 1) {
+        regionStack_.pop_back();
+        frameRegion_ = regionStack_.back();
+    }
 }
 
 void SdlRenderer::beginTarget(Texture* target, const Color4B& clear) { openTarget(target, &clear); }
@@ -553,6 +633,7 @@ void SdlRenderer::beginTarget(Texture* target, const Color4B& clear) { openTarge
 void SdlRenderer::beginTargetKeepingContents(Texture* target) { openTarget(target, nullptr); }
 
 void SdlRenderer::openTarget(Texture* target, const Color4B* clear) {
+    if (targets_.size() == 1) flushPending(); // the screen's draws so far go out before the switch
     Target t;
     t.texture = target;
     if (target) {
@@ -630,6 +711,11 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
         }
     }
     updateMainMapping();
+    dropPending();
+    hiddenDraws_ = 0;
+    frameRegions_.assign(1, targets_[0].clips[0]);
+    regionStack_.assign(1, 0);
+    frameRegion_ = 0;
     inFrame_ = true;
     SDL_SetRenderTarget(renderer_, nullptr);
     clipSet_ = false;
@@ -651,6 +737,7 @@ void SdlRenderer::endFrame() {
         logWarnOnce("renderer-target-open-end", "renderer: a render target was left open at the end of a frame");
         endTarget();
     }
+    flushPending();
     if (targets_[0].clips.size() > 1) {
         logWarnOnce("renderer-clip-open", "renderer: a clip was left pushed at the end of a frame");
         targets_[0].clips.resize(1);

@@ -18,6 +18,7 @@ namespace eng {
 
 struct SdlTextureHandle;
 struct AxisQuad;
+struct PendingDraw;
 
 // Maps the design canvas onto its output with show-all fitting: scale = min(W / dw, H / dh),
 // centred, design y up turned into pixel rows down; the letterbox outside the canvas stays
@@ -62,8 +63,13 @@ public:
     // back per frame). Headless frames can always be read.
     void setFrameCapture(bool on) { capture_ = on; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
+    // This renderer's SDL texture for `texture`, uploaded now if it is not yet (null when that
+    // fails). For measuring tools that draw through SDL directly; the texture owns it.
+    SDL_Texture* sdlTexture(Texture* texture) { return upload(texture); }
     // Uploads made by this renderer that are still alive (for leak checks).
     size_t uploadCount() const { return uploads_.size(); }
+    // Draws of the last frame left out because an opaque fill over the whole canvas came after them.
+    size_t hiddenDrawCount() const { return hiddenDraws_; }
 
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount, BlendMode blend) override;
@@ -89,7 +95,13 @@ private:
         std::vector<std::vector<PixelRect>> clips; // clips[0] is the whole drawable area
     };
 
-    SdlRenderer() = default;
+    SdlRenderer();
+    // Draws pixel-space triangles now, through the cheapest SDL call that draws them right.
+    void drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexCount, const int* indices, int indexCount,
+                    BlendMode blend, const std::vector<PixelRect>& region);
+    bool coversCanvas(const AxisQuad& q, const PixelRect& base) const;
+    void flushPending();
+    void dropPending();
     bool makeSurfaceRenderer(int width, int height);
     void updateMainMapping();
     void openTarget(Texture* target, const Color4B* clear);
@@ -122,6 +134,12 @@ private:
     std::vector<Target> targets_; // targets_[0] is the main output
     std::unordered_set<SdlTextureHandle*> uploads_;
     std::vector<uint8_t> sdlVertices_; // scratch, SDL_Vertex storage
+    // The screen's draws of the frame so far, and the clip regions they were made in.
+    std::vector<PendingDraw> pending_;
+    std::vector<std::vector<PixelRect>> frameRegions_;
+    std::vector<int> regionStack_;
+    int frameRegion_ = 0;
+    size_t hiddenDraws_ = 0;
     PixelRect lastClip_{0, 0, 0, 0};
     bool clipSet_ = false;
     std::string lastFrame_;
