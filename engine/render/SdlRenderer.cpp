@@ -6,17 +6,42 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "base/Log.h"
+#include "render/PngImage.h"
 #include "render/Texture.h"
 
 namespace eng {
 
-// What Texture::backendHandle points to when this back end uploaded the texture.
+// What Texture::backendHandle points to when this back end uploaded the texture. While a file
+// image is being decoded in the background, `decoding` is valid: the decoder writes into the
+// locked texture (software) or into `staged` (GPU), and nothing else touches either until it
+// has been waited for.
 struct SdlTextureHandle {
     SDL_Texture* sdl = nullptr;
     SdlRenderer* owner = nullptr;
     Texture* texture = nullptr;
+    std::future<std::string> decoding; // the error, empty when it went well
+    bool locked = false;
+    std::vector<uint8_t> staged;
+
+    // Waits for a background decode and puts its result in the texture; false when it failed.
+    bool finishDecoding(std::string& error) {
+        if (!decoding.valid()) return true;
+        error = decoding.get();
+        if (locked) SDL_UnlockTexture(sdl);
+        locked = false;
+        if (!staged.empty()) {
+            if (error.empty()) SDL_UpdateTexture(sdl, nullptr, staged.data(), texture->getPixelWidth() * 4);
+            std::vector<uint8_t>().swap(staged);
+        }
+        return error.empty();
+    }
+    ~SdlTextureHandle() {
+        std::string ignored;
+        finishDecoding(ignored);
+    }
 };
 
 // A draw on the screen waiting for the end of the frame: pixel-space vertices, the texture
@@ -187,6 +212,8 @@ void SdlRenderer::freeAllUploads() {
             h->texture->backendFree = nullptr;
             h->texture->backendVersion = 0;
         }
+        std::string ignored;
+        h->finishDecoding(ignored);
         if (h->sdl) SDL_DestroyTexture(h->sdl);
         delete h;
     }
@@ -196,6 +223,8 @@ void SdlRenderer::freeAllUploads() {
 void SdlRenderer::freeHandle(void* p) {
     auto* h = static_cast<SdlTextureHandle*>(p);
     if (h->owner) h->owner->uploads_.erase(h);
+    std::string ignored;
+    h->finishDecoding(ignored);
     if (h->sdl) SDL_DestroyTexture(h->sdl);
     delete h;
 }
@@ -288,7 +317,7 @@ void SdlRenderer::writeTexture(SDL_Texture* sdl, const uint8_t* rgba, int width,
     SDL_UnlockTexture(sdl);
 }
 
-SDL_Texture* SdlRenderer::upload(Texture* texture) {
+SdlTextureHandle* SdlRenderer::handleFor(Texture* texture) {
     auto* h = static_cast<SdlTextureHandle*>(texture->backendHandle);
     if (h && (texture->backendFree != &SdlRenderer::freeHandle || h->owner != this)) {
         // Uploaded elsewhere: drop that copy, this renderer makes its own.
@@ -297,44 +326,113 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
         texture->backendFree = nullptr;
         h = nullptr;
     }
+    if (h) return h;
     // SDL's software triangle filler samples only the first texel along a side that is exactly
     // two pixels long; such textures go up at twice that size (each texel doubled), which maps
     // the same under nearest sampling.
     const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
     const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
-    if (!h) {
-        SDL_Texture* sdl = SDL_CreateTexture(renderer_, textureFormat(),
-                                             software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                             tw * sx, th * sy);
-        if (!sdl) {
-            logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
-                        "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
-                            std::to_string(texture->getPixelHeight()) + " texture " + texture->getSourceName() +
-                            ": " + SDL_GetError());
-            return nullptr;
-        }
-        SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
-        h = new SdlTextureHandle{sdl, this, texture};
-        uploads_.insert(h);
-        texture->backendHandle = h;
-        texture->backendFree = &SdlRenderer::freeHandle;
-        texture->backendVersion = 0;
+    SDL_Texture* sdl = SDL_CreateTexture(renderer_, textureFormat(),
+                                         software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                         tw * sx, th * sy);
+    if (!sdl) {
+        logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
+                    "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
+                        std::to_string(texture->getPixelHeight()) + " texture " + texture->getSourceName() + ": " +
+                        SDL_GetError());
+        return nullptr;
     }
-    if (texture->backendVersion != texture->version()) {
-        const std::vector<uint8_t>& src = texture->pixels();
-        std::vector<uint8_t> big;
-        const uint8_t* from = src.data();
-        if (sx != 1 || sy != 1) {
-            big.resize(size_t(tw * sx) * size_t(th * sy) * 4);
-            for (int y = 0; y < th * sy; ++y)
-                for (int x = 0; x < tw * sx; ++x)
-                    std::memcpy(&big[(size_t(y) * size_t(tw * sx) + size_t(x)) * 4],
-                                &src[(size_t(y / sy) * size_t(tw) + size_t(x / sx)) * 4], 4);
-            from = big.data();
+    SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+    h = new SdlTextureHandle();
+    h->sdl = sdl;
+    h->owner = this;
+    h->texture = texture;
+    uploads_.insert(h);
+    texture->backendHandle = h;
+    texture->backendFree = &SdlRenderer::freeHandle;
+    texture->backendVersion = 0;
+    return h;
+}
+
+// Whether the texture's image can go from its file straight into this renderer's copy.
+bool SdlRenderer::decodesStraight(const Texture* texture) const {
+    return !texture->hasPixels() && !texture->pixelFile().empty() &&
+           !(software_ && (texture->getPixelWidth() == 2 || texture->getPixelHeight() == 2));
+}
+
+void SdlRenderer::prepare(Texture* texture) {
+    if (!renderer_ || !texture || !decodesStraight(texture) || texture->backendHandle) return;
+    SdlTextureHandle* h = handleFor(texture);
+    if (!h) return;
+    const int w = texture->getPixelWidth(), hgt = texture->getPixelHeight();
+    uint8_t* dst = nullptr;
+    int pitch = w * 4;
+    PixelOrder order = PixelOrder::Rgba;
+    if (software_) {
+        void* pixels = nullptr;
+        if (SDL_LockTexture(h->sdl, nullptr, &pixels, &pitch) != 0) return; // decoded at upload instead
+        h->locked = true;
+        dst = static_cast<uint8_t*>(pixels);
+        order = PixelOrder::Bgra;
+    } else {
+        h->staged.resize(size_t(w) * size_t(hgt) * 4);
+        dst = h->staged.data();
+    }
+    h->decoding = std::async(std::launch::async, [path = texture->pixelFile(), w, hgt, dst, pitch, order] {
+        std::string error;
+        decodePng(path, w, hgt, dst, pitch, order, error);
+        return error;
+    });
+    texture->backendVersion = texture->version();
+}
+
+SDL_Texture* SdlRenderer::upload(Texture* texture) {
+    SdlTextureHandle* h = handleFor(texture);
+    if (!h) return nullptr;
+    std::string error;
+    if (!h->finishDecoding(error))
+        logWarnOnce("renderer-decode:" + texture->pixelFile(), "renderer: cannot decode " + texture->pixelFile() +
+                                                                   ": " + error);
+    if (texture->backendVersion == texture->version()) return h->sdl;
+    const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
+    if (decodesStraight(texture)) {
+        // Straight from the file into the texture: no CPU copy is made at all.
+        if (software_) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(h->sdl, nullptr, &pixels, &pitch) == 0) {
+                decodePng(texture->pixelFile(), tw, th, static_cast<uint8_t*>(pixels), pitch, PixelOrder::Bgra, error);
+                SDL_UnlockTexture(h->sdl);
+            } else {
+                error = SDL_GetError();
+            }
+        } else {
+            std::vector<uint8_t> staged(size_t(tw) * size_t(th) * 4);
+            if (decodePng(texture->pixelFile(), tw, th, staged.data(), tw * 4, PixelOrder::Rgba, error))
+                SDL_UpdateTexture(h->sdl, nullptr, staged.data(), tw * 4);
         }
-        writeTexture(h->sdl, from, tw * sx, th * sy);
+        if (!error.empty())
+            logWarnOnce("renderer-decode:" + texture->pixelFile(), "renderer: cannot decode " +
+                                                                       texture->pixelFile() + ": " + error);
         texture->backendVersion = texture->version();
+        return h->sdl;
     }
+    const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
+    const std::vector<uint8_t>& src = texture->pixels();
+    std::vector<uint8_t> big;
+    const uint8_t* from = src.data();
+    if (sx != 1 || sy != 1) {
+        big.resize(size_t(tw * sx) * size_t(th * sy) * 4);
+        for (int y = 0; y < th * sy; ++y)
+            for (int x = 0; x < tw * sx; ++x)
+                std::memcpy(&big[(size_t(y) * size_t(tw * sx) + size_t(x)) * 4],
+                            &src[(size_t(y / sy) * size_t(tw) + size_t(x / sx)) * 4], 4);
+        from = big.data();
+    }
+    writeTexture(h->sdl, from, tw * sx, th * sy);
+    texture->backendVersion = texture->version();
+    // A file image need not stay twice in memory: the file has it.
+    texture->dropPixelsIfInFile();
     return h->sdl;
 }
 

@@ -71,6 +71,8 @@ public:
     // Draws of the last frame left out because an opaque fill over the whole canvas came after them.
     size_t hiddenDrawCount() const { return hiddenDraws_; }
 
+    // A file image starts decoding in a thread of its own, straight into this renderer's copy.
+    void prepare(Texture* texture) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount, BlendMode blend) override;
     void pushClip(const Rect& worldRect, bool inverted) override;
@@ -106,6 +108,9 @@ private:
     void updateMainMapping();
     void openTarget(Texture* target, const Color4B* clear);
     SDL_Texture* upload(Texture* texture);
+    // The texture's upload record for this renderer, made (with an empty SDL texture) if missing.
+    SdlTextureHandle* handleFor(Texture* texture);
+    bool decodesStraight(const Texture* texture) const;
     // The pixel format of this renderer's textures and targets (SDL_PIXELFORMAT_*).
     uint32_t textureFormat() const;
     // Fills a whole texture of this renderer from RGBA pixels, top row first.

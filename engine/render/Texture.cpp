@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/Log.h"
+#include "render/PngImage.h"
 
 namespace eng {
 
@@ -25,6 +27,46 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> r
     t->rgba_ = std::move(rgba);
     t->autorelease();
     return t;
+}
+
+Texture* Texture::createFromPngFile(const std::string& fullPath) {
+    int w = 0, h = 0;
+    std::string error;
+    if (!readPngSize(fullPath, w, h, error)) {
+        logWarn("texture: cannot read image " + fullPath + ": " + error);
+        return nullptr;
+    }
+    Texture* t = new Texture();
+    t->width_ = w;
+    t->height_ = h;
+    t->pixelFile_ = fullPath;
+    auto slash = fullPath.find_last_of('/');
+    t->setSourceName(slash == std::string::npos ? fullPath : fullPath.substr(slash + 1));
+    t->autorelease();
+    return t;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (rgba_.empty() && !pixelFile_.empty()) {
+        rgba_.assign(size_t(width_) * size_t(height_) * 4, 0);
+        std::string error;
+        if (!decodePng(pixelFile_, width_, height_, rgba_.data(), width_ * 4, PixelOrder::Rgba, error)) {
+            logWarnOnce("texture-decode:" + pixelFile_, "texture: cannot decode " + pixelFile_ + ": " + error);
+            std::fill(rgba_.begin(), rgba_.end(), uint8_t(0));
+        }
+    }
+    return rgba_;
+}
+
+std::vector<uint8_t>& Texture::mutablePixels() {
+    pixels();
+    pixelFile_.clear();
+    return rgba_;
+}
+
+void Texture::dropPixelsIfInFile() {
+    if (pixelFile_.empty()) return;
+    std::vector<uint8_t>().swap(rgba_);
 }
 
 Texture* Texture::createFromFile(const std::string& fullPath) {

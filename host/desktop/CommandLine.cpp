@@ -41,6 +41,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& 
     app.add_option("--script", o.script, "Script to run headless: a file, or - for standard input");
     app.add_option("--relay", o.relay, "Relay of the online battle, HOST:PORT");
     app.add_option("--start", o.start, "Open this screen after the intro");
+    app.add_flag("--draw-every-frame", o.drawEveryFrame,
+                 "Headless: draw every frame as a device would (to measure), not only for shots");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -35,6 +35,9 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(o.headless) << "a script always runs headless";
     EXPECT_EQ(o.relay, "localhost:5055");
     EXPECT_EQ(o.start, "play");
+    EXPECT_FALSE(o.drawEveryFrame);
+    ASSERT_FALSE(parse({"--headless", "--draw-every-frame"}, o, msg)) << msg;
+    EXPECT_TRUE(o.drawEveryFrame);
 }
 
 TEST(CommandLine, DefaultsAndHelp) {
