@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <stdlib.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -537,6 +539,70 @@ TEST_F(RenderTest, TexturesReuploadOnChangeAndOutliveRenderers) {
     AutoreleasePool::shared().drain();
     tex->release();
     EXPECT_EQ(renderer->uploadCount(), before - 1);
+}
+
+TEST_F(RenderTest, FileImagesAreDecodedStraightIntoTheTextureAndKeepNoCopy) {
+    const std::string sheet = std::string(PINDOL_TEST_DATA) + "/render/sheet.png";
+    SpriteFrameCache::shared().removeAll();
+    TextureCache::shared().removeAll();
+    // Loaded with a renderer in place: the decode starts at once, in the background.
+    Renderer::setCurrent(renderer.get());
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile(sheetPath()));
+    Texture* t = TextureCache::shared().addImage(sheet);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->hasPixels());
+    Sprite* s = addSprite("red.png");
+    s->setPosition(50, 25);
+    expectSamples(frame(), {{50, 25, kRed}}, "prepared");
+    EXPECT_FALSE(t->hasPixels()) << "the renderer's copy is the only one";
+
+    // Whoever reads the pixels gets them decoded, the same as SDL_image reads them; the next
+    // upload (a renderer of another size) lets that copy go again.
+    Texture* ref = Texture::createFromFile(sheet);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(t->pixels() == ref->pixels());
+    EXPECT_TRUE(t->hasPixels());
+    renderer->setOutputSize(200, 100);
+    expectSamples(frame(), {{100, 50, kRed}}, "uploaded again");
+    EXPECT_FALSE(t->hasPixels());
+
+    // One being decoded may go away before it is ever drawn.
+    TextureCache::shared().removeAll();
+    Texture* early = TextureCache::shared().addImage(sheet);
+    ASSERT_NE(early, nullptr);
+    TextureCache::shared().removeAll();
+}
+
+TEST_F(RenderTest, BrokenImageFilesAreRefusedOrDrawEmpty) {
+    char tmpl[] = "/tmp/pindol-png-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    // A header that claims 100000 x 100000 pixels: refused on the header, nothing allocated.
+    const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                  0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0, 0xa8, 0x52, 0x0b, 0xc8};
+    std::ofstream(dir + "/huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
+    // A good header over cut-off image data: a texture that draws nothing and does not crash.
+    std::ifstream in(std::string(PINDOL_TEST_DATA) + "/render/sheet.png", std::ios::binary);
+    std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(dir + "/cut.png", std::ios::binary) << good.substr(0, good.size() / 2);
+
+    setLogLevel(LogLevel::Error);
+    EXPECT_EQ(TextureCache::shared().addImage(dir + "/huge.png"), nullptr);
+    Renderer::setCurrent(renderer.get());
+    Texture* cut = TextureCache::shared().addImage(dir + "/cut.png");
+    ASSERT_NE(cut, nullptr);
+    Sprite* s = Sprite::createWithTexture(cut);
+    s->setPosition(50, 25);
+    root->addChild(s);
+    frame();
+    EXPECT_EQ(cut->getPixelWidth(), 16);
+    EXPECT_EQ(cut->pixels().size(), size_t(cut->getPixelWidth()) * size_t(cut->getPixelHeight()) * 4);
+    setLogLevel(LogLevel::Info);
+    root->removeAllChildren();
+    TextureCache::shared().removeAll();
+    std::remove((dir + "/huge.png").c_str());
+    std::remove((dir + "/cut.png").c_str());
+    rmdir(tmpl);
 }
 
 TEST_F(RenderTest, MissingFramesGiveEmptySpritesWithOneWarning) {
