@@ -213,12 +213,17 @@ private:
                 v[i].tex_coord = SDL_FPoint{e.uv.x, e.uv.y};
             }
             std::vector<Call> out = compileOne(d, v);
-            // An opaque fill over the whole canvas, unclipped, hides everything before it.
-            if (out.size() == 1 && out[0].kind == Call::Fill && out[0].blend == SDL_BLENDMODE_NONE &&
-                clipSets_[size_t(d.clip)].size() == 1 && SDL_RectEquals(&clipSets_[size_t(d.clip)][0], &full_)) {
-                SDL_Rect i;
-                if (SDL_IntersectRect(&out[0].dst, &full_, &i) && SDL_RectEquals(&i, &full_)) start = k;
+            // Opaque fills (one colour or a gradient) over the whole canvas, unclipped, hide
+            // everything before them.
+            bool opaque = !out.empty() && clipSets_[size_t(d.clip)].size() == 1 &&
+                          SDL_RectEquals(&clipSets_[size_t(d.clip)][0], &full_);
+            SDL_Rect covered{0, 0, 0, 0};
+            for (const Call& c : out) {
+                opaque = opaque && c.kind == Call::Fill && c.blend == SDL_BLENDMODE_NONE;
+                if (opaque) SDL_UnionRect(&covered, &c.dst, &covered);
             }
+            SDL_Rect i;
+            if (opaque && SDL_IntersectRect(&covered, &full_, &i) && SDL_RectEquals(&i, &full_)) start = k;
             perDraw.push_back(std::move(out));
         }
         for (size_t k = 0; k < start; ++k) hidden_ += perDraw[k].size();
@@ -269,7 +274,7 @@ private:
             const bool down = same(tl->color, bl->color) && same(tr->color, br->color);
             if (across || down) {
                 auto fill = [&](SDL_Rect r, SDL_Color c) {
-                    if (r.w <= 0 || r.h <= 0) return;
+                    if (r.w <= 0 || r.h <= 0 || c.a == 0) return; // nothing to add
                     Call f;
                     f.kind = Call::Fill;
                     f.dst = r;
@@ -323,7 +328,7 @@ private:
                 c.color = tl->color;
                 c.blend = normal;
                 c.flip = SDL_RendererFlip((u1 < u0 ? SDL_FLIP_HORIZONTAL : 0) | (v1 < v0 ? SDL_FLIP_VERTICAL : 0));
-                if (area.w > 0 && area.h > 0) out.push_back(c);
+                if (area.w > 0 && area.h > 0 && c.color.a > 0) out.push_back(c);
                 return out;
             }
         }

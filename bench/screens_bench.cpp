@@ -343,8 +343,9 @@ const ScreenCase kScreens[] = {
 
 enum class Drawing { None, Engine, Floor };
 
-// Opens the screen afresh, lets it settle, then steps kFrames frames: logic alone, drawn by the
-// engine, or at the floor (each frame's quads recorded untimed, then replayed through SDL).
+// Opens the screen afresh, lets it settle, then steps kFrames frames: logic alone, or drawn by
+// the engine. The floor run draws each frame both ways: by the engine, then (its quads recorded
+// untimed) replayed through plain SDL calls, so the two are measured on the very same frames.
 void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) {
     GameHost* host = startedGame(state);
     if (!host) return;
@@ -369,21 +370,29 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
     std::vector<double> ms;
     ms.reserve(kFrames);
     long frame = 0;
-    double quads = 0, calls = 0, hidden = 0;
+    double quads = 0, calls = 0, hidden = 0, engineMs = 0, engineHidden = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (c.eachFrame) c.eachFrame(frame);
         host->advanceFrames(1);
-        if (drawing == Drawing::Engine) drawFrame();
-        double spent = msSince(t0);
+        const double logicMs = msSince(t0);
+        double spent = logicMs;
+        if (drawing != Drawing::None) {
+            const auto t1 = Clock::now();
+            drawFrame();
+            const double drawMs = msSince(t1);
+            engineMs += logicMs + drawMs;
+            if (sdl) engineHidden += double(sdl->hiddenDrawCount());
+            if (drawing == Drawing::Engine) spent += drawMs;
+        }
         if (floor) {
             floor->record([](eng::Renderer& r) { eng::Director::shared().drawScene(r); });
             quads += double(floor->quads());
             calls += double(floor->calls());
             hidden += double(floor->hidden());
-            const auto t1 = Clock::now();
+            const auto t2 = Clock::now();
             floor->replay();
-            spent += msSince(t1);
+            spent += msSince(t2);
         }
         ms.push_back(spent);
         ++frame;
@@ -392,6 +401,8 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
         state.counters["quads"] = quads / double(frame);
         state.counters["sdl_calls"] = calls / double(frame);
         state.counters["hidden_calls"] = hidden / double(frame);
+        state.counters["drawn_ms_per_frame"] = engineMs / double(frame);
+        state.counters["drawn_hidden"] = engineHidden / double(frame);
     }
     if (c.describe) c.describe(state);
     std::sort(ms.begin(), ms.end());

@@ -576,7 +576,7 @@ bool SdlRenderer::fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::ve
     if (area.x1 <= area.x0 || area.y1 <= area.y0) return true; // covers no pixel centre
 
     auto fill = [&](const PixelRect& band, const SDL_Color& c) {
-        if (c.a == 0 && blend == BlendMode::Normal) return;
+        if (c.a == 0) return; // adds nothing, blended or added
         SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                              : c.a == 255                 ? SDL_BLENDMODE_NONE
                                                           : SDL_BLENDMODE_BLEND;
@@ -647,7 +647,7 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     if (src.x < 0 || src.y < 0 || src.x + src.w > int(tw) || src.y + src.h > int(th)) return false;
     const PixelRect area{firstPixel(q.x0), firstPixel(q.y0), firstPixel(q.x1), firstPixel(q.y1)};
     if (area.x1 <= area.x0 || area.y1 <= area.y0) return true;
-    if (a.color.a == 0 && blend == BlendMode::Normal) return true;
+    if (a.color.a == 0) return true;
 
     SDL_Texture* sdl = upload(texture);
     if (!sdl) return true; // logged by the upload
