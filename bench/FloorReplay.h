@@ -310,12 +310,14 @@ private:
                 return out;
             }
         }
-        SDL_Texture* sdl = d.texture ? real_.sdlTexture(d.texture) : nullptr;
+        float vScale = 1;
+        SDL_Texture* sdl = d.texture ? real_.sdlTexture(d.texture, &vScale) : nullptr;
         if (d.texture && !sdl) return out;
         if (rect && sdl && same(tl->color, tr->color) && same(tl->color, bl->color) && same(tl->color, br->color) &&
             std::fabs(tl->tex_coord.y - tr->tex_coord.y) < 1e-4f && std::fabs(tl->tex_coord.x - bl->tex_coord.x) < 1e-4f) {
             int tw = 0, th = 0;
             SDL_QueryTexture(sdl, nullptr, nullptr, &tw, &th);
+            th = int(std::lround(float(th) * vScale)); // the image's rows, not a taller texture's
             const int u0 = int(std::lround(tl->tex_coord.x * float(tw))), u1 = int(std::lround(tr->tex_coord.x * float(tw)));
             const int v0 = int(std::lround(tl->tex_coord.y * float(th))), v1 = int(std::lround(bl->tex_coord.y * float(th)));
             if (u0 != u1 && v0 != v1) {
@@ -338,6 +340,7 @@ private:
         c.texture = sdl;
         c.blend = normal;
         c.vertices = v;
+        for (SDL_Vertex& p : c.vertices) p.tex_coord.y *= vScale;
         c.indices = d.indices;
         c.oneByOne = rect;
         out.push_back(std::move(c));

@@ -25,6 +25,11 @@ struct SdlTextureHandle {
     std::future<std::string> decoding; // the error, empty when it went well
     bool locked = false;
     std::vector<uint8_t> staged;
+    // Texels of the SDL texture per texel of the image (two-texel sides are doubled), and rows
+    // the SDL texture has beyond the image: one, when a file image is inflated in place there.
+    int sx = 1, sy = 1, extraRows = 0;
+    // The SDL texture's v for the image's v (its extra row lies below the image).
+    float vScale() const { return extraRows ? float(texture->getPixelHeight() * sy) / float(texture->getPixelHeight() * sy + extraRows) : 1.0f; }
 
     // Waits for a background decode and puts its result in the texture; false when it failed.
     bool finishDecoding(std::string& error) {
@@ -44,12 +49,13 @@ struct SdlTextureHandle {
     }
 };
 
-// A draw on the screen waiting for the end of the frame: pixel-space vertices, the texture
-// (retained until it has gone out) and the clip region it was made in.
+// A draw on the screen waiting for the end of the frame: its pixel-space vertices and indices
+// (ranges in the renderer's shared arrays, so that waiting costs no allocation per draw), the
+// texture (retained until it has gone out) and the clip region it was made in.
 struct PendingDraw {
     Texture* texture = nullptr;
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
+    size_t firstVertex = 0, firstIndex = 0;
+    int vertexCount = 0, indexCount = 0;
     BlendMode blend = BlendMode::Normal;
     int region = 0; // index into frameRegions_
 };
@@ -332,9 +338,15 @@ SdlTextureHandle* SdlRenderer::handleFor(Texture* texture) {
     // the same under nearest sampling.
     const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
     const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
+    // A sheet inflates into the texture's own memory, which takes a filter byte per row more
+    // than the image: one row more gives the room (it is never sampled).
+    const int extra = software_ && decodesStraight(texture) && texture->pixelFileDecodesInPlace() &&
+                              pngInPlaceBytes(tw, th) <= size_t(tw) * 4 * size_t(th + 1)
+                          ? 1
+                          : 0;
     SDL_Texture* sdl = SDL_CreateTexture(renderer_, textureFormat(),
                                          software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                         tw * sx, th * sy);
+                                         tw * sx, th * sy + extra);
     if (!sdl) {
         logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
                     "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
@@ -347,6 +359,9 @@ SdlTextureHandle* SdlRenderer::handleFor(Texture* texture) {
     h->sdl = sdl;
     h->owner = this;
     h->texture = texture;
+    h->sx = sx;
+    h->sy = sy;
+    h->extraRows = extra;
     uploads_.insert(h);
     texture->backendHandle = h;
     texture->backendFree = &SdlRenderer::freeHandle;
@@ -368,22 +383,32 @@ void SdlRenderer::prepare(Texture* texture) {
     uint8_t* dst = nullptr;
     int pitch = w * 4;
     PixelOrder order = PixelOrder::Rgba;
+    size_t capacity = 0;
     if (software_) {
         void* pixels = nullptr;
         if (SDL_LockTexture(h->sdl, nullptr, &pixels, &pitch) != 0) return; // decoded at upload instead
         h->locked = true;
         dst = static_cast<uint8_t*>(pixels);
+        capacity = size_t(pitch) * size_t(hgt + h->extraRows);
         order = PixelOrder::Bgra;
     } else {
-        h->staged.resize(size_t(w) * size_t(hgt) * 4);
+        h->staged.resize(texture->pixelFileDecodesInPlace() ? pngInPlaceBytes(w, hgt) : size_t(w) * size_t(hgt) * 4);
         dst = h->staged.data();
+        capacity = h->staged.size();
     }
-    h->decoding = std::async(std::launch::async, [path = texture->pixelFile(), w, hgt, dst, pitch, order] {
+    h->decoding = std::async(std::launch::async, [path = texture->pixelFile(), inPlace = texture->pixelFileDecodesInPlace(),
+                                                  w, hgt, dst, pitch, capacity, order] {
         std::string error;
-        decodePng(path, w, hgt, dst, pitch, order, error);
+        decodePngFastest(path, w, hgt, dst, pitch, capacity, order, inPlace, error);
         return error;
     });
     texture->backendVersion = texture->version();
+}
+
+SDL_Texture* SdlRenderer::sdlTexture(Texture* texture, float* vScale) {
+    SDL_Texture* sdl = upload(texture);
+    if (vScale) *vScale = sdl ? static_cast<const SdlTextureHandle*>(texture->backendHandle)->vScale() : 1.0f;
+    return sdl;
 }
 
 SDL_Texture* SdlRenderer::upload(Texture* texture) {
@@ -401,14 +426,18 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
             void* pixels = nullptr;
             int pitch = 0;
             if (SDL_LockTexture(h->sdl, nullptr, &pixels, &pitch) == 0) {
-                decodePng(texture->pixelFile(), tw, th, static_cast<uint8_t*>(pixels), pitch, PixelOrder::Bgra, error);
+                decodePngFastest(texture->pixelFile(), tw, th, static_cast<uint8_t*>(pixels), pitch,
+                                 size_t(pitch) * size_t(th + h->extraRows), PixelOrder::Bgra,
+                                 texture->pixelFileDecodesInPlace(), error);
                 SDL_UnlockTexture(h->sdl);
             } else {
                 error = SDL_GetError();
             }
         } else {
-            std::vector<uint8_t> staged(size_t(tw) * size_t(th) * 4);
-            if (decodePng(texture->pixelFile(), tw, th, staged.data(), tw * 4, PixelOrder::Rgba, error))
+            std::vector<uint8_t> staged(texture->pixelFileDecodesInPlace() ? pngInPlaceBytes(tw, th)
+                                                                           : size_t(tw) * size_t(th) * 4);
+            if (decodePngFastest(texture->pixelFile(), tw, th, staged.data(), tw * 4, staged.size(), PixelOrder::Rgba,
+                                 texture->pixelFileDecodesInPlace(), error))
                 SDL_UpdateTexture(h->sdl, nullptr, staged.data(), tw * 4);
         }
         if (!error.empty())
@@ -479,8 +508,12 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         PendingDraw p;
         p.texture = texture;
         if (texture) texture->retain();
-        p.vertices.assign(sv, sv + vertexCount);
-        p.indices.assign(indices, indices + indexCount);
+        p.firstVertex = pendingVertices_.size();
+        p.firstIndex = pendingIndices_.size();
+        p.vertexCount = vertexCount;
+        p.indexCount = indexCount;
+        pendingVertices_.insert(pendingVertices_.end(), sv, sv + vertexCount);
+        pendingIndices_.insert(pendingIndices_.end(), indices, indices + indexCount);
         p.blend = blend;
         p.region = frameRegion_;
         pending_.push_back(std::move(p));
@@ -499,19 +532,21 @@ void SdlRenderer::dropPending() {
         if (p.texture) p.texture->release();
     hiddenDraws_ += pending_.size();
     pending_.clear();
+    pendingVertices_.clear();
+    pendingIndices_.clear();
 }
 
 void SdlRenderer::flushPending() {
     // Textures stay retained until every draw has gone out: one may hold the last reference.
-    std::vector<PendingDraw> run;
-    run.swap(pending_);
-    for (PendingDraw& p : run)
-        drawPixels(p.texture, p.vertices.data(), int(p.vertices.size()), p.indices.data(), int(p.indices.size()),
-                   p.blend, frameRegions_[size_t(p.region)]);
-    for (PendingDraw& p : run)
+    // Drawing adds nothing to the lists (the screen is the target), so they are walked as they are.
+    for (const PendingDraw& p : pending_)
+        drawPixels(p.texture, &pendingVertices_[p.firstVertex], p.vertexCount, &pendingIndices_[p.firstIndex],
+                   p.indexCount, p.blend, frameRegions_[size_t(p.region)]);
+    for (PendingDraw& p : pending_)
         if (p.texture) p.texture->release();
-    run.clear();
-    if (pending_.empty()) pending_.swap(run); // keep the storage for the next frame
+    pending_.clear();
+    pendingVertices_.clear();
+    pendingIndices_.clear();
 }
 
 void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexCount, const int* indices,
@@ -537,6 +572,14 @@ void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexC
         // Triangles carry their colour in the vertices; the copy path's modulation must not add to it.
         SDL_SetTextureColorMod(sdl, 255, 255, 255);
         SDL_SetTextureAlphaMod(sdl, 255);
+        const auto* h = static_cast<const SdlTextureHandle*>(texture->backendHandle);
+        if (h->extraRows) {
+            // v of the image, not of the taller SDL texture.
+            const float k = h->vScale();
+            scratchVertices_.assign(sv, sv + vertexCount);
+            for (SDL_Vertex& v : scratchVertices_) v.tex_coord.y *= k;
+            sv = scratchVertices_.data();
+        }
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
@@ -652,10 +695,11 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     SDL_Texture* sdl = upload(texture);
     if (!sdl) return true; // logged by the upload
     // Doubled two-texel sides (see upload) scale the texel rectangle too.
-    int qw = 0, qh = 0;
-    SDL_QueryTexture(sdl, nullptr, nullptr, &qw, &qh);
-    if (qw != int(tw)) src.x *= qw / int(tw), src.w *= qw / int(tw);
-    if (qh != int(th)) src.y *= qh / int(th), src.h *= qh / int(th);
+    const auto* h = static_cast<const SdlTextureHandle*>(texture->backendHandle);
+    src.x *= h->sx;
+    src.w *= h->sx;
+    src.y *= h->sy;
+    src.h *= h->sy;
     SDL_SetTextureBlendMode(sdl, toSdl(blend));
     SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(sdl, a.color.a);

@@ -64,8 +64,10 @@ public:
     void setFrameCapture(bool on) { capture_ = on; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     // This renderer's SDL texture for `texture`, uploaded now if it is not yet (null when that
-    // fails). For measuring tools that draw through SDL directly; the texture owns it.
-    SDL_Texture* sdlTexture(Texture* texture) { return upload(texture); }
+    // fails). For measuring tools that draw through SDL directly; the texture owns it. The SDL
+    // texture may be taller than the image: `vScale`, when given, is what turns the image's v
+    // into the SDL texture's.
+    SDL_Texture* sdlTexture(Texture* texture, float* vScale = nullptr);
     // Uploads made by this renderer that are still alive (for leak checks).
     size_t uploadCount() const { return uploads_.size(); }
     // Draws of the last frame left out because an opaque fill over the whole canvas came after them.
@@ -141,6 +143,9 @@ private:
     std::vector<uint8_t> sdlVertices_; // scratch, SDL_Vertex storage
     // The screen's draws of the frame so far, and the clip regions they were made in.
     std::vector<PendingDraw> pending_;
+    std::vector<SDL_Vertex> pendingVertices_;
+    std::vector<SDL_Vertex> scratchVertices_; // geometry with its v adjusted
+    std::vector<int> pendingIndices_;
     std::vector<std::vector<PixelRect>> frameRegions_;
     std::vector<int> regionStack_;
     int frameRegion_ = 0;

@@ -32,7 +32,8 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> r
 Texture* Texture::createFromPngFile(const std::string& fullPath) {
     int w = 0, h = 0;
     std::string error;
-    if (!readPngSize(fullPath, w, h, error)) {
+    bool inPlace = false;
+    if (!readPngSize(fullPath, w, h, error, &inPlace)) {
         logWarn("texture: cannot read image " + fullPath + ": " + error);
         return nullptr;
     }
@@ -40,6 +41,7 @@ Texture* Texture::createFromPngFile(const std::string& fullPath) {
     t->width_ = w;
     t->height_ = h;
     t->pixelFile_ = fullPath;
+    t->pixelFileInPlace_ = inPlace;
     auto slash = fullPath.find_last_of('/');
     t->setSourceName(slash == std::string::npos ? fullPath : fullPath.substr(slash + 1));
     t->autorelease();
@@ -48,9 +50,13 @@ Texture* Texture::createFromPngFile(const std::string& fullPath) {
 
 const std::vector<uint8_t>& Texture::pixels() const {
     if (rgba_.empty() && !pixelFile_.empty()) {
-        rgba_.assign(size_t(width_) * size_t(height_) * 4, 0);
+        const size_t bytes = size_t(width_) * size_t(height_) * 4;
+        rgba_.assign(pixelFileInPlace_ ? pngInPlaceBytes(width_, height_) : bytes, 0);
         std::string error;
-        if (!decodePng(pixelFile_, width_, height_, rgba_.data(), width_ * 4, PixelOrder::Rgba, error)) {
+        const bool ok = decodePngFastest(pixelFile_, width_, height_, rgba_.data(), width_ * 4, rgba_.size(),
+                                         PixelOrder::Rgba, pixelFileInPlace_, error);
+        rgba_.resize(bytes);
+        if (!ok) {
             logWarnOnce("texture-decode:" + pixelFile_, "texture: cannot decode " + pixelFile_ + ": " + error);
             std::fill(rgba_.begin(), rgba_.end(), uint8_t(0));
         }

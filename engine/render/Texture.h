@@ -37,6 +37,9 @@ public:
     bool hasPixels() const { return !rgba_.empty(); }
     // The PNG file the pixels come from while they are the file's own, else empty.
     const std::string& pixelFile() const { return pixelFile_; }
+    // Whether that file can be decoded in place (see decodePngInPlace): a destination of
+    // pngInPlaceBytes() then takes it without any other buffer.
+    bool pixelFileDecodesInPlace() const { return pixelFileInPlace_; }
     // Frees the CPU copy when the file holds the same pixels (renderers call it after upload).
     void dropPixelsIfInFile();
     // Call after changing pixels so renderers upload them again.
@@ -56,6 +59,7 @@ private:
     int width_ = 0, height_ = 0;
     mutable std::vector<uint8_t> rgba_;
     std::string pixelFile_;
+    bool pixelFileInPlace_ = false;
     unsigned version_ = 1;
     std::string sourceName_;
 };
