@@ -49,7 +49,7 @@ def compare(a, b, visible=8, map_path=None):
     wb, hb, bb, rb = read_png(b)
     if (wa, ha) != (wb, hb):
         return None
-    any_, big = 0, 0
+    any_, big, moved = 0, 0, 0
     out = []
     for y in range(ha):
         la, lb = ra[y], rb[y]
@@ -61,13 +61,25 @@ def compare(a, b, visible=8, map_path=None):
                 any_ += 1
                 if max(abs(pa[k] - pb[k]) for k in range(3)) > visible:
                     big += 1
+                    # Also visible against each picture point one pixel away: more than an edge
+                    # that moved by a pixel.
+                    near = False
+                    for dy in (-1, 0, 1):
+                        for dx in (-1, 0, 1):
+                            xx, yy = x + dx, y + dy
+                            if 0 <= xx < wa and 0 <= yy < ha:
+                                q = ra[yy][xx * ba:xx * ba + 3]
+                                if max(abs(q[k] - pb[k]) for k in range(3)) <= visible:
+                                    near = True
+                    if not near:
+                        moved += 1
                     row += bytes((255, 0, 0))
                     continue
             row += bytes((grey, grey, grey))
         out.append(row)
     if map_path and big:
         write_png(map_path, wa, ha, out)
-    return wa * ha, any_, big
+    return wa * ha, any_, big, moved
 
 # bench/pixeldiff.py BEFORE AFTER [MAPS]: with MAPS, each picture that differs visibly gets a
 # map there (the after picture greyed, the visible differences in red).
@@ -84,6 +96,7 @@ for name in sorted(os.listdir(before)):
     if r is None:
         print("%-18s sizes differ" % name)
         continue
-    total, any_, big = r
-    worst = max(worst, big)
-    print("%-18s %8d px  %7d differ (%.2f %%)  %6d by more than 8/255" % (name, total, any_, 100 * any_ / total, big))
+    total, any_, big, moved = r
+    worst = max(worst, moved)
+    print("%-18s %8d px  %7d differ (%.2f %%)  %6d by more than 8/255  %5d of them more than a pixel's shift"
+          % (name, total, any_, 100 * any_ / total, big, moved))
