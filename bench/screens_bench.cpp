@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FloorReplay.h"
 #include "GameHost.h"
 #include "app/IntroLayer.h"
 #include "app/ScreenRegistry.h"
@@ -25,6 +26,7 @@
 #include "model/GameModel.h"
 #include "model/ObjectList.h"
 #include "render/Renderer.h"
+#include "render/SdlRenderer.h"
 #include "scene/Scene.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/TransitionScene.h"
@@ -359,8 +361,12 @@ const ScreenCase kScreens[] = {
     {"classic-result", 3.9, handOverLongRun, nullptr, nullptr, nullptr},
 };
 
-// Opens the screen afresh, lets it settle, then steps kFrames frames (drawing each when asked).
-void ScreenFrame(benchmark::State& state, const ScreenCase& c, bool draw) {
+enum class Drawing { None, Engine, Floor };
+
+// Opens the screen afresh, lets it settle, then steps kFrames frames: logic alone, or drawn by
+// the engine. The floor run draws each frame both ways: by the engine, then (its quads recorded
+// untimed) replayed through plain SDL calls, so the two are measured on the very same frames.
+void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) {
     GameHost* host = startedGame(state);
     if (!host) return;
     if (!ScreenRegistry::has(c.screen)) {
@@ -374,16 +380,49 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, bool draw) {
         state.SkipWithError("could not play the screen to where it is measured");
         return;
     }
+    auto* sdl = dynamic_cast<eng::SdlRenderer*>(eng::Renderer::current());
+    if (drawing == Drawing::Floor && !sdl) {
+        state.SkipWithError("no software renderer to measure the floor with");
+        return;
+    }
+    std::unique_ptr<FloorReplay> floor;
+    if (drawing == Drawing::Floor) floor = std::make_unique<FloorReplay>(*sdl);
     std::vector<double> ms;
     ms.reserve(kFrames);
     long frame = 0;
+    double quads = 0, calls = 0, hidden = 0, engineMs = 0, engineHidden = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (c.eachFrame) c.eachFrame(frame);
         host->advanceFrames(1);
-        if (draw) drawFrame();
-        ms.push_back(msSince(t0));
+        const double logicMs = msSince(t0);
+        double spent = logicMs;
+        if (drawing != Drawing::None) {
+            const auto t1 = Clock::now();
+            drawFrame();
+            const double drawMs = msSince(t1);
+            engineMs += logicMs + drawMs;
+            if (sdl) engineHidden += double(sdl->hiddenDrawCount());
+            if (drawing == Drawing::Engine) spent += drawMs;
+        }
+        if (floor) {
+            floor->record([](eng::Renderer& r) { eng::Director::shared().drawScene(r); });
+            quads += double(floor->quads());
+            calls += double(floor->calls());
+            hidden += double(floor->hidden());
+            const auto t2 = Clock::now();
+            floor->replay();
+            spent += msSince(t2);
+        }
+        ms.push_back(spent);
         ++frame;
+    }
+    if (floor && frame > 0) {
+        state.counters["quads"] = quads / double(frame);
+        state.counters["sdl_calls"] = calls / double(frame);
+        state.counters["hidden_calls"] = hidden / double(frame);
+        state.counters["drawn_ms_per_frame"] = engineMs / double(frame);
+        state.counters["drawn_hidden"] = engineHidden / double(frame);
     }
     if (c.describe) c.describe(state);
     std::sort(ms.begin(), ms.end());
@@ -398,14 +437,13 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, bool draw) {
 
 const bool kRegistered = [] {
     for (const ScreenCase& c : kScreens) {
-        benchmark::RegisterBenchmark((std::string("Frame/") + c.screen + "/logic").c_str(),
-                                     [&c](benchmark::State& s) { ScreenFrame(s, c, false); })
-            ->Iterations(kFrames)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("Frame/") + c.screen + "/drawn").c_str(),
-                                     [&c](benchmark::State& s) { ScreenFrame(s, c, true); })
-            ->Iterations(kFrames)
-            ->Unit(benchmark::kMicrosecond);
+        const std::pair<const char*, Drawing> kinds[] = {
+            {"logic", Drawing::None}, {"drawn", Drawing::Engine}, {"floor", Drawing::Floor}};
+        for (const auto& [name, drawing] : kinds)
+            benchmark::RegisterBenchmark((std::string("Frame/") + c.screen + "/" + name).c_str(),
+                                         [&c, drawing = drawing](benchmark::State& s) { ScreenFrame(s, c, drawing); })
+                ->Iterations(kFrames)
+                ->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include "base/Log.h"
+#include "render/PngImage.h"
+#include "render/Renderer.h"
 #include "render/Texture.h"
 
 namespace eng {
@@ -39,13 +41,16 @@ Texture* TextureCache::addImage(const std::string& nameOrPath) {
         logWarnOnce("texture-missing:" + nameOrPath, "texture: image not found: " + nameOrPath);
         return nullptr;
     }
-    Texture* t = Texture::createFromFile(path);
+    // PNG images are read when first drawn, straight into the renderer's copy; the renderer
+    // starts on that at once, in the background, so several sheets decode side by side.
+    Texture* t = isPngFile(path) ? Texture::createFromPngFile(path) : Texture::createFromFile(path);
     if (!t) {
         failed_.insert(path);
         return nullptr;
     }
     t->retain();
     textures_[path] = t;
+    if (Renderer* r = Renderer::current()) r->prepare(t);
     return t;
 }
 

@@ -26,6 +26,10 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
+    // A hint that `texture` is about to be drawn: a back end may start reading its image in the
+    // background now. The texture must stay unchanged until it is drawn or destroyed.
+    virtual void prepare(Texture* texture) {}
+
     // Triangles from `vertices` taken by `indices` (three per triangle). `texture` null draws
     // flat colour.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,

@@ -6,17 +6,65 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "base/Log.h"
+#include "render/PngImage.h"
 #include "render/Texture.h"
 
 namespace eng {
 
-// What Texture::backendHandle points to when this back end uploaded the texture.
+// What Texture::backendHandle points to when this back end uploaded the texture. While a file
+// image is being decoded in the background, `decoding` is valid: the decoder writes into the
+// locked texture (software) or into `staged` (GPU), and nothing else touches either until it
+// has been waited for.
 struct SdlTextureHandle {
     SDL_Texture* sdl = nullptr;
     SdlRenderer* owner = nullptr;
     Texture* texture = nullptr;
+    std::future<std::string> decoding; // the error, empty when it went well
+    bool locked = false;
+    std::vector<uint8_t> staged;
+    // Texels of the SDL texture per texel of the image (two-texel sides are doubled), and rows
+    // the SDL texture has beyond the image: one, when a file image is inflated in place there.
+    int sx = 1, sy = 1, extraRows = 0;
+    // The SDL texture's v for the image's v (its extra row lies below the image).
+    float vScale() const { return extraRows ? float(texture->getPixelHeight() * sy) / float(texture->getPixelHeight() * sy + extraRows) : 1.0f; }
+
+    // Waits for a background decode and puts its result in the texture; false when it failed.
+    bool finishDecoding(std::string& error) {
+        if (!decoding.valid()) return true;
+        error = decoding.get();
+        if (locked) SDL_UnlockTexture(sdl);
+        locked = false;
+        if (!staged.empty()) {
+            if (error.empty()) SDL_UpdateTexture(sdl, nullptr, staged.data(), texture->getPixelWidth() * 4);
+            std::vector<uint8_t>().swap(staged);
+        }
+        return error.empty();
+    }
+    ~SdlTextureHandle() {
+        std::string ignored;
+        finishDecoding(ignored);
+    }
+};
+
+// A draw on the screen waiting for the end of the frame: its pixel-space vertices and indices
+// (ranges in the renderer's shared arrays, so that waiting costs no allocation per draw), the
+// texture (retained until it has gone out) and the clip region it was made in.
+struct PendingDraw {
+    Texture* texture = nullptr;
+    size_t firstVertex = 0, firstIndex = 0;
+    int vertexCount = 0, indexCount = 0;
+    BlendMode blend = BlendMode::Normal;
+    int region = 0; // index into frameRegions_
+};
+
+// An axis-aligned rectangle drawn as two triangles: its pixel-space corners and, per corner, the
+// vertex that sits there. Found only when the four vertices make exactly such a rectangle.
+struct AxisQuad {
+    float x0, y0, x1, y1;   // x0 < x1, y0 < y1 (pixels, y down)
+    int at[2][2];           // at[row][col]: vertex at (col ? x1 : x0, row ? y1 : y0)
 };
 
 namespace {
@@ -37,6 +85,49 @@ bool hasTransposedEdge(const SDL_Vertex* v, const int* idx, int count) {
         }
     return false;
 }
+
+
+bool sameFloat(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+
+bool findAxisQuad(const SDL_Vertex* v, int vertexCount, const int* idx, int indexCount, AxisQuad& q) {
+    if (vertexCount != 4 || indexCount != 6) return false;
+    // The two triangles must use all four corners, sharing one diagonal.
+    int uses[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) ++uses[idx[i]];
+    for (int k = 0; k < 4; ++k)
+        if (uses[k] < 1 || uses[k] > 2) return false;
+    if (idx[0] == idx[1] || idx[1] == idx[2] || idx[0] == idx[2] || idx[3] == idx[4] || idx[4] == idx[5] ||
+        idx[3] == idx[5])
+        return false;
+    q.x0 = q.x1 = v[0].position.x;
+    q.y0 = q.y1 = v[0].position.y;
+    for (int k = 1; k < 4; ++k) {
+        q.x0 = std::min(q.x0, v[k].position.x);
+        q.x1 = std::max(q.x1, v[k].position.x);
+        q.y0 = std::min(q.y0, v[k].position.y);
+        q.y1 = std::max(q.y1, v[k].position.y);
+    }
+    if (!(q.x1 - q.x0 > 1e-3f) || !(q.y1 - q.y0 > 1e-3f)) return false;
+    int seen = 0;
+    for (int k = 0; k < 4; ++k) {
+        const SDL_FPoint& p = v[k].position;
+        int col = sameFloat(p.x, q.x0) ? 0 : sameFloat(p.x, q.x1) ? 1 : -1;
+        int row = sameFloat(p.y, q.y0) ? 0 : sameFloat(p.y, q.y1) ? 1 : -1;
+        if (col < 0 || row < 0) return false;
+        int bit = 1 << (row * 2 + col);
+        if (seen & bit) return false;
+        seen |= bit;
+        q.at[row][col] = k;
+    }
+    // The shared diagonal joins opposite corners (else the triangles overlap or leave a hole).
+    return uses[q.at[0][0]] == uses[q.at[1][1]] && uses[q.at[0][1]] == uses[q.at[1][0]] &&
+           uses[q.at[0][0]] != uses[q.at[0][1]];
+}
+
+bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// The pixels whose centres lie inside [a, b): the ones the triangle filler would cover.
+int firstPixel(float a) { return int(std::ceil(a - 0.5f)); }
 
 SDL_BlendMode toSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 
@@ -81,7 +172,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, co
 bool SdlRenderer::makeSurfaceRenderer(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888: the format SDL's software fills and blits are fastest on (see textureFormat).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         logError(std::string("renderer: cannot create a ") + std::to_string(width) + "x" + std::to_string(height) +
                  " frame surface: " + SDL_GetError());
@@ -106,8 +198,11 @@ bool SdlRenderer::makeSurfaceRenderer(int width, int height) {
     return true;
 }
 
+SdlRenderer::SdlRenderer() = default;
+
 SdlRenderer::~SdlRenderer() {
     if (Renderer::current() == this) Renderer::setCurrent(nullptr);
+    dropPending();
     for (Target& t : targets_)
         if (t.sdl) SDL_DestroyTexture(t.sdl);
     targets_.clear();
@@ -123,6 +218,8 @@ void SdlRenderer::freeAllUploads() {
             h->texture->backendFree = nullptr;
             h->texture->backendVersion = 0;
         }
+        std::string ignored;
+        h->finishDecoding(ignored);
         if (h->sdl) SDL_DestroyTexture(h->sdl);
         delete h;
     }
@@ -132,6 +229,8 @@ void SdlRenderer::freeAllUploads() {
 void SdlRenderer::freeHandle(void* p) {
     auto* h = static_cast<SdlTextureHandle*>(p);
     if (h->owner) h->owner->uploads_.erase(h);
+    std::string ignored;
+    h->finishDecoding(ignored);
     if (h->sdl) SDL_DestroyTexture(h->sdl);
     delete h;
 }
@@ -146,6 +245,7 @@ void SdlRenderer::setDesignSize(const Size& points) {
 }
 
 void SdlRenderer::setOutputSize(int width, int height) {
+    dropPending(); // their pixel positions are the old size's
     if (surface_) {
         if (width == outW_ && height == outH_) return;
         for (Target& t : targets_)
@@ -199,7 +299,31 @@ SdlRenderer::PixelRect SdlRenderer::toPixels(const Target& t, const Rect& world)
     return PixelRect{roundPixel(x0), roundPixel(y0), roundPixel(x1), roundPixel(y1)};
 }
 
-SDL_Texture* SdlRenderer::upload(Texture* texture) {
+uint32_t SdlRenderer::textureFormat() const {
+    // The software blitters have their fast paths (blended fills, tinted and blended copies)
+    // for ARGB8888 onto ARGB8888; a GPU takes RGBA bytes as they are.
+    return software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+}
+
+void SdlRenderer::writeTexture(SDL_Texture* sdl, const uint8_t* rgba, int width, int height) {
+    if (!software_) {
+        SDL_UpdateTexture(sdl, nullptr, rgba, width * 4);
+        return;
+    }
+    // Software textures are streaming: their pixels are converted straight into the texture's
+    // own memory, with no copy in between.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdl, nullptr, &pixels, &pitch) != 0) {
+        logWarnOnce("renderer-lock", std::string("renderer: cannot write a texture: ") + SDL_GetError());
+        return;
+    }
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, SDL_PIXELFORMAT_ARGB8888, pixels,
+                      pitch);
+    SDL_UnlockTexture(sdl);
+}
+
+SdlTextureHandle* SdlRenderer::handleFor(Texture* texture) {
     auto* h = static_cast<SdlTextureHandle*>(texture->backendHandle);
     if (h && (texture->backendFree != &SdlRenderer::freeHandle || h->owner != this)) {
         // Uploaded elsewhere: drop that copy, this renderer makes its own.
@@ -208,42 +332,136 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
         texture->backendFree = nullptr;
         h = nullptr;
     }
+    if (h) return h;
     // SDL's software triangle filler samples only the first texel along a side that is exactly
     // two pixels long; such textures go up at twice that size (each texel doubled), which maps
     // the same under nearest sampling.
     const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
     const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
-    if (!h) {
-        SDL_Texture* sdl =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tw * sx, th * sy);
-        if (!sdl) {
-            logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
-                        "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
-                            std::to_string(texture->getPixelHeight()) + " texture " + texture->getSourceName() +
-                            ": " + SDL_GetError());
-            return nullptr;
-        }
-        SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
-        h = new SdlTextureHandle{sdl, this, texture};
-        uploads_.insert(h);
-        texture->backendHandle = h;
-        texture->backendFree = &SdlRenderer::freeHandle;
-        texture->backendVersion = 0;
+    // A sheet inflates into the texture's own memory, which takes a filter byte per row more
+    // than the image: one row more gives the room (it is never sampled).
+    const int extra = software_ && decodesStraight(texture) && texture->pixelFileDecodesInPlace() &&
+                              pngInPlaceBytes(tw, th) <= size_t(tw) * 4 * size_t(th + 1)
+                          ? 1
+                          : 0;
+    SDL_Texture* sdl = SDL_CreateTexture(renderer_, textureFormat(),
+                                         software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                         tw * sx, th * sy + extra);
+    if (!sdl) {
+        logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
+                    "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
+                        std::to_string(texture->getPixelHeight()) + " texture " + texture->getSourceName() + ": " +
+                        SDL_GetError());
+        return nullptr;
     }
-    if (texture->backendVersion != texture->version()) {
-        if (sx == 1 && sy == 1) {
-            SDL_UpdateTexture(h->sdl, nullptr, texture->pixels().data(), tw * 4);
+    SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+    h = new SdlTextureHandle();
+    h->sdl = sdl;
+    h->owner = this;
+    h->texture = texture;
+    h->sx = sx;
+    h->sy = sy;
+    h->extraRows = extra;
+    uploads_.insert(h);
+    texture->backendHandle = h;
+    texture->backendFree = &SdlRenderer::freeHandle;
+    texture->backendVersion = 0;
+    return h;
+}
+
+// Whether the texture's image can go from its file straight into this renderer's copy.
+bool SdlRenderer::decodesStraight(const Texture* texture) const {
+    return !texture->hasPixels() && !texture->pixelFile().empty() &&
+           !(software_ && (texture->getPixelWidth() == 2 || texture->getPixelHeight() == 2));
+}
+
+void SdlRenderer::prepare(Texture* texture) {
+    if (!renderer_ || !texture || !decodesStraight(texture) || texture->backendHandle) return;
+    SdlTextureHandle* h = handleFor(texture);
+    if (!h) return;
+    const int w = texture->getPixelWidth(), hgt = texture->getPixelHeight();
+    uint8_t* dst = nullptr;
+    int pitch = w * 4;
+    PixelOrder order = PixelOrder::Rgba;
+    size_t capacity = 0;
+    if (software_) {
+        void* pixels = nullptr;
+        if (SDL_LockTexture(h->sdl, nullptr, &pixels, &pitch) != 0) return; // decoded at upload instead
+        h->locked = true;
+        dst = static_cast<uint8_t*>(pixels);
+        capacity = size_t(pitch) * size_t(hgt + h->extraRows);
+        order = PixelOrder::Bgra;
+    } else {
+        h->staged.resize(texture->pixelFileDecodesInPlace() ? pngInPlaceBytes(w, hgt) : size_t(w) * size_t(hgt) * 4);
+        dst = h->staged.data();
+        capacity = h->staged.size();
+    }
+    h->decoding = std::async(std::launch::async, [path = texture->pixelFile(), inPlace = texture->pixelFileDecodesInPlace(),
+                                                  w, hgt, dst, pitch, capacity, order] {
+        std::string error;
+        decodePngFastest(path, w, hgt, dst, pitch, capacity, order, inPlace, error);
+        return error;
+    });
+    texture->backendVersion = texture->version();
+}
+
+SDL_Texture* SdlRenderer::sdlTexture(Texture* texture, float* vScale) {
+    SDL_Texture* sdl = upload(texture);
+    if (vScale) *vScale = sdl ? static_cast<const SdlTextureHandle*>(texture->backendHandle)->vScale() : 1.0f;
+    return sdl;
+}
+
+SDL_Texture* SdlRenderer::upload(Texture* texture) {
+    SdlTextureHandle* h = handleFor(texture);
+    if (!h) return nullptr;
+    std::string error;
+    if (!h->finishDecoding(error))
+        logWarnOnce("renderer-decode:" + texture->pixelFile(), "renderer: cannot decode " + texture->pixelFile() +
+                                                                   ": " + error);
+    if (texture->backendVersion == texture->version()) return h->sdl;
+    const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
+    if (decodesStraight(texture)) {
+        // Straight from the file into the texture: no CPU copy is made at all.
+        if (software_) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(h->sdl, nullptr, &pixels, &pitch) == 0) {
+                decodePngFastest(texture->pixelFile(), tw, th, static_cast<uint8_t*>(pixels), pitch,
+                                 size_t(pitch) * size_t(th + h->extraRows), PixelOrder::Bgra,
+                                 texture->pixelFileDecodesInPlace(), error);
+                SDL_UnlockTexture(h->sdl);
+            } else {
+                error = SDL_GetError();
+            }
         } else {
-            const std::vector<uint8_t>& src = texture->pixels();
-            std::vector<uint8_t> big(size_t(tw * sx) * size_t(th * sy) * 4);
-            for (int y = 0; y < th * sy; ++y)
-                for (int x = 0; x < tw * sx; ++x)
-                    std::memcpy(&big[(size_t(y) * size_t(tw * sx) + size_t(x)) * 4],
-                                &src[(size_t(y / sy) * size_t(tw) + size_t(x / sx)) * 4], 4);
-            SDL_UpdateTexture(h->sdl, nullptr, big.data(), tw * sx * 4);
+            std::vector<uint8_t> staged(texture->pixelFileDecodesInPlace() ? pngInPlaceBytes(tw, th)
+                                                                           : size_t(tw) * size_t(th) * 4);
+            if (decodePngFastest(texture->pixelFile(), tw, th, staged.data(), tw * 4, staged.size(), PixelOrder::Rgba,
+                                 texture->pixelFileDecodesInPlace(), error))
+                SDL_UpdateTexture(h->sdl, nullptr, staged.data(), tw * 4);
         }
+        if (!error.empty())
+            logWarnOnce("renderer-decode:" + texture->pixelFile(), "renderer: cannot decode " +
+                                                                       texture->pixelFile() + ": " + error);
         texture->backendVersion = texture->version();
+        return h->sdl;
     }
+    const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
+    const std::vector<uint8_t>& src = texture->pixels();
+    std::vector<uint8_t> big;
+    const uint8_t* from = src.data();
+    if (sx != 1 || sy != 1) {
+        big.resize(size_t(tw * sx) * size_t(th * sy) * 4);
+        for (int y = 0; y < th * sy; ++y)
+            for (int x = 0; x < tw * sx; ++x)
+                std::memcpy(&big[(size_t(y) * size_t(tw * sx) + size_t(x)) * 4],
+                            &src[(size_t(y / sy) * size_t(tw) + size_t(x / sx)) * 4], 4);
+        from = big.data();
+    }
+    writeTexture(h->sdl, from, tw * sx, th * sy);
+    texture->backendVersion = texture->version();
+    // A file image need not stay twice in memory: the file has it.
+    texture->dropPixelsIfInFile();
     return h->sdl;
 }
 
@@ -277,11 +495,91 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
     }
     if (!(maxX >= minX) || !(maxY >= minY)) return; // NaN positions
 
+    if (inFrame_ && targets_.size() == 1) {
+        // On the screen, draws wait for the end of the frame so that an opaque layer over the
+        // whole canvas can drop everything drawn under it.
+        AxisQuad quad;
+        if (blend == BlendMode::Normal && !texture && region.size() == 1 && t.clips.size() == 1 &&
+            findAxisQuad(sv, vertexCount, indices, indexCount, quad) && coversCanvas(quad, region[0])) {
+            bool opaque = true;
+            for (int i = 0; i < 4; ++i) opaque = opaque && sv[i].color.a == 255;
+            if (opaque) dropPending();
+        }
+        PendingDraw p;
+        p.texture = texture;
+        if (texture) texture->retain();
+        p.firstVertex = pendingVertices_.size();
+        p.firstIndex = pendingIndices_.size();
+        p.vertexCount = vertexCount;
+        p.indexCount = indexCount;
+        pendingVertices_.insert(pendingVertices_.end(), sv, sv + vertexCount);
+        pendingIndices_.insert(pendingIndices_.end(), indices, indices + indexCount);
+        p.blend = blend;
+        p.region = frameRegion_;
+        pending_.push_back(std::move(p));
+        return;
+    }
+    drawPixels(texture, sv, vertexCount, indices, indexCount, blend, region);
+}
+
+bool SdlRenderer::coversCanvas(const AxisQuad& q, const PixelRect& base) const {
+    return firstPixel(q.x0) <= base.x0 && firstPixel(q.y0) <= base.y0 && firstPixel(q.x1) >= base.x1 &&
+           firstPixel(q.y1) >= base.y1;
+}
+
+void SdlRenderer::dropPending() {
+    for (PendingDraw& p : pending_)
+        if (p.texture) p.texture->release();
+    hiddenDraws_ += pending_.size();
+    pending_.clear();
+    pendingVertices_.clear();
+    pendingIndices_.clear();
+}
+
+void SdlRenderer::flushPending() {
+    // Textures stay retained until every draw has gone out: one may hold the last reference.
+    // Drawing adds nothing to the lists (the screen is the target), so they are walked as they are.
+    for (const PendingDraw& p : pending_)
+        drawPixels(p.texture, &pendingVertices_[p.firstVertex], p.vertexCount, &pendingIndices_[p.firstIndex],
+                   p.indexCount, p.blend, frameRegions_[size_t(p.region)]);
+    for (PendingDraw& p : pending_)
+        if (p.texture) p.texture->release();
+    pending_.clear();
+    pendingVertices_.clear();
+    pendingIndices_.clear();
+}
+
+void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexCount, const int* indices,
+                             int indexCount, BlendMode blend, const std::vector<PixelRect>& region) {
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int i = 0; i < vertexCount; ++i) {
+        minX = std::min(minX, sv[i].position.x);
+        minY = std::min(minY, sv[i].position.y);
+        maxX = std::max(maxX, sv[i].position.x);
+        maxY = std::max(maxY, sv[i].position.y);
+    }
+    AxisQuad quad;
+    if (software_ && findAxisQuad(sv, vertexCount, indices, indexCount, quad)) {
+        if (!texture && fillQuad(quad, sv, region, blend)) return;
+        if (texture && copyQuad(texture, quad, sv, region, blend)) return;
+    }
+
     SDL_Texture* sdl = nullptr;
     if (texture) {
         sdl = upload(texture);
         if (!sdl) return;
         SDL_SetTextureBlendMode(sdl, toSdl(blend));
+        // Triangles carry their colour in the vertices; the copy path's modulation must not add to it.
+        SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdl, 255);
+        const auto* h = static_cast<const SdlTextureHandle*>(texture->backendHandle);
+        if (h->extraRows) {
+            // v of the image, not of the taller SDL texture.
+            const float k = h->vScale();
+            scratchVertices_.assign(sv, sv + vertexCount);
+            for (SDL_Vertex& v : scratchVertices_) v.tex_coord.y *= k;
+            sv = scratchVertices_.data();
+        }
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
@@ -301,6 +599,118 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
             SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices, indexCount);
         }
     }
+}
+
+// Flat colour over an axis-aligned rectangle: one colour becomes a rectangle fill (no blending
+// at all when it is opaque), a colour that changes only down (or only across) the rectangle
+// becomes one fill per band of rows (or columns) of equal colour. Each pixel gets the colour at
+// its centre, as the triangle filler gives it. False for what it does not cover (a gradient
+// along both axes).
+bool SdlRenderer::fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
+                           BlendMode blend) {
+    const SDL_Color& c00 = v[q.at[0][0]].color;
+    const SDL_Color& c01 = v[q.at[0][1]].color;
+    const SDL_Color& c10 = v[q.at[1][0]].color;
+    const SDL_Color& c11 = v[q.at[1][1]].color;
+    const bool acrossSame = sameColor(c00, c01) && sameColor(c10, c11); // varies down at most
+    const bool downSame = sameColor(c00, c10) && sameColor(c01, c11);   // varies across at most
+    if (!acrossSame && !downSame) return false;
+    const PixelRect area{firstPixel(q.x0), firstPixel(q.y0), firstPixel(q.x1), firstPixel(q.y1)};
+    if (area.x1 <= area.x0 || area.y1 <= area.y0) return true; // covers no pixel centre
+
+    auto fill = [&](const PixelRect& band, const SDL_Color& c) {
+        if (c.a == 0) return; // adds nothing, blended or added
+        SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                             : c.a == 255                 ? SDL_BLENDMODE_NONE
+                                                          : SDL_BLENDMODE_BLEND;
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        for (const PixelRect& r : region) {
+            PixelRect i{std::max(r.x0, band.x0), std::max(r.y0, band.y0), std::min(r.x1, band.x1),
+                        std::min(r.y1, band.y1)};
+            if (i.x1 <= i.x0 || i.y1 <= i.y0) continue;
+            // Fills are clipped here, so the SDL clip must not cut them further.
+            if (clipSet_) clearClip();
+            SDL_Rect rect{i.x0, i.y0, i.x1 - i.x0, i.y1 - i.y0};
+            SDL_RenderFillRect(renderer_, &rect);
+        }
+    };
+    if (acrossSame && downSame) {
+        fill(area, c00);
+        return true;
+    }
+    // A gradient: bands of equal colour along the axis it runs on.
+    const bool down = acrossSame;
+    const SDL_Color& a = c00;
+    const SDL_Color& b = down ? c10 : c01;
+    const float from = down ? q.y0 : q.x0, span = down ? q.y1 - q.y0 : q.x1 - q.x0;
+    const int first = down ? area.y0 : area.x0, last = down ? area.y1 : area.x1;
+    auto at = [&](int p) {
+        float t = std::clamp((float(p) + 0.5f - from) / span, 0.0f, 1.0f);
+        auto mix = [t](uint8_t x, uint8_t y) { return uint8_t(std::lround(float(x) + (float(y) - float(x)) * t)); };
+        return SDL_Color{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+    };
+    SDL_Color bandColor = at(first);
+    int bandStart = first;
+    for (int p = first + 1; p <= last; ++p) {
+        SDL_Color c = p < last ? at(p) : SDL_Color{0, 0, 0, 0};
+        if (p < last && sameColor(c, bandColor)) continue;
+        fill(down ? PixelRect{area.x0, bandStart, area.x1, p} : PixelRect{bandStart, area.y0, p, area.y1}, bandColor);
+        bandColor = c;
+        bandStart = p;
+    }
+    return true;
+}
+
+// A texture over an axis-aligned rectangle, upright or mirrored, with one colour: a rectangle
+// copy with colour and alpha modulation. Both edges are rounded the same way as the triangle
+// filler's, so pieces that share an edge in points (a 9-slice) share it in pixels at any scale.
+// False when the picture is turned in the rectangle, the colour varies, or the image part does
+// not start and end on whole texels.
+bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v,
+                           const std::vector<PixelRect>& region, BlendMode blend) {
+    const SDL_Vertex& a = v[q.at[0][0]]; // top left
+    const SDL_Vertex& b = v[q.at[0][1]]; // top right
+    const SDL_Vertex& c = v[q.at[1][0]]; // bottom left
+    const SDL_Vertex& d = v[q.at[1][1]]; // bottom right
+    if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) || !sameColor(a.color, d.color)) return false;
+    // u must change only across and v only down.
+    if (!sameFloat(a.tex_coord.y, b.tex_coord.y) || !sameFloat(c.tex_coord.y, d.tex_coord.y) ||
+        !sameFloat(a.tex_coord.x, c.tex_coord.x) || !sameFloat(b.tex_coord.x, d.tex_coord.x))
+        return false;
+    const float tw = float(texture->getPixelWidth()), th = float(texture->getPixelHeight());
+    const float u0 = a.tex_coord.x * tw, u1 = b.tex_coord.x * tw, v0 = a.tex_coord.y * th, v1 = c.tex_coord.y * th;
+    auto whole = [](float t) { return std::fabs(t - std::round(t)) < 1e-2f; };
+    if (!whole(u0) || !whole(u1) || !whole(v0) || !whole(v1)) return false;
+    const int su0 = int(std::round(u0)), su1 = int(std::round(u1)), sv0 = int(std::round(v0)),
+              sv1 = int(std::round(v1));
+    if (su0 == su1 || sv0 == sv1) return false;
+    const int flip = (su1 < su0 ? SDL_FLIP_HORIZONTAL : 0) | (sv1 < sv0 ? SDL_FLIP_VERTICAL : 0);
+    SDL_Rect src{std::min(su0, su1), std::min(sv0, sv1), std::abs(su1 - su0), std::abs(sv1 - sv0)};
+    if (src.x < 0 || src.y < 0 || src.x + src.w > int(tw) || src.y + src.h > int(th)) return false;
+    const PixelRect area{firstPixel(q.x0), firstPixel(q.y0), firstPixel(q.x1), firstPixel(q.y1)};
+    if (area.x1 <= area.x0 || area.y1 <= area.y0) return true;
+    if (a.color.a == 0) return true;
+
+    SDL_Texture* sdl = upload(texture);
+    if (!sdl) return true; // logged by the upload
+    // Doubled two-texel sides (see upload) scale the texel rectangle too.
+    const auto* h = static_cast<const SdlTextureHandle*>(texture->backendHandle);
+    src.x *= h->sx;
+    src.w *= h->sx;
+    src.y *= h->sy;
+    src.h *= h->sy;
+    SDL_SetTextureBlendMode(sdl, toSdl(blend));
+    SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
+    SDL_SetTextureAlphaMod(sdl, a.color.a);
+    SDL_Rect dst{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+    for (const PixelRect& r : region) {
+        if (r.x1 <= area.x0 || area.x1 <= r.x0 || r.y1 <= area.y0 || area.y1 <= r.y0) continue;
+        setClip(r);
+        if (flip) SDL_RenderCopyEx(renderer_, sdl, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        else SDL_RenderCopy(renderer_, sdl, &src, &dst);
+    }
+    return true;
 }
 
 void SdlRenderer::setClip(const PixelRect& r) {
@@ -340,6 +750,11 @@ void SdlRenderer::pushClip(const Rect& worldRect, bool inverted) {
         if (i.x1 < r.x1) next.push_back({i.x1, i.y0, r.x1, i.y1});
     }
     t.clips.push_back(std::move(next));
+    if (inFrame_ && targets_.size() == 1) {
+        frameRegions_.push_back(t.clips.back());
+        regionStack_.push_back(int(frameRegions_.size()) - 1);
+        frameRegion_ = regionStack_.back();
+    }
 }
 
 void SdlRenderer::popClip() {
@@ -349,6 +764,10 @@ void SdlRenderer::popClip() {
         return;
     }
     t.clips.pop_back();
+    if (inFrame_ && targets_.size() == 1 && regionStack_.size() > 1) {
+        regionStack_.pop_back();
+        frameRegion_ = regionStack_.back();
+    }
 }
 
 void SdlRenderer::beginTarget(Texture* target, const Color4B& clear) { openTarget(target, &clear); }
@@ -356,6 +775,7 @@ void SdlRenderer::beginTarget(Texture* target, const Color4B& clear) { openTarge
 void SdlRenderer::beginTargetKeepingContents(Texture* target) { openTarget(target, nullptr); }
 
 void SdlRenderer::openTarget(Texture* target, const Color4B* clear) {
+    if (targets_.size() == 1) flushPending(); // the screen's draws so far go out before the switch
     Target t;
     t.texture = target;
     if (target) {
@@ -366,7 +786,7 @@ void SdlRenderer::openTarget(Texture* target, const Color4B* clear) {
     t.heightPoints = float(t.height);
     t.clips.assign(1, {});
     if (target && targetsSupported_ && renderer_) {
-        t.sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, t.width, t.height);
+        t.sdl = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_TARGET, t.width, t.height);
         if (!t.sdl)
             logWarnOnce("renderer-target-create", std::string("renderer: cannot create a render target: ") +
                                                       SDL_GetError());
@@ -433,6 +853,11 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
         }
     }
     updateMainMapping();
+    dropPending();
+    hiddenDraws_ = 0;
+    frameRegions_.assign(1, targets_[0].clips[0]);
+    regionStack_.assign(1, 0);
+    frameRegion_ = 0;
     inFrame_ = true;
     SDL_SetRenderTarget(renderer_, nullptr);
     clipSet_ = false;
@@ -454,6 +879,7 @@ void SdlRenderer::endFrame() {
         logWarnOnce("renderer-target-open-end", "renderer: a render target was left open at the end of a frame");
         endTarget();
     }
+    flushPending();
     if (targets_[0].clips.size() > 1) {
         logWarnOnce("renderer-clip-open", "renderer: a clip was left pushed at the end of a frame");
         targets_[0].clips.resize(1);
@@ -481,10 +907,8 @@ bool SdlRenderer::readFrame(int& width, int& height, std::string& rgba) {
         height = surface_->h;
         rgba.resize(size_t(width) * size_t(height) * 4);
         SDL_LockSurface(surface_);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&rgba[size_t(y) * size_t(width) * 4],
-                        static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
-                        size_t(width) * 4);
+        SDL_ConvertPixels(width, height, surface_->format->format, surface_->pixels, surface_->pitch,
+                          SDL_PIXELFORMAT_RGBA32, &rgba[0], width * 4);
         SDL_UnlockSurface(surface_);
         return true;
     }

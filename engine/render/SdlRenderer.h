@@ -12,10 +12,13 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace eng {
 
 struct SdlTextureHandle;
+struct AxisQuad;
+struct PendingDraw;
 
 // Maps the design canvas onto its output with show-all fitting: scale = min(W / dw, H / dh),
 // centred, design y up turned into pixel rows down; the letterbox outside the canvas stays
@@ -32,7 +35,7 @@ struct SdlTextureHandle;
 // once per rectangle it touches, so every pixel is blended at most once.
 class SdlRenderer : public Renderer {
 public:
-    // Software rendering into an RGBA surface of width x height device pixels. Null (and an
+    // Software rendering into an ARGB8888 surface of width x height device pixels. Null (and an
     // error logged) when SDL cannot make one.
     static std::unique_ptr<SdlRenderer> createHeadless(int width, int height, const Size& design);
     // Draws into `window` (owned by the caller, which must outlive the renderer): accelerated
@@ -60,9 +63,18 @@ public:
     // back per frame). Headless frames can always be read.
     void setFrameCapture(bool on) { capture_ = on; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
+    // This renderer's SDL texture for `texture`, uploaded now if it is not yet (null when that
+    // fails). For measuring tools that draw through SDL directly; the texture owns it. The SDL
+    // texture may be taller than the image: `vScale`, when given, is what turns the image's v
+    // into the SDL texture's.
+    SDL_Texture* sdlTexture(Texture* texture, float* vScale = nullptr);
     // Uploads made by this renderer that are still alive (for leak checks).
     size_t uploadCount() const { return uploads_.size(); }
+    // Draws of the last frame left out because an opaque fill over the whole canvas came after them.
+    size_t hiddenDrawCount() const { return hiddenDraws_; }
 
+    // A file image starts decoding in a thread of its own, straight into this renderer's copy.
+    void prepare(Texture* texture) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount, BlendMode blend) override;
     void pushClip(const Rect& worldRect, bool inverted) override;
@@ -87,11 +99,27 @@ private:
         std::vector<std::vector<PixelRect>> clips; // clips[0] is the whole drawable area
     };
 
-    SdlRenderer() = default;
+    SdlRenderer();
+    // Draws pixel-space triangles now, through the cheapest SDL call that draws them right.
+    void drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexCount, const int* indices, int indexCount,
+                    BlendMode blend, const std::vector<PixelRect>& region);
+    bool coversCanvas(const AxisQuad& q, const PixelRect& base) const;
+    void flushPending();
+    void dropPending();
     bool makeSurfaceRenderer(int width, int height);
     void updateMainMapping();
     void openTarget(Texture* target, const Color4B* clear);
     SDL_Texture* upload(Texture* texture);
+    // The texture's upload record for this renderer, made (with an empty SDL texture) if missing.
+    SdlTextureHandle* handleFor(Texture* texture);
+    bool decodesStraight(const Texture* texture) const;
+    // The pixel format of this renderer's textures and targets (SDL_PIXELFORMAT_*).
+    uint32_t textureFormat() const;
+    // Fills a whole texture of this renderer from RGBA pixels, top row first.
+    void writeTexture(SDL_Texture* sdl, const uint8_t* rgba, int width, int height);
+    bool fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region, BlendMode blend);
+    bool copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
+                  BlendMode blend);
     void freeAllUploads();
     PixelRect toPixels(const Target& t, const Rect& world) const;
     static void freeHandle(void* handle);
@@ -113,6 +141,15 @@ private:
     std::vector<Target> targets_; // targets_[0] is the main output
     std::unordered_set<SdlTextureHandle*> uploads_;
     std::vector<uint8_t> sdlVertices_; // scratch, SDL_Vertex storage
+    // The screen's draws of the frame so far, and the clip regions they were made in.
+    std::vector<PendingDraw> pending_;
+    std::vector<SDL_Vertex> pendingVertices_;
+    std::vector<SDL_Vertex> scratchVertices_; // geometry with its v adjusted
+    std::vector<int> pendingIndices_;
+    std::vector<std::vector<PixelRect>> frameRegions_;
+    std::vector<int> regionStack_;
+    int frameRegion_ = 0;
+    size_t hiddenDraws_ = 0;
     PixelRect lastClip_{0, 0, 0, 0};
     bool clipSet_ = false;
     std::string lastFrame_;

@@ -4,10 +4,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "base/Log.h"
+#include "render/PngImage.h"
 
 namespace eng {
 namespace {
@@ -60,6 +62,52 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> r
     t->rgba_ = std::move(rgba);
     t->autorelease();
     return t;
+}
+
+Texture* Texture::createFromPngFile(const std::string& fullPath) {
+    int w = 0, h = 0;
+    std::string error;
+    bool inPlace = false;
+    if (!readPngSize(fullPath, w, h, error, &inPlace)) {
+        logWarn("texture: cannot read image " + fullPath + ": " + error);
+        return nullptr;
+    }
+    Texture* t = new Texture();
+    t->width_ = w;
+    t->height_ = h;
+    t->pixelFile_ = fullPath;
+    t->pixelFileInPlace_ = inPlace;
+    auto slash = fullPath.find_last_of('/');
+    t->setSourceName(slash == std::string::npos ? fullPath : fullPath.substr(slash + 1));
+    t->autorelease();
+    return t;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (rgba_.empty() && !pixelFile_.empty()) {
+        const size_t bytes = size_t(width_) * size_t(height_) * 4;
+        rgba_.assign(pixelFileInPlace_ ? pngInPlaceBytes(width_, height_) : bytes, 0);
+        std::string error;
+        const bool ok = decodePngFastest(pixelFile_, width_, height_, rgba_.data(), width_ * 4, rgba_.size(),
+                                         PixelOrder::Rgba, pixelFileInPlace_, error);
+        rgba_.resize(bytes);
+        if (!ok) {
+            logWarnOnce("texture-decode:" + pixelFile_, "texture: cannot decode " + pixelFile_ + ": " + error);
+            std::fill(rgba_.begin(), rgba_.end(), uint8_t(0));
+        }
+    }
+    return rgba_;
+}
+
+std::vector<uint8_t>& Texture::mutablePixels() {
+    pixels();
+    pixelFile_.clear();
+    return rgba_;
+}
+
+void Texture::dropPixelsIfInFile() {
+    if (pixelFile_.empty()) return;
+    std::vector<uint8_t>().swap(rgba_);
 }
 
 Texture* Texture::createFromFile(const std::string& fullPath) {

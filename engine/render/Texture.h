@@ -12,17 +12,36 @@ namespace eng {
 
 // Pixels are kept on the CPU side (row 0 is the top row); a renderer uploads them on first use
 // and again after markDirty(). One texture pixel is one design point.
+//
+// A texture made from a PNG file (createFromPngFile) holds no pixels of its own at first: a
+// renderer decodes the file straight into its own copy, and pixels() decodes it on demand for
+// whoever reads them. Once uploaded, an unchanged file image keeps no CPU copy (one copy of each
+// sheet in memory); it is read from the file again if it is ever needed.
 class Texture : public Ref {
 public:
     // Null (and a warning) when the file cannot be read as an image.
     static Texture* createFromFile(const std::string& fullPath);
+    // Reads only the header now. Null (and a warning) when it is not a PNG file of an allowed size.
+    static Texture* createFromPngFile(const std::string& fullPath);
     static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba);
 
     int getPixelWidth() const { return width_; }
     int getPixelHeight() const { return height_; }
     Size getContentSize() const { return Size(float(width_), float(height_)); }
-    const std::vector<uint8_t>& pixels() const { return rgba_; }
-    std::vector<uint8_t>& mutablePixels() { return rgba_; }
+    // The RGBA pixels, decoded from the file first if there is no CPU copy (all transparent if
+    // the file has become unreadable, with a warning).
+    const std::vector<uint8_t>& pixels() const;
+    // As pixels(); the texture then keeps this copy, since it may no longer match the file.
+    std::vector<uint8_t>& mutablePixels();
+    // Whether a CPU copy of the pixels exists now.
+    bool hasPixels() const { return !rgba_.empty(); }
+    // The PNG file the pixels come from while they are the file's own, else empty.
+    const std::string& pixelFile() const { return pixelFile_; }
+    // Whether that file can be decoded in place (see decodePngInPlace): a destination of
+    // pngInPlaceBytes() then takes it without any other buffer.
+    bool pixelFileDecodesInPlace() const { return pixelFileInPlace_; }
+    // Frees the CPU copy when the file holds the same pixels (renderers call it after upload).
+    void dropPixelsIfInFile();
     // Call after changing pixels so renderers upload them again.
     void markDirty() { ++version_; }
     unsigned version() const { return version_; }
@@ -38,7 +57,9 @@ public:
 
 private:
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> rgba_;
+    mutable std::vector<uint8_t> rgba_;
+    std::string pixelFile_;
+    bool pixelFileInPlace_ = false;
     unsigned version_ = 1;
     std::string sourceName_;
 };

@@ -21,7 +21,9 @@ struct FontLibrary::Face {
 namespace {
 
 constexpr const char* kLatinFamily = "DejaVu Sans";
-constexpr const char* kJapaneseFamily = "IPAGothic";
+// The proportional face of the IPA pair: Latin letters and digits inside Japanese text keep
+// their natural widths instead of the fixed-pitch face's typewriter look.
+constexpr const char* kJapaneseFamily = "IPAPGothic";
 constexpr int kMaxFontSize = 512;
 
 std::string lower(std::string s) {

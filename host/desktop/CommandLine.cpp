@@ -3,7 +3,27 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <regex>
+
+#include "app/ScreenRegistry.h"
+
+namespace {
+
+// What a user types for a language, as the locale variables spell it too: "ja", "JA",
+// "ja_JP.UTF-8", "en-GB". Gives the lower-case language part, or empty when it is not two or
+// three letters.
+std::string languageCode(const std::string& typed) {
+    std::string code = typed.substr(0, typed.find_first_of("_.@-"));
+    if (code.size() < 2 || code.size() > 3) return "";
+    for (char& c : code) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) return "";
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return code;
+}
+
+} // namespace
 
 std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& o, std::string& message) {
     CLI::App app{"pindol: a fighting game. Plays in a window, or headless on a virtual clock with a script."};
@@ -13,7 +33,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& 
     double clock = 0;
     app.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
     app.add_option("--save-dir", o.saveDir, "Directory of the saved game (default $XDG_DATA_HOME/pindol)");
-    app.add_option("--lang", o.lang, "Language code, e.g. en or ja (default from the locale)");
+    app.add_option("--lang", o.lang, "Language, e.g. en, ja or ja_JP.UTF-8 (default from the locale)");
     app.add_option("--frame", frame, "Frame size in device pixels, WxH (default 1136x640)");
     app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator");
@@ -21,6 +41,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& 
     app.add_option("--script", o.script, "Script to run headless: a file, or - for standard input");
     app.add_option("--relay", o.relay, "Relay of the online battle, HOST:PORT");
     app.add_option("--start", o.start, "Open this screen after the intro");
+    app.add_flag("--draw-every-frame", o.drawEveryFrame,
+                 "Headless: draw every frame as a device would (to measure), not only for shots");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -51,8 +73,32 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& 
         }
         o.clock = clock;
     }
-    if (!o.relay.empty() && !std::regex_match(o.relay, std::regex(R"([A-Za-z0-9.\-]+:\d{1,5})"))) {
-        message = "pindol: --relay wants HOST:PORT, not '" + o.relay + "'";
+    if (!o.relay.empty()) {
+        std::smatch m;
+        if (!std::regex_match(o.relay, m, std::regex(R"([A-Za-z0-9.\-]+:(\d{1,5}))"))) {
+            message = "pindol: --relay wants HOST:PORT, not '" + o.relay + "'";
+            return 2;
+        }
+        const int port = std::stoi(m[1]);
+        if (port < 1 || port > 65535) {
+            message = "pindol: --relay wants a port from 1 to 65535, not " + m[1].str();
+            return 2;
+        }
+    }
+    if (!o.lang.empty()) {
+        const std::string code = languageCode(o.lang);
+        if (code.empty()) {
+            message = "pindol: --lang wants a language such as en, ja or ja_JP.UTF-8, not '" + o.lang + "'";
+            return 2;
+        }
+        o.lang = code;
+    }
+    // Checked here, before anything opens the save: a typo must not start (and save) a game.
+    if (!o.start.empty() && !ScreenRegistry::has(o.start)) {
+        std::string known;
+        for (const std::string& n : ScreenRegistry::names()) known += (known.empty() ? "" : ", ") + n;
+        message = "pindol: --start wants one of the screens (" + (known.empty() ? std::string("none") : known) +
+                  "), not '" + o.start + "'";
         return 2;
     }
     if (!o.script.empty()) o.headless = true;

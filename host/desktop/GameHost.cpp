@@ -223,6 +223,9 @@ void GameHost::advanceFrames(long frames) {
     for (long i = 0; i < frames && !hasEnded() && !pendingStopSignal(); ++i) {
         eng::Clock::shared().advance(kFrame);
         stepOneFrame(kFrame);
+        // Headless frames are otherwise drawn only for shots; a measuring run draws them all.
+        if (options_.headless && options_.drawEveryFrame && renderer_ && !hasEnded())
+            eng::Director::shared().drawScene(*renderer_);
     }
 }
 

@@ -61,6 +61,21 @@ bool toCoord(const std::string& s, float& out) {
     return true;
 }
 
+// The first `limit` bytes of `s`, cut back to a whole UTF-8 character, with "..." when cut: an
+// error message quotes what it refuses without echoing a whole runaway line.
+std::string quoted(const std::string& s, size_t limit = 200) {
+    if (s.size() <= limit) return "'" + s + "'";
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return "'" + s.substr(0, cut) + "...'";
+}
+
+bool isKeyName(const std::string& name) {
+    for (const char* k : {"left", "right", "up", "down", "a", "b"})
+        if (name == k) return true;
+    return false;
+}
+
 } // namespace
 
 const char* scriptOpName(ScriptOp op) {
@@ -96,7 +111,7 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int lineNum
         error = "line " + std::to_string(lineNumber) + ": " + why;
         return std::nullopt;
     };
-    if (!info) return fail("unknown command '" + words[0] + "'");
+    if (!info) return fail("unknown command " + quoted(words[0]));
     auto usage = [&]() { return fail(std::string("expected '") + info->usage + "'"); };
 
     ScriptCommand c;
@@ -135,6 +150,7 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int lineNum
         break;
     case ScriptOp::Key:
         if (args != 2 || (words[2] != "down" && words[2] != "up")) return usage();
+        if (!isKeyName(words[1])) return fail("unknown key " + quoted(words[1]) + " (left, right, up, down, a, b)");
         c.text = words[1];
         c.pressed = words[2] == "down";
         break;
@@ -143,4 +159,17 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int lineNum
         break;
     }
     return c;
+}
+
+bool checkScript(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        auto c = parseScriptLine(line, ++number, error);
+        if (!c && !error.empty()) return false;
+        if (c && c->op == ScriptOp::Quit) break; // nothing after quit runs
+    }
+    error.clear();
+    return true;
 }

@@ -29,5 +29,10 @@ struct ScriptCommand {
 // On a malformed line returns nothing and sets `error` to a message naming what is wrong.
 std::optional<ScriptCommand> parseScriptLine(const std::string& line, int lineNumber, std::string& error);
 
+// Parses a whole script up to its end or its first `quit`, so that a malformed line is found
+// before the game starts (and before anything is saved). False with the error of the first
+// bad line.
+bool checkScript(const std::string& text, std::string& error);
+
 // The name of an op as written in scripts.
 const char* scriptOpName(ScriptOp op);

@@ -1,9 +1,12 @@
 // pindol: the desktop program. Plays the game in a window, or headless with a script.
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
 #include "CommandLine.h"
 #include "GameHost.h"
+#include "Script.h"
 #include "ScriptDriver.h"
 #include "StopSignal.h"
 #include "base/Log.h"
@@ -23,14 +26,24 @@ int main(int argc, char** argv) {
     if (const auto colon = options.relay.rfind(':'); colon != std::string::npos)
         NetworkLogic::setRelayAddress(options.relay.substr(0, colon), std::stoi(options.relay.substr(colon + 1)));
 
-    std::ifstream file;
+    std::istringstream file;
     std::istream* script = nullptr;
     if (!options.script.empty() && options.script != "-") {
-        file.open(options.script);
-        if (!file) {
+        // A script file is read and checked whole before the game starts, so a typo on its
+        // last line does not leave a half-played game saved behind it.
+        std::ifstream in(options.script);
+        std::string text;
+        if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.is_open() || in.bad()) {
             std::cerr << "pindol: cannot read the script " << options.script << std::endl;
             return 2;
         }
+        std::string error;
+        if (!checkScript(text, error)) {
+            std::cerr << "pindol: script " << error << std::endl;
+            return 2;
+        }
+        file.str(text);
         script = &file;
     } else if (options.script == "-") {
         script = &std::cin;

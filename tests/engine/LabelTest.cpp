@@ -107,7 +107,7 @@ TEST_F(LabelTest, JapaneseTextLeadsWithTheJapaneseFontAndLatinFallsBackPerGlyph)
     FontChain latin = fonts.chainFor("Helvetica", "Score", 24);
     ASSERT_GE(jp.files.size(), 2u);
     ASSERT_GE(latin.files.size(), 2u);
-    EXPECT_EQ(fonts.familyOf(jp.files[0]), "IPAGothic") << jp.files[0];
+    EXPECT_EQ(fonts.familyOf(jp.files[0]), "IPAPGothic") << jp.files[0];
     EXPECT_EQ(fonts.familyOf(latin.files[0]), "DejaVu Sans") << latin.files[0];
     EXPECT_EQ(latin.files[1], jp.files[0]);
 
@@ -116,6 +116,8 @@ TEST_F(LabelTest, JapaneseTextLeadsWithTheJapaneseFontAndLatinFallsBackPerGlyph)
     FontChain latinOnly{{latin.files[0]}, 24};
     EXPECT_FLOAT_EQ(fonts.measure(latin, "日本"), fonts.measure(jpOnly, "日本"));
     EXPECT_FLOAT_EQ(fonts.measure(latin, "ab日本"), fonts.measure(latinOnly, "ab") + fonts.measure(jpOnly, "日本"));
+    // Latin inside Japanese text is drawn by the Japanese face, which must be proportional.
+    EXPECT_LT(fonts.measure(jpOnly, "iiii1"), fonts.measure(jpOnly, "WWWW1"));
 }
 
 TEST_F(LabelTest, ContentSizeFollowsTheTextAndTheLineWidth) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <stdlib.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,10 +21,13 @@
 #include "render/SdlRenderer.h"
 #include "render/Texture.h"
 #include "scene/ClippingNode.h"
+#include "scene/LayerColor.h"
+#include "scene/LayerGradient.h"
 #include "scene/Node.h"
 #include "scene/RenderTexture.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
+#include "widgets/Scale9Sprite.h"
 
 using namespace eng;
 
@@ -272,6 +277,82 @@ TEST_F(RenderTest, FlatColourTrianglesBlend) {
                   "flat colour");
 }
 
+TEST_F(RenderTest, OpaqueLayersFillAndHideWhatIsUnderThem) {
+    Sprite* under = addSprite("red.png");
+    under->setScale(3);
+    under->setPosition(10, 10);
+    LayerColor* layer = LayerColor::create(Color4B(0, 255, 0, 255), 100, 50);
+    root->addChild(layer);
+    Sprite* over = addSprite("red.png");
+    over->setPosition(80, 40);
+
+    Image img = frame();
+    EXPECT_EQ(renderer->hiddenDrawCount(), 1u) << "the sprite under the opaque layer is not drawn";
+    expectSamples(img, {{10, 40, kGreen}, {50, 25, kGreen}, {80, 10, kRed}}, "opaque layer");
+
+    // Half transparent, or short of the whole canvas: what is under it shows and is drawn.
+    layer->setOpacity(128);
+    img = frame();
+    EXPECT_EQ(renderer->hiddenDrawCount(), 0u);
+    expectSamples(img, {{10, 40, {127, 128, 0, 255}}, {50, 25, {0, 128, 0, 255}}, {80, 10, kRed}}, "translucent");
+    layer->setOpacity(255);
+    layer->setContentSize(Size(99, 50));
+    img = frame();
+    EXPECT_EQ(renderer->hiddenDrawCount(), 0u);
+    expectSamples(img, {{10, 40, kGreen}, {99, 25, kBlack}}, "short layer");
+}
+
+TEST_F(RenderTest, GradientsShadeEachPixelByItsCentre) {
+    // Red at the top to blue at the bottom over the 50 rows; the far rows are half a row in.
+    LayerGradient* g = LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255));
+    g->setContentSize(Size(100, 50));
+    root->addChild(g);
+    auto mix = [](float t) { return Color4B(uint8_t(std::lround(255 * (1 - t))), 0, uint8_t(std::lround(255 * t)), 255); };
+    Image img = frame();
+    expectSamples(img, {{0, 0, mix(0.5f / 50)}, {70, 25, mix(25.5f / 50)}, {99, 49, mix(49.5f / 50)}}, "down");
+
+    // Left to right, and then half faded over white.
+    g->setVector(Vec2(1, 0));
+    img = frame();
+    expectSamples(img, {{0, 10, mix(0.5f / 100)}, {50, 40, mix(50.5f / 100)}, {99, 0, mix(99.5f / 100)}}, "across");
+    g->setOpacity(128);
+    img = frame(kWhite);
+    expectSamples(img, {{0, 10, {255, 127, 128, 255}}, {99, 0, {128, 127, 255, 255}}}, "faded");
+
+    // A diagonal goes through the triangles: the corners reach the ends, the centre is between.
+    g->setOpacity(255);
+    g->setVector(Vec2(1, -1));
+    img = frame();
+    expectSamples(img, {{0, 0, {253, 0, 2, 255}}, {99, 49, {2, 0, 253, 255}}}, "diagonal");
+    EXPECT_NEAR(img.at(50, 25).r, 128, 8);
+}
+
+TEST_F(RenderTest, NineSlicesHaveNoSeamsAtAnyScale) {
+    // A plain white 9-slice at points that fall between pixels: at every scale each pixel inside
+    // it is white, none shows the black behind through a gap between two pieces.
+    Texture* white = Texture::createFromPixels(12, 12, std::vector<uint8_t>(12 * 12 * 4, 255));
+    Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(white, Rect(0, 0, 12, 12)),
+                                                          Rect(4, 4, 4, 4));
+    s->setPreferredSize(Size(41.3f, 23.7f));
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(30.35f, 20.6f);
+    root->addChild(s);
+    for (auto [w, h] : {std::pair{169, 85}, {137, 103}, {64, 114}, {192, 108}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        renderer->setOutputSize(w, h);
+        const float k = renderer->getScale();
+        const Rect vp = renderer->getViewportPixels();
+        Image img = frame();
+        const int x0 = int(std::ceil(vp.minX() + 30.35f * k)), x1 = int(vp.minX() + (30.35f + 41.3f) * k) - 1;
+        const int y0 = int(std::ceil(vp.minY() + (50 - 20.6f - 23.7f) * k)), y1 = int(vp.minY() + (50 - 20.6f) * k) - 1;
+        int dark = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) dark += img.at(x, y).r < 250;
+        EXPECT_EQ(dark, 0);
+        EXPECT_EQ(img.at(x0 - 2, y0).r, 0) << "and nothing spills out of it";
+    }
+}
+
 TEST_F(RenderTest, ClippingNormalAndInverted) {
     // A half-transparent white sprite covering the whole canvas, clipped to x 40..60, y 15..35.
     // Inverted, each pixel outside must be blended exactly once (corners included).
@@ -458,6 +539,70 @@ TEST_F(RenderTest, TexturesReuploadOnChangeAndOutliveRenderers) {
     AutoreleasePool::shared().drain();
     tex->release();
     EXPECT_EQ(renderer->uploadCount(), before - 1);
+}
+
+TEST_F(RenderTest, FileImagesAreDecodedStraightIntoTheTextureAndKeepNoCopy) {
+    const std::string sheet = std::string(PINDOL_TEST_DATA) + "/render/sheet.png";
+    SpriteFrameCache::shared().removeAll();
+    TextureCache::shared().removeAll();
+    // Loaded with a renderer in place: the decode starts at once, in the background.
+    Renderer::setCurrent(renderer.get());
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile(sheetPath()));
+    Texture* t = TextureCache::shared().addImage(sheet);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->hasPixels());
+    Sprite* s = addSprite("red.png");
+    s->setPosition(50, 25);
+    expectSamples(frame(), {{50, 25, kRed}}, "prepared");
+    EXPECT_FALSE(t->hasPixels()) << "the renderer's copy is the only one";
+
+    // Whoever reads the pixels gets them decoded, the same as SDL_image reads them; the next
+    // upload (a renderer of another size) lets that copy go again.
+    Texture* ref = Texture::createFromFile(sheet);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(t->pixels() == ref->pixels());
+    EXPECT_TRUE(t->hasPixels());
+    renderer->setOutputSize(200, 100);
+    expectSamples(frame(), {{100, 50, kRed}}, "uploaded again");
+    EXPECT_FALSE(t->hasPixels());
+
+    // One being decoded may go away before it is ever drawn.
+    TextureCache::shared().removeAll();
+    Texture* early = TextureCache::shared().addImage(sheet);
+    ASSERT_NE(early, nullptr);
+    TextureCache::shared().removeAll();
+}
+
+TEST_F(RenderTest, BrokenImageFilesAreRefusedOrDrawEmpty) {
+    char tmpl[] = "/tmp/pindol-png-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    // A header that claims 100000 x 100000 pixels: refused on the header, nothing allocated.
+    const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                  0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0, 0xa8, 0x52, 0x0b, 0xc8};
+    std::ofstream(dir + "/huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
+    // A good header over cut-off image data: a texture that draws nothing and does not crash.
+    std::ifstream in(std::string(PINDOL_TEST_DATA) + "/render/sheet.png", std::ios::binary);
+    std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(dir + "/cut.png", std::ios::binary) << good.substr(0, good.size() / 2);
+
+    setLogLevel(LogLevel::Error);
+    EXPECT_EQ(TextureCache::shared().addImage(dir + "/huge.png"), nullptr);
+    Renderer::setCurrent(renderer.get());
+    Texture* cut = TextureCache::shared().addImage(dir + "/cut.png");
+    ASSERT_NE(cut, nullptr);
+    Sprite* s = Sprite::createWithTexture(cut);
+    s->setPosition(50, 25);
+    root->addChild(s);
+    frame();
+    EXPECT_EQ(cut->getPixelWidth(), 16);
+    EXPECT_EQ(cut->pixels().size(), size_t(cut->getPixelWidth()) * size_t(cut->getPixelHeight()) * 4);
+    setLogLevel(LogLevel::Info);
+    root->removeAllChildren();
+    TextureCache::shared().removeAll();
+    std::remove((dir + "/huge.png").c_str());
+    std::remove((dir + "/cut.png").c_str());
+    rmdir(tmpl);
 }
 
 TEST_F(RenderTest, MissingFramesGiveEmptySpritesWithOneWarning) {

@@ -1,0 +1,358 @@
+// The floor a frame's drawing could reach: its quads recorded once, turned into the cheapest SDL calls, and replayed.
+#pragma once
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/Ref.h"
+#include "render/Renderer.h"
+#include "render/SdlRenderer.h"
+#include "render/Texture.h"
+
+// A renderer that only records what a frame asks for (triangles with their texture, colours
+// and clip), then compiles it into plain SDL calls for the same software renderer: one fill
+// per flat rectangle (unblended when opaque), one fill per band of equal colour for a gradient
+// along one axis, one rectangle copy per upright or mirrored sprite, triangles only where the
+// picture is turned. Everything under the last opaque full-screen fill is left out. Timing
+// replay() measures what SDL itself needs to put that frame on the screen.
+//
+// Render targets are passed straight to the real renderer (their drawing is not part of the
+// floor). Textures are retained from recording until the next record.
+class FloorReplay : public eng::Renderer {
+public:
+    explicit FloorReplay(eng::SdlRenderer& real) : real_(real) {}
+    ~FloorReplay() override { clear(); }
+
+    // Records one frame of the scene drawn by `draw(renderer)`, and compiles it.
+    template <class Draw>
+    void record(Draw&& draw) {
+        clear();
+        draw(*this);
+        compile();
+    }
+
+    // The recorded frame through SDL, flushed.
+    void replay() {
+        SDL_Renderer* r = real_.sdlRenderer();
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        const SDL_Rect* clip = nullptr;
+        for (Call& c : calls_) {
+            if (c.image) c.texture = real_.sdlTexture(c.image);
+            if (c.clip != clip) {
+                SDL_RenderSetClipRect(r, c.clip);
+                clip = c.clip;
+            }
+            switch (c.kind) {
+            case Call::Fill:
+                SDL_SetRenderDrawBlendMode(r, c.blend);
+                SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_RenderFillRect(r, &c.dst);
+                break;
+            case Call::Copy:
+                SDL_SetTextureBlendMode(c.texture, c.blend);
+                SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                if (c.flip) SDL_RenderCopyEx(r, c.texture, &c.src, &c.dst, 0, nullptr, c.flip);
+                else SDL_RenderCopy(r, c.texture, &c.src, &c.dst);
+                break;
+            case Call::Triangles:
+                if (c.texture) {
+                    SDL_SetTextureBlendMode(c.texture, c.blend);
+                    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(c.texture, 255);
+                } else {
+                    SDL_SetRenderDrawBlendMode(r, c.blend);
+                }
+                if (!c.oneByOne) {
+                    SDL_RenderGeometry(r, c.texture, c.vertices.data(), int(c.vertices.size()), c.indices.data(),
+                                       int(c.indices.size()));
+                    break;
+                }
+                for (size_t i = 0; i + 2 < c.indices.size(); i += 3)
+                    SDL_RenderGeometry(r, c.texture, c.vertices.data(), int(c.vertices.size()), &c.indices[i], 3);
+                break;
+            }
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_RenderPresent(r);
+    }
+
+    size_t quads() const { return draws_.size(); }
+    size_t calls() const { return calls_.size(); }
+    size_t hidden() const { return hidden_; }
+
+    // --- eng::Renderer: recording
+    void drawTriangles(eng::Texture* texture, const eng::Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount, eng::BlendMode blend) override {
+        if (targetDepth_ > 0) {
+            real_.drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
+            return;
+        }
+        if (clips_.back().empty() || vertexCount <= 0 || indexCount < 3) return;
+        Draw d;
+        d.texture = texture;
+        if (texture) texture->retain();
+        d.vertices.assign(vertices, vertices + vertexCount);
+        d.indices.assign(indices, indices + indexCount);
+        d.blend = blend;
+        d.clip = int(clipSets_.size()) - 1;
+        draws_.push_back(std::move(d));
+    }
+    void pushClip(const eng::Rect& worldRect, bool inverted) override {
+        if (targetDepth_ > 0) return real_.pushClip(worldRect, inverted);
+        const float s = real_.getScale();
+        const eng::Rect vp = real_.getViewportPixels();
+        const float h = real_.getDesignSize().height;
+        auto px = [](float v) { return int(std::floor(v + 0.5f)); };
+        SDL_Rect c{px(vp.minX() + worldRect.minX() * s), px(vp.minY() + (h - worldRect.maxY()) * s), 0, 0};
+        c.w = px(vp.minX() + worldRect.maxX() * s) - c.x;
+        c.h = px(vp.minY() + (h - worldRect.minY()) * s) - c.y;
+        std::vector<SDL_Rect> next;
+        for (const SDL_Rect& r : clips_.back()) {
+            SDL_Rect i;
+            const bool overlap = SDL_IntersectRect(&r, &c, &i) == SDL_TRUE;
+            if (!inverted) {
+                if (overlap) next.push_back(i);
+                continue;
+            }
+            if (!overlap) {
+                next.push_back(r);
+                continue;
+            }
+            if (r.y < i.y) next.push_back({r.x, r.y, r.w, i.y - r.y});
+            if (i.y + i.h < r.y + r.h) next.push_back({r.x, i.y + i.h, r.w, r.y + r.h - i.y - i.h});
+            if (r.x < i.x) next.push_back({r.x, i.y, i.x - r.x, i.h});
+            if (i.x + i.w < r.x + r.w) next.push_back({i.x + i.w, i.y, r.x + r.w - i.x - i.w, i.h});
+        }
+        clips_.push_back(next);
+        clipSets_.push_back(std::move(next));
+    }
+    void popClip() override {
+        if (targetDepth_ > 0) return real_.popClip();
+        if (clips_.size() > 1) clips_.pop_back();
+        clipSets_.push_back(clips_.back());
+    }
+    void beginTarget(eng::Texture* target, const eng::Color4B& clear) override {
+        ++targetDepth_;
+        real_.beginTarget(target, clear);
+    }
+    void beginTargetKeepingContents(eng::Texture* target) override {
+        ++targetDepth_;
+        real_.beginTargetKeepingContents(target);
+    }
+    void endTarget() override {
+        if (targetDepth_ > 0) --targetDepth_;
+        real_.endTarget();
+    }
+    void beginFrame(const eng::Color4B&) override {}
+    void endFrame() override {}
+    bool readFrame(int&, int&, std::string&) override { return false; }
+
+private:
+    struct Draw {
+        eng::Texture* texture = nullptr;
+        std::vector<eng::Vertex> vertices;
+        std::vector<int> indices;
+        eng::BlendMode blend = eng::BlendMode::Normal;
+        int clip = 0; // index into clipSets_
+    };
+    struct Call {
+        enum Kind { Fill, Copy, Triangles } kind = Fill;
+        const SDL_Rect* clip = nullptr;
+        eng::Texture* image = nullptr; // its SDL texture is looked up (and re-uploaded if changed) at replay
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{}, dst{};
+        SDL_Color color{};
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        // An axis-aligned rectangle whose picture is turned: SDL would merge its two triangles
+        // into a rectangle copy and lose the turn, so they go one at a time.
+        bool oneByOne = false;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+
+    void clear() {
+        for (Draw& d : draws_)
+            if (d.texture) d.texture->release();
+        draws_.clear();
+        calls_.clear();
+        clipSets_.clear();
+        clips_.clear();
+        const eng::Rect vp = real_.getViewportPixels();
+        full_ = SDL_Rect{int(std::floor(vp.minX() + 0.5f)), int(std::floor(vp.minY() + 0.5f)), 0, 0};
+        full_.w = int(std::floor(vp.maxX() + 0.5f)) - full_.x;
+        full_.h = int(std::floor(vp.maxY() + 0.5f)) - full_.y;
+        clips_.push_back({full_});
+        clipSets_.push_back({full_});
+        hidden_ = 0;
+    }
+
+    static int edge(float v) { return int(std::ceil(v - 0.5f)); }
+
+    void compile() {
+        const float s = real_.getScale();
+        const eng::Rect vp = real_.getViewportPixels();
+        const float h = real_.getDesignSize().height;
+        std::vector<std::vector<Call>> perDraw;
+        size_t start = 0;
+        for (size_t k = 0; k < draws_.size(); ++k) {
+            const Draw& d = draws_[k];
+            std::vector<SDL_Vertex> v(d.vertices.size());
+            for (size_t i = 0; i < v.size(); ++i) {
+                const eng::Vertex& e = d.vertices[i];
+                v[i].position = SDL_FPoint{vp.minX() + e.position.x * s, vp.minY() + (h - e.position.y) * s};
+                v[i].color = SDL_Color{e.color.r, e.color.g, e.color.b, e.color.a};
+                v[i].tex_coord = SDL_FPoint{e.uv.x, e.uv.y};
+            }
+            std::vector<Call> out = compileOne(d, v);
+            // Opaque fills (one colour or a gradient) over the whole canvas, unclipped, hide
+            // everything before them.
+            bool opaque = !out.empty() && clipSets_[size_t(d.clip)].size() == 1 &&
+                          SDL_RectEquals(&clipSets_[size_t(d.clip)][0], &full_);
+            SDL_Rect covered{0, 0, 0, 0};
+            for (const Call& c : out) {
+                opaque = opaque && c.kind == Call::Fill && c.blend == SDL_BLENDMODE_NONE;
+                if (opaque) SDL_UnionRect(&covered, &c.dst, &covered);
+            }
+            SDL_Rect i;
+            if (opaque && SDL_IntersectRect(&covered, &full_, &i) && SDL_RectEquals(&i, &full_)) start = k;
+            perDraw.push_back(std::move(out));
+        }
+        for (size_t k = 0; k < start; ++k) hidden_ += perDraw[k].size();
+        for (size_t k = start; k < perDraw.size(); ++k) {
+            const std::vector<SDL_Rect>& region = clipSets_[size_t(draws_[k].clip)];
+            for (Call& c : perDraw[k])
+                for (const SDL_Rect& r : region) {
+                    Call one = c;
+                    one.clip = &r;
+                    if (one.kind == Call::Fill) {
+                        SDL_Rect i;
+                        if (!SDL_IntersectRect(&c.dst, &r, &i)) continue;
+                        one.dst = i;
+                        one.clip = nullptr;
+                    }
+                    calls_.push_back(std::move(one));
+                }
+        }
+    }
+
+    std::vector<Call> compileOne(const Draw& d, const std::vector<SDL_Vertex>& v) {
+        std::vector<Call> out;
+        const SDL_BlendMode normal = d.blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const SDL_Vertex& p : v) {
+            x0 = std::min(x0, p.position.x);
+            y0 = std::min(y0, p.position.y);
+            x1 = std::max(x1, p.position.x);
+            y1 = std::max(y1, p.position.y);
+        }
+        auto corner = [&](bool right, bool bottom) -> const SDL_Vertex* {
+            for (const SDL_Vertex& p : v)
+                if (std::fabs(p.position.x - (right ? x1 : x0)) < 1e-3f &&
+                    std::fabs(p.position.y - (bottom ? y1 : y0)) < 1e-3f)
+                    return &p;
+            return nullptr;
+        };
+        const SDL_Vertex *tl = corner(false, false), *tr = corner(true, false), *bl = corner(false, true),
+                         *br = corner(true, true);
+        const bool rect = v.size() == 4 && d.indices.size() == 6 && tl && tr && bl && br && tl != tr && bl != br &&
+                          tl != bl && tr != br;
+        auto same = [](const SDL_Color& a, const SDL_Color& b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        const SDL_Rect area{edge(x0), edge(y0), edge(x1) - edge(x0), edge(y1) - edge(y0)};
+        if (rect && !d.texture) {
+            const bool across = same(tl->color, tr->color) && same(bl->color, br->color);
+            const bool down = same(tl->color, bl->color) && same(tr->color, br->color);
+            if (across || down) {
+                auto fill = [&](SDL_Rect r, SDL_Color c) {
+                    if (r.w <= 0 || r.h <= 0 || c.a == 0) return; // nothing to add
+                    Call f;
+                    f.kind = Call::Fill;
+                    f.dst = r;
+                    f.color = c;
+                    f.blend = c.a == 255 && d.blend == eng::BlendMode::Normal ? SDL_BLENDMODE_NONE : normal;
+                    out.push_back(f);
+                };
+                if (across && down) {
+                    fill(area, tl->color);
+                    return out;
+                }
+                const SDL_Color a = tl->color, b = across ? bl->color : tr->color;
+                const float from = across ? y0 : x0, span = across ? y1 - y0 : x1 - x0;
+                const int first = across ? area.y : area.x, n = across ? area.h : area.w;
+                int bandStart = first;
+                auto at = [&](int p) {
+                    const float t = std::clamp((float(p) + 0.5f - from) / span, 0.0f, 1.0f);
+                    auto mix = [t](uint8_t x, uint8_t y) {
+                        return uint8_t(std::lround(float(x) + (float(y) - float(x)) * t));
+                    };
+                    return SDL_Color{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+                };
+                SDL_Color bandColor = at(first);
+                for (int p = first + 1; p <= first + n; ++p) {
+                    const SDL_Color c = p < first + n ? at(p) : SDL_Color{0, 0, 0, 0};
+                    if (p < first + n && same(c, bandColor)) continue;
+                    fill(across ? SDL_Rect{area.x, bandStart, area.w, p - bandStart}
+                                : SDL_Rect{bandStart, area.y, p - bandStart, area.h},
+                         bandColor);
+                    bandColor = c;
+                    bandStart = p;
+                }
+                return out;
+            }
+        }
+        float vScale = 1;
+        SDL_Texture* sdl = d.texture ? real_.sdlTexture(d.texture, &vScale) : nullptr;
+        if (d.texture && !sdl) return out;
+        if (rect && sdl && same(tl->color, tr->color) && same(tl->color, bl->color) && same(tl->color, br->color) &&
+            std::fabs(tl->tex_coord.y - tr->tex_coord.y) < 1e-4f && std::fabs(tl->tex_coord.x - bl->tex_coord.x) < 1e-4f) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(sdl, nullptr, nullptr, &tw, &th);
+            th = int(std::lround(float(th) * vScale)); // the image's rows, not a taller texture's
+            const int u0 = int(std::lround(tl->tex_coord.x * float(tw))), u1 = int(std::lround(tr->tex_coord.x * float(tw)));
+            const int v0 = int(std::lround(tl->tex_coord.y * float(th))), v1 = int(std::lround(bl->tex_coord.y * float(th)));
+            if (u0 != u1 && v0 != v1) {
+                Call c;
+                c.kind = Call::Copy;
+                c.image = d.texture;
+                c.texture = sdl;
+                c.src = SDL_Rect{std::min(u0, u1), std::min(v0, v1), std::abs(u1 - u0), std::abs(v1 - v0)};
+                c.dst = area;
+                c.color = tl->color;
+                c.blend = normal;
+                c.flip = SDL_RendererFlip((u1 < u0 ? SDL_FLIP_HORIZONTAL : 0) | (v1 < v0 ? SDL_FLIP_VERTICAL : 0));
+                if (area.w > 0 && area.h > 0 && c.color.a > 0) out.push_back(c);
+                return out;
+            }
+        }
+        Call c;
+        c.kind = Call::Triangles;
+        c.image = d.texture;
+        c.texture = sdl;
+        c.blend = normal;
+        c.vertices = v;
+        for (SDL_Vertex& p : c.vertices) p.tex_coord.y *= vScale;
+        c.indices = d.indices;
+        c.oneByOne = rect;
+        out.push_back(std::move(c));
+        return out;
+    }
+
+    eng::SdlRenderer& real_;
+    std::vector<Draw> draws_;
+    std::vector<Call> calls_;
+    std::vector<std::vector<SDL_Rect>> clips_;    // the stack while recording
+    std::vector<std::vector<SDL_Rect>> clipSets_; // every clip state a draw was made in (stable storage)
+    SDL_Rect full_{};
+    size_t hidden_ = 0;
+    int targetDepth_ = 0;
+};
