@@ -1,6 +1,7 @@
 // The online match link against a real relay on loopback: matchmaking, the handshake, the start, the event rules, the retry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +18,13 @@ class ProbeLink : public NetworkLogicPvP {
 public:
     using NetworkLogicPvP::NetworkLogicPvP;
     void deliver(int player, uint8_t code, const net::Table& content) { customEventAction(player, code, content); }
+};
+
+// Every state a link enters, in order.
+struct StateLog : NetworkLogicListener {
+    std::vector<State> states;
+    void stateUpdate(State s) override { states.push_back(s); }
+    bool saw(State s) const { return std::find(states.begin(), states.end(), s) != states.end(); }
 };
 
 // A bare kit client standing in for a second game that never follows the handshake.
@@ -98,14 +106,11 @@ TEST_F(NetworkLogicTest, TwoGamesMeetSwapNamesAndStartTogether) {
     EXPECT_EQ(drain(a.getCommandQueue()), std::vector<int>{kEventLeave});
 
     // Leaving goes through every state to the end.
+    StateLog log;
+    a.registerForStateUpdates(&log);
     a.setLastInput(NetworkLogic::INPUT_EXIT);
-    std::vector<State> seen;
-    ASSERT_TRUE(pumpUntil([&] {
-        if (seen.empty() || seen.back() != a.getState()) seen.push_back(a.getState());
-        return a.getState() == STATE_DISCONNECTED;
-    }));
-    EXPECT_EQ(seen.front(), STATE_LEAVING);
-    EXPECT_NE(std::find(seen.begin(), seen.end(), STATE_DISCONNECTING), seen.end());
+    ASSERT_TRUE(pumpUntil([&] { return a.getState() == STATE_DISCONNECTED; }));
+    EXPECT_EQ(log.states, (std::vector<State>{STATE_LEAVING, STATE_LEFT, STATE_DISCONNECTING, STATE_DISCONNECTED}));
 }
 
 TEST_F(NetworkLogicTest, APeerThatNeverAnswersLeavesTheNameUnknownAndNoStart) {
@@ -142,12 +147,11 @@ TEST_F(NetworkLogicTest, AThirdPlayerStartsOverInAnotherRoomKeepingItsUserId) {
     ASSERT_TRUE(pumpUntil([&] { return third.getState() == STATE_JOINED; }));
     const std::string firstRoom = third.getRoomName(), userId = third.getUserId();
     EXPECT_FALSE(userId.empty());
-    std::vector<State> seen;
-    ASSERT_TRUE(pumpUntil([&] {
-        if (seen.empty() || seen.back() != third.getState()) seen.push_back(third.getState());
-        return third.getState() == STATE_JOINED && third.getRoomName() != firstRoom;
-    }));
-    EXPECT_NE(std::find(seen.begin(), seen.end(), STATE_INITIALIZED), seen.end());
+    StateLog log;
+    third.registerForStateUpdates(&log);
+    ASSERT_TRUE(pumpUntil([&] { return third.getState() == STATE_JOINED && third.getRoomName() != firstRoom; }));
+    EXPECT_TRUE(log.saw(STATE_LEFT));
+    EXPECT_TRUE(log.saw(STATE_INITIALIZED));
     EXPECT_EQ(third.getUserId(), userId);
     EXPECT_FALSE(third.isRoomFull()); // alone in its new room
 }

@@ -151,9 +151,10 @@ TEST(CommandLine, RefusedRunsLeaveNoSave) {
         const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // The runaway line is quoted by its first 200 characters only.
         EXPECT_LT(said.size(), 2000u) << r.args;
-        if (r.args.find("long") != std::string::npos)
+        if (r.args.find("long") != std::string::npos) {
             EXPECT_NE(said.find("line 2: unknown command '" + std::string(200, 'x') + "...'"), std::string::npos)
                 << said;
+        }
     }
     std::filesystem::remove_all(dir);
 }
