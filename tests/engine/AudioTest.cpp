@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -211,6 +212,9 @@ TEST_F(AudioTest, MixerPlaysOnTheDummyDevice) {
     eng::SdlMixerAudio audio;
     audio.setEffectsVolume(0.5f); // before the device opens: applied when it does
     ASSERT_TRUE(audio.open());
+    // SDL_mixer marks a paused channel with the tick count, and a pause stamped in SDL's first
+    // millisecond (tick 0) reads back as not paused: let the clock leave 0 first.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
 
     int once = audio.playEffect("beep.wav");
     EXPECT_GT(once, 0);
