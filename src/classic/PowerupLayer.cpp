@@ -19,6 +19,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionFade.h"
+#include "store/KeyValueStore.h"
 #include "ui/GameModelButtons.h"
 #include "ui/LabelCoin.h"
 #include "ui/PopupLayer.h"
@@ -157,17 +158,22 @@ void PowerupLayer::renew() {
 
 void PowerupLayer::renew_coin(float) { coinLabel_->setCoin(model_->getCoin()); }
 
+bool PowerupLayer::buyLevel(GameModel* model, Status* status, int which) {
+    const int cost = status->getNextExp(which);
+    if (status->isMaxLevel(which) || model->getCoin() < cost) return false;
+    eng::StoreTransaction buying; // the level and the coins paid for it land together
+    if (!status->levelUp(which, cost)) return false;
+    model->useCoin(cost);
+    return true;
+}
+
 void PowerupLayer::buttonPowerup(eng::Ref* item) {
     eng::Node* node = dynamic_cast<eng::Node*>(item);
     if (!node) return;
     const int i = node->getTag() ? 1 : 0;
-    const int cost = status_->getNextExp(i);
-    if (status_->isMaxLevel(i) || model_->getCoin() < cost) return;
-    if (status_->levelUp(i, cost)) {
-        model_->playSE(SE_POWERUP);
-        model_->useCoin(cost);
-        renew();
-    }
+    if (!buyLevel(model_, status_, i)) return;
+    model_->playSE(SE_POWERUP);
+    renew();
 }
 
 void PowerupLayer::buttonHelp(eng::Ref*) {

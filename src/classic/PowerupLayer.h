@@ -37,6 +37,9 @@ public:
     void renew_coin(float dt);
     void back() override;
     void buttonPowerup(eng::Ref* item);
+    // Raises level `which` (0 attack, 1 defence) of `status` for its cost in version-1 coins, in
+    // one commit; false (nothing changed) at the top level or without the coins.
+    static bool buyLevel(GameModel* model, Status* status, int which);
     void buttonHelp(eng::Ref* item);
     void tap_fighter_go();
     void tap_to_coin(eng::Node* node);

@@ -32,6 +32,7 @@
 #include "scene/TransitionFade.h"
 #include "scene/TransitionFlipX.h"
 #include "scene/TransitionSplitRows.h"
+#include "store/KeyValueStore.h"
 #include "ui/GameModelButtons.h"
 #include "ui/LabelCoin.h"
 #include "ui/PopupLayer.h"
@@ -82,6 +83,16 @@ bool ResultLayer::isReviewPlay(int playCount, bool reviewed) {
     return !reviewed && playCount > 9 && playCount % 10 == 0;
 }
 
+bool ResultLayer::bookRun(GameModel* model, int beaten, int points, int bonus) {
+    eng::StoreTransaction booking;
+    model->incPlayCount();
+    model->refreshLastLogin();
+    // The table's rank 0 is a new best; -1 is no entry at all.
+    const bool newBest = model->registHighScore(beaten) == 0;
+    model->saveCoin(points + bonus);
+    return newBest;
+}
+
 bool ResultLayer::init() {
     if (!BaseLayer::init(true)) return false;
     const int W = GameBaseModel::getGameWidth();
@@ -89,14 +100,11 @@ bool ResultLayer::init() {
     popupPending_ = buttonsEnabled_ = false;
     sceneToPush_ = nullptr;
 
-    // Booking. The table's rank 0 is a new best; -1 is no entry at all.
-    model_->incPlayCount();
-    model_->refreshLastLogin();
+    // Booking.
     beaten_ = model_->getTmpScore();
-    newBest_ = model_->registHighScore(beaten_) == 0;
     const int points = model_->getTmpScore0();
     bonus_ = bonusFor(points, model_->getFlagCoinBoost());
-    model_->saveCoin(points + bonus_);
+    newBest_ = bookRun(model_, beaten_, points, bonus_);
     const float A = 0.1f * float(beaten_);
 
     physicsLayer_ = eng::Layer::create();

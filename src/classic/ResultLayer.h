@@ -53,6 +53,9 @@ public:
     static bool isReviewPlay(int playCount, bool reviewed);
     // The coin bonus of a run's points: a fifth with the boost, else none.
     static int bonusFor(int points, bool boost) { return boost ? points / 5 : 0; }
+    // Books the run just played in one commit (play count, last login, best score, coins with
+    // the boost's bonus): all of it lands or none. True when it is a new best.
+    static bool bookRun(GameModel* model, int beaten, int points, int bonus);
 
     void initPhysics();
     void update(float dt) override;

@@ -1,6 +1,8 @@
 // Kill tests: every game action that changes several saved values, killed after each of its commits, restarts whole or not at all.
 #include "game/ToolkitFixture.h"
 
+#include "classic/PowerupLayer.h"
+#include "classic/ResultLayer.h"
 #include "hub/ObjectSprite.h"
 #include "hub/TitleLayer2.h"
 #include "model/CoinRobot.h"
@@ -162,6 +164,10 @@ std::vector<Action> actions() {
         {"win count and check", nullptr, [](GameModel& m) { m.incWinCount(); }},
         {"version-1 coins", nullptr, [](GameModel& m) { m.saveCoin(77); }},
         {"version-1 high score", nullptr, [](GameModel& m) { m.registHighScore(900); }},
+        {"version-1 result booking", [](GameModel& m) { m.saveCoin(10); },
+         [](GameModel& m) { ASSERT_TRUE(ResultLayer::bookRun(&m, 3, 1500, 300)); }},
+        {"version-1 level bought", [](GameModel& m) { m.saveCoin(100000); },
+         [](GameModel& m) { ASSERT_TRUE(PowerupLayer::buyLevel(&m, m.getStatus(), 0)); }},
         {"title-world materials",
          [](GameModel& m) { m.getGame2()->getItem2()->getSaveGroup().setAutosave(false); },
          [](GameModel& m) {
