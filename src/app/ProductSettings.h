@@ -17,6 +17,9 @@ struct ProductSettings {
     // The platform game service: its name in the sign-in notice and the ids registered with it.
     static constexpr const char* kGameServiceName = "Google Play Game Service";
     static constexpr const char* kLeaderboardId = "jp.quorbelstane.app.pindol.leaderboard.ver2";
+    // The first generation's best score and the battle mode's online wins have boards of their own.
+    static constexpr const char* kLeaderboardIdVer1 = "jp.quorbelstane.app.pindol.leaderboard.ver1";
+    static constexpr const char* kLeaderboardIdBattle = "jp.quorbelstane.app.pindol.leaderboard.battle";
     static constexpr const char* kAchievementScore30 = "jp.quorbelstane.app.pindol.achievement.score30";
     static constexpr const char* kAchievementWin100 = "jp.quorbelstane.app.pindol.achievement.win100";
     static constexpr const char* kAchievementAttack99 = "jp.quorbelstane.app.pindol.achievement.attack99";

@@ -6,6 +6,7 @@
 #include "action/ActionInterval.h"
 #include "app/AppPlatform.h"
 #include "app/LocalizedText.h"
+#include "app/ProductSettings.h"
 #include "app/ScreenRegistry.h"
 #include "battle/BattleModeMulti.h"
 #include "battle/BattleModeSingle.h"
@@ -25,7 +26,7 @@
 #include "ui/QSControlButton.h"
 #include "ui/TapSprite.h"
 
-const char* const BattleTitleLayer::kLeaderboardId = "jp.quorbelstane.app.pindol.leaderboard.battle";
+const char* const BattleTitleLayer::kLeaderboardId = ProductSettings::kLeaderboardIdBattle;
 
 namespace {
 static ScreenRegistration registration("battle", [] { return BattleTitleLayer::scene(); });

@@ -34,7 +34,7 @@
 #include "widgets/Scale9Sprite.h"
 
 const char* const TitleLayer::kVersionText = "Ver1.17";
-const char* const TitleLayer::kLeaderboardId = "jp.quorbelstane.app.pindol.leaderboard.ver1";
+const char* const TitleLayer::kLeaderboardId = ProductSettings::kLeaderboardIdVer1;
 const char* const TitleLayer::kGameServiceName = "Google Play Game Service";
 const char* const TitleLayer::kBattleComingKey = "title_battle_coming";
 const char* const TitleLayer::kDownloadPage = ProductSettings::kStorePageUrl;

@@ -1,16 +1,17 @@
 // The five achievements measured from the game state, their reached flags, and the report to the game service.
 #include "model/Achievement.h"
 
+#include "app/ProductSettings.h"
 #include "model/Status.h"
 
 namespace {
 // Product settings: the ids registered with the platform game service.
 const AchievementEntry kAchievements[Achievement::kEntryCount] = {
-    {AchievementHighScore, 30, "jp.quorbelstane.app.pindol.achievement.score30"},
-    {AchievementWin, 100, "jp.quorbelstane.app.pindol.achievement.win100"},
-    {AchievementAttack, 99, "jp.quorbelstane.app.pindol.achievement.attack99"},
-    {AchievementDefense, 99, "jp.quorbelstane.app.pindol.achievement.defense99"},
-    {AchievementPanel, 100, "jp.quorbelstane.app.pindol.achievement.panel100"},
+    {AchievementHighScore, 30, ProductSettings::kAchievementScore30},
+    {AchievementWin, 100, ProductSettings::kAchievementWin100},
+    {AchievementAttack, 99, ProductSettings::kAchievementAttack99},
+    {AchievementDefense, 99, ProductSettings::kAchievementDefense99},
+    {AchievementPanel, 100, ProductSettings::kAchievementPanel100},
 };
 } // namespace
 
