@@ -95,7 +95,8 @@ void BattleModeVS::process() {
         linkEnded();
         return;
     }
-    if (state == STATE_JOINING && !waitTextShown_ && waitGame_) {
+    // Matchmaking can be answered within one pump, so being alone in a room counts as looking too.
+    if ((state == STATE_JOINING || state == STATE_JOINED) && !waitTextShown_ && waitGame_) {
         waitGame_->setString(LocalizedString("battle_vs_wait"));
         waitTextShown_ = true;
     }

@@ -88,8 +88,11 @@ TEST_F(BattleModeVSTest, BothGamesStartFromOneEventAndStreamTheirFighters) {
     ASSERT_NE(vs->getWaitGame(), nullptr);
     EXPECT_EQ(vs->getWinsNeeded(), 1);
     const int battles = model->getBattleCount();
+    EXPECT_EQ(vs->getWaitGame()->getStatusLabel()->getString(), LocalizedString("battle_vs_connect"));
     ASSERT_TRUE(stepUntil([&] { return vs->getLink()->getState() == STATE_JOINED; }));
+    step();
     EXPECT_EQ(vs->getWaitGame()->getGameState(), BattleWaitGame0::kRunning);
+    EXPECT_EQ(vs->getWaitGame()->getStatusLabel()->getString(), LocalizedString("battle_vs_wait"));
 
     peer = std::make_unique<NetworkLogicPvP>("Rival");
     ASSERT_TRUE(stepUntil([&] { return vs->getWaitGame() == nullptr; }));
