@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +42,16 @@ public:
     static const char* format(const char* key, const char* conversions);
     // Whether `text` is a printf format taking exactly `conversions` (see format()).
     static bool fitsFormat(const std::string& text, const char* conversions);
+    // One value to put into a text: it takes the first "%c" not yet taken whose letter is in
+    // `conversions` ("d", "s", or "sd" for whichever comes first).
+    struct Fill {
+        const char* conversions;
+        std::string value;
+    };
+    // `text` with its conversions filled by `values` in the order they appear, "%%" read as
+    // "%". The text is never handed to printf: a conversion no value takes, flags and widths
+    // included, stays as it is, so any text is safe to fill.
+    static std::string fill(const std::string& text, std::initializer_list<Fill> values);
     // name + "_ja" when the language is Japanese and that frame exists, else name.
     static std::string frame(const char* name);
 

@@ -34,26 +34,7 @@ constexpr const char* kGameServiceName = "Google Play Game Service";
 } // namespace
 
 std::string BattleTitleLayer::fill(const std::string& format, const std::string& value) {
-    std::string out;
-    bool filled = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            const char c = format[i + 1];
-            if (c == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (!filled && (c == 's' || c == 'd')) {
-                out += value;
-                filled = true;
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return LocalizedText::fill(format, {{"sd", value}});
 }
 
 BattleTitleLayer* BattleTitleLayer::create() { return eng::createWithInit<BattleTitleLayer>(); }
