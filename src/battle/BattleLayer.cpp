@@ -14,6 +14,7 @@
 #include "base/Log.h"
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
+#include "battle/BattleBaseLayer.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleTitleLayer.h"
 #include "core/Director.h"
@@ -83,15 +84,7 @@ bool BattleLayer::init() {
     roundCount_ = 0;
     state_ = StateCreated;
 
-    eng::Sprite* bg = eng::Sprite::createWithSpriteFrameName("battle_bg_1");
-    bg->setAnchorPoint(eng::Vec2(0.5f, 1));
-    bg->setPosition(float(W / 2), float(H));
-    addChild(bg, -1);
-    eng::LayerColor* panel = eng::LayerColor::create(eng::Color4B(218, 163, 34, 255), float(W), 170);
-    panel->setIgnoreAnchorPointForPosition(false);
-    panel->setAnchorPoint(eng::Vec2(0.5f, 0));
-    panel->setPosition(float(W / 2), 0);
-    addChild(panel, -1);
+    eng::Sprite* bg = BattleBaseLayer::addArena(this);
     const eng::Size bgSize = bg->getContentSize();
     for (int side = 0; side < 2; ++side) {
         eng::LayerColor* grey = eng::LayerColor::create(eng::Color4B(127, 127, 127, 255), 146, 464);
