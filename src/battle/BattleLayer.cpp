@@ -30,6 +30,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionFade.h"
+#include "ui/FightControls.h"
 #include "ui/GameModelButtons.h"
 #include "ui/GameUtilityWidgets.h"
 #include "ui/QSControlButton.h"
@@ -102,17 +103,8 @@ bool BattleLayer::init() {
     for (int i = 0; i < 2; ++i) {
         const int s = i == 0 ? -1 : 1;
         const float cx = float(W / 2 + 50 * s);
-        const eng::Vec2 anchor(i == 0 ? 1.0f : 0.0f, 1);
-        gaugeBack_[i] = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), kGaugeWidth, kGaugeHeight);
-        gaugeBack_[i]->setIgnoreAnchorPointForPosition(false);
-        gaugeBack_[i]->setAnchorPoint(anchor);
-        gaugeBack_[i]->setPosition(cx, float(H - 40));
-        headUp_->addChild(gaugeBack_[i]);
-        gauge_[i] = eng::LayerColor::create(eng::Color4B(255, 255, 0, 255), kGaugeWidth, kGaugeHeight);
-        gauge_[i]->setIgnoreAnchorPointForPosition(false);
-        gauge_[i]->setAnchorPoint(anchor);
-        gauge_[i]->setPosition(i == 0 ? float(kGaugeWidth) : 0, float(kGaugeHeight));
-        gaugeBack_[i]->addChild(gauge_[i]);
+        gauge_[i] = FightControls::addGauge(headUp_, 0, i, 1, eng::Vec2(cx, float(H - 40)), kGaugeWidth, kGaugeHeight,
+                                            &gaugeBack_[i]);
 
         eng::Sprite* sideMark = eng::Sprite::createWithSpriteFrameName(i == 0 ? "battle_1p" : "battle_2p");
         sideMark->setAnchorPoint(eng::Vec2(i == 0 ? 1.0f : 0.0f, 0));
