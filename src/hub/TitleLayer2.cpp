@@ -252,13 +252,9 @@ void TitleLayer2::createButtons() {
     powerup->setPosition(float(w - 10), 10);
     addChild(powerup);
 
-    battleButton_ = TapSprite::createWithSpriteFrameName("battle_bt_battle");
+    battleButton_ = GameModelButtons::createBattleButton();
     battleButton_->setEndedCallback(this, &TitleLayer2::buttonBattleMode);
-    battleButton_->setAnchorPoint(eng::Vec2(0, 0.5f));
     battleButton_->setPosition(10, float(h / 2));
-    eng::Sprite* battleLogo = eng::Sprite::createWithSpriteFrameName(LocalizedString("battle_logo_battle"));
-    battleLogo->setPosition(63, 85);
-    battleButton_->addChild(battleLogo);
     battleButton_->runAction(eng::RepeatForever::create(eng::Sequence::create(
         eng::DelayTime::create(3), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)),
         eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)))));
@@ -276,16 +272,7 @@ void TitleLayer2::createButtons() {
 }
 
 eng::MenuItemSprite* TitleLayer2::makeIconItem(const char* icon) {
-    eng::Node* images[2];
-    for (int i = 0; i < 2; ++i) {
-        eng::Scale9Sprite* base = GameModelButtons::createMainButtonSprite();
-        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(icon);
-        s->setPosition(base->getContentSize().width / 2, base->getContentSize().height / 2);
-        base->addChild(s);
-        images[i] = base;
-    }
-    images[1]->setColor(kPressedTint);
-    return eng::MenuItemSprite::create(images[0], images[1]);
+    return GameModelButtons::createIconItem(&GameModelButtons::createMainButtonSprite, icon);
 }
 
 void TitleLayer2::createSettingsPopup() {
