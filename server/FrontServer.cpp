@@ -97,15 +97,10 @@ void FrontServer::onReceive(ENetPeer* peer, const uint8_t* data, size_t size) {
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
     Session& s = it->second;
-    if (!s.limit.take(enet_time_get(), static_cast<double>(size))) {
-        ++stats_.limited;
-        drop(peer, "flooding");
-        return;
-    }
     Message m;
-    if (!decodeClientPacket(data, size, m)) {
-        ++stats_.malformed;
-        if (++s.malformed >= kMalformedLimit) drop(peer, "malformed packets");
+    const char* why = nullptr;
+    if (!RelayPeer::readClientPacket(s.limit, s.malformed, kMalformedLimit, stats_, data, size, m, why)) {
+        if (why) drop(peer, why);
         return;
     }
     const std::string from = RelayPeer::addressText(peer->address);

@@ -24,6 +24,22 @@ bool RelayPeer::openHost(ENetHost*& host, const std::string& bindHost, uint16_t 
     return true;
 }
 
+bool RelayPeer::readClientPacket(RateLimiter& limit, int& malformed, int malformedLimit, RelayStats& stats,
+                                 const uint8_t* data, size_t size, Message& m, const char*& why) {
+    why = nullptr;
+    if (!limit.take(enet_time_get(), static_cast<double>(size))) {
+        ++stats.limited;
+        why = "flooding";
+        return false;
+    }
+    if (!decodeClientPacket(data, size, m)) {
+        ++stats.malformed;
+        if (++malformed >= malformedLimit) why = "malformed packets";
+        return false;
+    }
+    return true;
+}
+
 void RelayPeer::greet(ENetPeer* peer) {
     enet_peer_ping_interval(peer, kPingIntervalMs);
     enet_peer_timeout(peer, 0, kSilenceLimitMs, kSilenceLimitMs);

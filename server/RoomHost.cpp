@@ -146,15 +146,10 @@ void RoomHost::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, s
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
     Session& s = it->second;
-    if (!s.limit.take(enet_time_get(), static_cast<double>(size))) {
-        ++stats_.limited;
-        drop(s, "flooding");
-        return;
-    }
     Message m;
-    if (!decodeClientPacket(data, size, m)) {
-        ++stats_.malformed;
-        if (++s.malformed >= kMalformedLimit) drop(s, "malformed packets");
+    const char* why = nullptr;
+    if (!RelayPeer::readClientPacket(s.limit, s.malformed, kMalformedLimit, stats_, data, size, m, why)) {
+        if (why) drop(s, why);
         return;
     }
     const bool reliable = channel == kReliableChannel;
