@@ -19,6 +19,7 @@
 #include "battle/BattleTitleLayer.h"
 #include "core/Director.h"
 #include "app/ProductSettings.h"
+#include "level/LevelBodies.h"
 #include "level/LevelLoader.h"
 #include "level/LevelSettings.h"
 #include "level/LevelSprite.h"
@@ -204,19 +205,7 @@ bool BattleLayer::initPhysics() {
     const float left = float(stageLeft_) / r, right = float(stageLeft_ + kStageWidth) / r;
     const float floor = float(H - kStageHeight) / r, top = float(H) / r;
     auto chain = [this](const std::vector<b2Vec2>& points) {
-        b2BodyDef def;
-        b2Body* body = world_->CreateBody(&def);
-        b2ChainShape shape;
-        const b2Vec2 n = points.size() > 1 ? points[points.size() - 1] + (points[points.size() - 1] - points[points.size() - 2]) : points[0];
-        const b2Vec2 p = points[0] + (points[0] - points[1]);
-        shape.CreateChain(points.data(), int32(points.size()), p, n);
-        b2FixtureDef fd;
-        fd.shape = &shape;
-        fd.friction = 0.2f;
-        fd.restitution = 0;
-        fd.density = 1;
-        body->CreateFixture(&fd);
-        return body;
+        return LevelBodies::createChainBody(*world_, points.data(), points.size(), 0.2f, 0, 1);
     };
     // Box2D 2.4's chains collide on one side only, the right of their direction: the floor runs
     // from right to left so that it holds the fighters up (the walls and the ceiling already face in).
