@@ -21,13 +21,7 @@ static ScreenRegistration registration("battle-multi", [] { return BattleModeMul
 
 BattleModeMulti* BattleModeMulti::create() { return eng::createWithInit<BattleModeMulti>(); }
 
-eng::Scene* BattleModeMulti::scene() {
-    BattleModeMulti* layer = create();
-    if (!layer) return nullptr;
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* BattleModeMulti::scene() { return eng::Scene::createWith(create()); }
 
 bool BattleModeMulti::init() {
     if (!BattleLayer::init()) return false;

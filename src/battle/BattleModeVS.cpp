@@ -41,13 +41,7 @@ bool finite(const FighterB2Data& d) {
 
 BattleModeVS* BattleModeVS::create() { return eng::createWithInit<BattleModeVS>(); }
 
-eng::Scene* BattleModeVS::scene() {
-    BattleModeVS* layer = create();
-    if (!layer) return nullptr;
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* BattleModeVS::scene() { return eng::Scene::createWith(create()); }
 
 BattleModeVS::~BattleModeVS() = default;
 

@@ -53,13 +53,7 @@ const PlayLayer::RivalRow PlayLayer::kRivalTable[PlayLayer::kRivalLevels] = {
     {26, 80, 80, 9, 50, 80, 28}, {30, 60, 80, 10, 50, 80, 30},
 };
 
-eng::Scene* PlayLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    PlayLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* PlayLayer::scene() { return eng::Scene::createWith(create()); }
 
 PlayLayer* PlayLayer::create() { return eng::createWithInit<PlayLayer>(); }
 
@@ -247,11 +241,8 @@ void PlayLayer::next2() {
 
 void PlayLayer::show_result() {
     if (!leave()) return;
-    eng::Scene* s = eng::Scene::create();
-    ResultLayer* result = ResultLayer::create();
-    if (!s || !result) return;
-    s->addChild(result);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, s, eng::Color3B::white()));
+    if (eng::Scene* s = ResultLayer::scene())
+        eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, s, eng::Color3B::white()));
 }
 
 // Once only: the back key during the fade, or a result due meanwhile, must not leave again.

@@ -62,13 +62,7 @@ int placeRightward(eng::Node* parent, QSControlButton* button, int x) {
 
 } // namespace
 
-eng::Scene* ResultLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    ResultLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* ResultLayer::scene() { return eng::Scene::createWith(create()); }
 
 ResultLayer* ResultLayer::create() { return eng::createWithInit<ResultLayer>(); }
 

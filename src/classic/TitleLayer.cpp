@@ -59,13 +59,7 @@ eng::MenuItemSprite* soundItem(const char* icon) {
 
 } // namespace
 
-eng::Scene* TitleLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    TitleLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* TitleLayer::scene() { return eng::Scene::createWith(create()); }
 
 TitleLayer* TitleLayer::create() { return eng::createWithInit<TitleLayer>(); }
 
