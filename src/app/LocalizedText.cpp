@@ -2,6 +2,8 @@
 #include "app/LocalizedText.h"
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -172,6 +174,23 @@ const char* LocalizedText::format(const char* key, const char* conversions) {
     }
     // The key is ours and holds no '%': filling it shows it as it is.
     return std::strchr(key, '%') ? "" : key;
+}
+
+std::string LocalizedText::printFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out;
+    if (size > 0) {
+        out.resize(size_t(size) + 1);
+        std::vsnprintf(&out[0], out.size(), format, again);
+        out.resize(size_t(size));
+    }
+    va_end(again);
+    return out;
 }
 
 std::string LocalizedText::fill(const std::string& text, std::initializer_list<Fill> values) {

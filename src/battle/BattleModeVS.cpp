@@ -231,9 +231,8 @@ void BattleModeVS::result_logo() {
 void BattleModeVS::review_popup() {
     PopupReview2* popup = PopupReview2::create();
     if (!popup) return;
-    char text[512];
-    std::snprintf(text, sizeof text, LocalizedFormat("review_pvp", "d"), model_->getWinCount());
-    popup->setCustomText(std::string(text) + LocalizedString("review_request_2"), eng::TextHAlignment::Center);
+    popup->setCustomText(LocalizedText::print("review_pvp", model_->getWinCount()) + LocalizedString("review_request_2"),
+                         eng::TextHAlignment::Center);
     addChild(popup, popup->getZOrder());
     popup->showPopup(nullptr); // the arena keeps no modal stack
 }

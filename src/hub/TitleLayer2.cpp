@@ -66,17 +66,6 @@ constexpr float kMiningY = 170;
 constexpr float kArrowToWorkshopY = 100;
 const eng::Color3B kPressedTint(190, 190, 190);
 
-// A localized format filled with one value; the format itself when it cannot be filled.
-template <class T> std::string formatText(const char* key, T value) {
-    const char* format = LocalizedFormat(key, std::is_integral<T>::value ? "d" : "s");
-    const int size = std::snprintf(nullptr, 0, format, value);
-    if (size < 0) return format;
-    std::string out(size_t(size) + 1, '\0');
-    std::snprintf(&out[0], out.size(), format, value);
-    out.resize(size_t(size));
-    return out;
-}
-
 eng::Vec2 corner() {
     return eng::Vec2(float(GameBaseModel::getGameWidth()) - TitleLayer2::kCornerInset, TitleLayer2::kCornerInset);
 }
@@ -134,7 +123,7 @@ bool TitleLayer2::init() {
 
     startTutorial();
 
-    loginAlert_ = formatText("leaderboard_logging", ProductSettings::kGameServiceName);
+    loginAlert_ = LocalizedText::print("leaderboard_logging", ProductSettings::kGameServiceName);
 
     setEnableBack(false);
     setTouchEnabled(true);
@@ -225,7 +214,7 @@ void TitleLayer2::createTexts() {
     version->setPosition(10, float(h - 100));
     addChild(version);
 
-    eng::LabelTTF* best = eng::LabelTTF::create(formatText("title_score", game_->getHighScore()), "", 20);
+    eng::LabelTTF* best = eng::LabelTTF::create(LocalizedText::print("title_score", game_->getHighScore()), "", 20);
     best->setColor(eng::Color3B::black());
     best->setAnchorPoint(eng::Vec2(0, 1));
     best->setPosition(10, version->getPositionY() - version->getContentSize().height - 5);
@@ -642,7 +631,7 @@ void TitleLayer2::touchMining(eng::Node*) {
 void TitleLayer2::review_tresure_popup() {
     PopupReview2* popup = PopupReview2::create();
     if (!popup) return;
-    popup->setCustomText(formatText("review_tresure", mining_->getRankChar().c_str()) +
+    popup->setCustomText(LocalizedText::print("review_tresure", mining_->getRankChar().c_str()) +
                              LocalizedString("review_request_2"),
                          eng::TextHAlignment::Center);
     addChild(popup, popup->getZOrder());

@@ -212,3 +212,19 @@ TEST(LocalizedFill, ValuesTakeTheirFirstConversionInTextOrder) {
     EXPECT_EQ(LocalizedText::fill("%d wins, %s", {{"sd", "x"}}), "x wins, %s");
     EXPECT_EQ(LocalizedText::fill(std::string("a%\0b", 4), {{"d", "7"}}), std::string("a%\0b", 4));
 }
+
+// print() takes its conversions from the values' types, so a text that does not fit them is
+// never handed to printf: the English text is printed instead, then the bare key.
+TEST_F(LocalizedLookupTest, PrintFillsTheCheckedTextWithTypedValues) {
+    files_["Localized_en"] = "\"title_score\" = \"BEST %d\";\n\"info\" = \"%s (%d wins)\";\n\"broken\" = \"%d%n\";\n";
+    files_["Localized_ja"] = "\"title_score\" = \"Best %s\";\n\"info\" = \"%s（%d勝）\";\n";
+    LocalizedText::setLanguage("ja");
+    eng::setLogCapture(true);
+    EXPECT_EQ(LocalizedText::print("title_score", 7), "BEST 7");
+    EXPECT_EQ(LocalizedText::print("info", std::string("Kenta"), 3), "Kenta（3勝）");
+    EXPECT_EQ(LocalizedText::print("info", "Kenta", 3), "Kenta（3勝）");
+    EXPECT_EQ(LocalizedText::print("broken", 5), "broken");
+    EXPECT_EQ(LocalizedText::print("absent"), "absent");
+    eng::takeLogCapture();
+    eng::setLogCapture(false);
+}
