@@ -4,17 +4,13 @@
 #include <enet/enet.h>
 
 #include "Limits.h"
+#include "RelayPeer.h"
 
 namespace relay {
 
 using namespace net;
 
 namespace {
-std::string addressText(const ENetAddress& a) {
-    char ip[64] = "?";
-    enet_address_get_host_ip(&a, ip, sizeof ip);
-    return std::string(ip) + ":" + std::to_string(a.port);
-}
 constexpr int kMalformedLimit = 4;
 } // namespace
 
@@ -26,24 +22,12 @@ FrontServer::~FrontServer() {
 }
 
 bool FrontServer::open(const std::string& host, uint16_t port) {
-    ENetAddress a;
-    if (enet_address_set_host_ip(&a, host.c_str()) != 0) return false;
-    a.port = port;
-    host_ = enet_host_create(&a, maxPeers_, kChannelCount, 0, 0);
-    if (!host_) return false;
-    host_->maximumPacketSize = kMaxPacketBytes;
-    host_->maximumWaitingData = 16 * kMaxPacketBytes;
-    ENetAddress bound;
-    if (enet_socket_get_address(host_->socket, &bound) != 0) return false;
-    port_ = bound.port;
+    if (!RelayPeer::openHost(host_, host, port, maxPeers_, 16, port_)) return false;
     lastCheck_ = enet_time_get();
     return true;
 }
 
-void FrontServer::send(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
-    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (p && enet_peer_send(peer, kReliableChannel, p) != 0) enet_packet_destroy(p);
-}
+void FrontServer::send(ENetPeer* peer, const std::vector<uint8_t>& bytes) { RelayPeer::send(peer, bytes, true); }
 
 void FrontServer::poll(uint32_t waitMs) {
     ENetEvent ev;
@@ -51,12 +35,11 @@ void FrontServer::poll(uint32_t waitMs) {
     while (r > 0) {
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:
-            enet_peer_ping_interval(ev.peer, kPingIntervalMs);
-            enet_peer_timeout(ev.peer, 0, kSilenceLimitMs, kSilenceLimitMs);
+            RelayPeer::greet(ev.peer);
             sessions_[ev.peer].peer = ev.peer;
             sessions_[ev.peer].connectedAt = enet_time_get();
             ++stats_.connections;
-            RelayLog::event("front: connect " + addressText(ev.peer->address));
+            RelayLog::event("front: connect " + RelayPeer::addressText(ev.peer->address));
             break;
         case ENET_EVENT_TYPE_RECEIVE:
             onReceive(ev.peer, ev.packet->data, ev.packet->dataLength);
@@ -65,7 +48,7 @@ void FrontServer::poll(uint32_t waitMs) {
         case ENET_EVENT_TYPE_DISCONNECT:
             if (sessions_.erase(ev.peer)) {
                 --stats_.connections;
-                RelayLog::event("front: disconnect " + addressText(ev.peer->address));
+                RelayLog::event("front: disconnect " + RelayPeer::addressText(ev.peer->address));
             }
             break;
         default:
@@ -86,10 +69,10 @@ void FrontServer::checkSilence() {
     std::vector<ENetPeer*> silent;
     std::vector<ENetPeer*> idle;
     for (auto& [peer, s] : sessions_) {
-        if (static_cast<int32_t>(now - peer->lastReceiveTime) > static_cast<int32_t>(kSilenceLimitMs))
+        if (RelayPeer::isOverdue(now, peer->lastReceiveTime, kSilenceLimitMs))
             silent.push_back(peer);
         // A connection that has not said hello and chosen a region in time holds a place for nothing.
-        else if (s.stage != Stage::Ready && static_cast<int32_t>(now - s.connectedAt) > static_cast<int32_t>(kTicketLifetimeMs))
+        else if (s.stage != Stage::Ready && RelayPeer::isOverdue(now, s.connectedAt, kTicketLifetimeMs))
             idle.push_back(peer);
     }
     for (ENetPeer* p : silent) drop(p, "silence");
@@ -97,7 +80,7 @@ void FrontServer::checkSilence() {
 }
 
 void FrontServer::drop(ENetPeer* peer, const char* why) {
-    RelayLog::event("front: dropped " + addressText(peer->address) + " for " + why);
+    RelayLog::event("front: dropped " + RelayPeer::addressText(peer->address) + " for " + why);
     ++stats_.droppedPeers;
     enet_peer_disconnect_now(peer, 0);
     if (sessions_.erase(peer)) --stats_.connections;
@@ -114,18 +97,13 @@ void FrontServer::onReceive(ENetPeer* peer, const uint8_t* data, size_t size) {
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
     Session& s = it->second;
-    if (!s.limit.take(enet_time_get(), static_cast<double>(size))) {
-        ++stats_.limited;
-        drop(peer, "flooding");
-        return;
-    }
     Message m;
-    if (!decodeClientPacket(data, size, m)) {
-        ++stats_.malformed;
-        if (++s.malformed >= kMalformedLimit) drop(peer, "malformed packets");
+    const char* why = nullptr;
+    if (!RelayPeer::readClientPacket(s.limit, s.malformed, kMalformedLimit, stats_, data, size, m, why)) {
+        if (why) drop(peer, why);
         return;
     }
-    const std::string from = addressText(peer->address);
+    const std::string from = RelayPeer::addressText(peer->address);
     switch (m.op) {
     case Op::Hello: {
         if (s.stage != Stage::Hello) { ++stats_.limited; return; }

@@ -10,17 +10,13 @@
 
 #include "Limits.h"
 #include "Protocol.h"
+#include "RelayPeer.h"
 
 namespace relay {
 
 using namespace net;
 
 namespace {
-std::string addressText(const ENetAddress& a) {
-    char ip[64] = "?";
-    enet_address_get_host_ip(&a, ip, sizeof ip);
-    return std::string(ip) + ":" + std::to_string(a.port);
-}
 int capacity(const RoomSpec& s) {
     return s.maxPlayers > 0 && s.maxPlayers < kMaxRoomPlayers ? s.maxPlayers : kMaxRoomPlayers;
 }
@@ -39,19 +35,7 @@ RoomHost::~RoomHost() {
     if (host_) enet_host_destroy(host_);
 }
 
-bool RoomHost::open() {
-    ENetAddress a;
-    if (enet_address_set_host_ip(&a, bindHost_.c_str()) != 0) return false;
-    a.port = 0;
-    host_ = enet_host_create(&a, maxPeers_, kChannelCount, 0, 0);
-    if (!host_) return false;
-    host_->maximumPacketSize = kMaxPacketBytes;
-    host_->maximumWaitingData = 64 * kMaxPacketBytes;
-    ENetAddress bound;
-    if (enet_socket_get_address(host_->socket, &bound) != 0) return false;
-    endpoint_.port = bound.port;
-    return true;
-}
+bool RoomHost::open() { return RelayPeer::openHost(host_, bindHost_, 0, maxPeers_, 64, endpoint_.port); }
 
 void RoomHost::start() {
     running_ = true;
@@ -73,12 +57,11 @@ void RoomHost::stop() {
 }
 
 std::string RoomHost::who(const Session& s) const {
-    return "peer " + addressText(s.peer->address) + (s.room.empty() ? "" : " (" + s.room + " #" + std::to_string(s.number) + ")");
+    return "peer " + RelayPeer::addressText(s.peer->address) + (s.room.empty() ? "" : " (" + s.room + " #" + std::to_string(s.number) + ")");
 }
 
 void RoomHost::send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
-    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (p && enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, p) != 0) enet_packet_destroy(p);
+    RelayPeer::send(peer, bytes, reliable);
 }
 
 void RoomHost::run() {
@@ -89,8 +72,7 @@ void RoomHost::run() {
         while (r > 0) {
             switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT: {
-                enet_peer_ping_interval(ev.peer, kPingIntervalMs);
-                enet_peer_timeout(ev.peer, 0, kSilenceLimitMs, kSilenceLimitMs);
+                RelayPeer::greet(ev.peer);
                 Session& s = sessions_[ev.peer];
                 s.peer = ev.peer;
                 s.connectedAt = enet_time_get();
@@ -149,10 +131,9 @@ void RoomHost::checkSilence() {
     const uint32_t now = enet_time_get();
     std::vector<ENetPeer*> silent;
     for (auto& [peer, s] : sessions_) {
-        const uint32_t since = now - peer->lastReceiveTime;
-        if (static_cast<int32_t>(since) > static_cast<int32_t>(kSilenceLimitMs)) silent.push_back(peer);
+        if (RelayPeer::isOverdue(now, peer->lastReceiveTime, kSilenceLimitMs)) silent.push_back(peer);
         // A connection that never joins a room within the ticket's lifetime has no business here.
-        else if (s.room.empty() && static_cast<int32_t>(now - s.connectedAt) > static_cast<int32_t>(kTicketLifetimeMs))
+        else if (s.room.empty() && RelayPeer::isOverdue(now, s.connectedAt, kTicketLifetimeMs))
             silent.push_back(peer);
     }
     for (ENetPeer* p : silent) {
@@ -165,15 +146,10 @@ void RoomHost::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, s
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
     Session& s = it->second;
-    if (!s.limit.take(enet_time_get(), static_cast<double>(size))) {
-        ++stats_.limited;
-        drop(s, "flooding");
-        return;
-    }
     Message m;
-    if (!decodeClientPacket(data, size, m)) {
-        ++stats_.malformed;
-        if (++s.malformed >= kMalformedLimit) drop(s, "malformed packets");
+    const char* why = nullptr;
+    if (!RelayPeer::readClientPacket(s.limit, s.malformed, kMalformedLimit, stats_, data, size, m, why)) {
+        if (why) drop(s, why);
         return;
     }
     const bool reliable = channel == kReliableChannel;

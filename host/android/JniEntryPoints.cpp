@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "JniHostBridge.h"
+#include "JniText.h"
 #include "PhoneGame.h"
-#include "Utf16.h"
 #include "base/Log.h"
 
 namespace {
@@ -22,14 +22,6 @@ std::unique_ptr<PhoneGame> g_game;
 bool g_started = false;
 // Set by nativeUseVirtualClock for the next nativeCreate.
 std::optional<double> g_virtualEpoch;
-
-std::string toUtf8(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const jsize length = env->GetStringLength(s);
-    std::u16string utf16(size_t(length), u'\0');
-    env->GetStringRegion(s, 0, length, reinterpret_cast<jchar*>(&utf16[0]));
-    return utf16ToUtf8(utf16);
-}
 
 void touches(JNIEnv* env, PhoneGame::TouchPhase phase, jintArray ids, jfloatArray xs, jfloatArray ys) {
     if (!g_game || !ids || !xs || !ys) return;

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Utf16.h"
+#include "JniText.h"
 #include "base/Log.h"
 
 const char* const JniHostBridge::kHostClass = "jp/quorbelstane/app/pindol/pindol";
@@ -97,8 +97,7 @@ public:
         jvalue v;
         v.l = nullptr;
         if (!ready()) return v;
-        const std::u16string utf16 = utf8ToUtf16(text);
-        v.l = env_->NewString(reinterpret_cast<const jchar*>(utf16.data()), jsize(utf16.size()));
+        v.l = toJava(env_, text);
         if (!v.l) failed("could not make a string for");
         return v;
     }
@@ -129,15 +128,12 @@ public:
         if (!ready()) return {};
         jobject r = env_->CallStaticObjectMethodA(class_, method_, nullptr);
         if (!checkThrown() || !r) return {};
-        jstring s = static_cast<jstring>(r);
-        const jsize length = env_->GetStringLength(s);
-        std::u16string utf16(size_t(length), u'\0');
-        env_->GetStringRegion(s, 0, length, reinterpret_cast<jchar*>(&utf16[0]));
+        std::string text = toUtf8(env_, static_cast<jstring>(r));
         if (env_->ExceptionCheck()) {
             failed("could not read the string from");
             return {};
         }
-        return utf16ToUtf8(utf16);
+        return text;
     }
 
 private:

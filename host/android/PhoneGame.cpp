@@ -10,7 +10,6 @@
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
-#include "render/ImageWriter.h"
 #include "render/SdlRenderer.h"
 
 PhoneGame::PhoneGame(std::unique_ptr<HostBridge> bridge) : bridge_(std::move(bridge)) {}
@@ -101,18 +100,7 @@ bool PhoneGame::saveFrame(const std::string& path, std::string& error) {
         error = "the game is not running";
         return false;
     }
-    eng::Director::shared().drawScene(*renderer_);
-    int w = 0, h = 0;
-    std::string rgba;
-    if (!renderer_->readFrame(w, h, rgba)) {
-        error = "the frame could not be read";
-        return false;
-    }
-    if (!eng::ImageWriter::savePng(path, w, h, rgba)) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return GameSession::saveFrame(*renderer_, path, error);
 }
 
 bool PhoneGame::hasEnded() const { return eng::Director::shared().hasEnded(); }

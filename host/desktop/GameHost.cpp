@@ -25,7 +25,6 @@
 #include "core/TouchDispatcher.h"
 #include "platform/FileUtils.h"
 #include "platform/TextInputSource.h"
-#include "render/ImageWriter.h"
 #include "render/SdlRenderer.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
@@ -268,19 +267,9 @@ bool GameHost::shot(const std::string& path, std::string& error) {
     }
     // drawScene makes the whole frame; a window keeps a copy of it only when asked to.
     renderer_->setFrameCapture(true);
-    eng::Director::shared().drawScene(*renderer_);
+    const bool saved = GameSession::saveFrame(*renderer_, path, error);
     renderer_->setFrameCapture(false);
-    int w = 0, h = 0;
-    std::string rgba;
-    if (!renderer_->readFrame(w, h, rgba)) {
-        error = "the frame could not be read";
-        return false;
-    }
-    if (!eng::ImageWriter::savePng(path, w, h, rgba)) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return saved;
 }
 
 nlohmann::json GameHost::sceneJson() const {

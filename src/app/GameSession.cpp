@@ -7,6 +7,8 @@
 #include "base/Log.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"
+#include "render/ImageWriter.h"
+#include "render/Renderer.h"
 #include "store/KeyValueStore.h"
 
 GameSession::GameSession() = default;
@@ -50,6 +52,21 @@ void GameSession::enterForeground() {
     if (!background_ || !app_) return;
     background_ = false;
     app_->applicationWillEnterForeground();
+}
+
+bool GameSession::saveFrame(eng::Renderer& renderer, const std::string& path, std::string& error) {
+    eng::Director::shared().drawScene(renderer);
+    int w = 0, h = 0;
+    std::string rgba;
+    if (!renderer.readFrame(w, h, rgba)) {
+        error = "the frame could not be read";
+        return false;
+    }
+    if (!eng::ImageWriter::savePng(path, w, h, rgba)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 void GameSession::close() {

@@ -6,7 +6,8 @@
 
 namespace eng {
 class Application;
-}
+class Renderer;
+} // namespace eng
 
 // One per process, used on the main thread. A host calls openStorage, installs its sound
 // engine, its HostBridge, the director's frame size and renderer, then launch; close undoes
@@ -32,6 +33,10 @@ public:
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return background_; }
+
+    // Draws the running scene with `renderer` and writes the frame to `path` as a PNG. False with
+    // `error` set when the frame cannot be read back or the file cannot be written.
+    static bool saveFrame(eng::Renderer& renderer, const std::string& path, std::string& error);
 
     // Tells the application it ends, clears the director, flushes and closes the store and
     // unsets the sound engine and the HostBridge. Does nothing when nothing is open.

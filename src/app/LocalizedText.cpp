@@ -2,8 +2,11 @@
 #include "app/LocalizedText.h"
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/Log.h"
 
@@ -171,6 +174,56 @@ const char* LocalizedText::format(const char* key, const char* conversions) {
     }
     // The key is ours and holds no '%': filling it shows it as it is.
     return std::strchr(key, '%') ? "" : key;
+}
+
+std::string LocalizedText::printFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out;
+    if (size > 0) {
+        out.resize(size_t(size) + 1);
+        std::vsnprintf(&out[0], out.size(), format, again);
+        out.resize(size_t(size));
+    }
+    va_end(again);
+    return out;
+}
+
+std::string LocalizedText::fill(const std::string& text, std::initializer_list<Fill> values) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    std::vector<bool> taken(values.size(), false);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            size_t n = 0;
+            const Fill* chosen = nullptr;
+            for (const Fill& value : values) {
+                if (!taken[n] && next != '\0' && value.conversions && std::strchr(value.conversions, next)) {
+                    chosen = &value;
+                    taken[n] = true;
+                    break;
+                }
+                ++n;
+            }
+            if (chosen) {
+                out += chosen->value;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 std::string LocalizedText::frame(const char* name) {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 // Process-wide text tables. The app wires, once, before the first lookup:
 //   setLoader(fn)      - fn(bare file name such as "Localized_ja") returns the whole file, or
@@ -39,15 +41,40 @@ public:
     // The device text when it fits, else the English text, else the key itself (which holds
     // no conversion); a text that does not fit is warned about once.
     static const char* format(const char* key, const char* conversions);
+    // The text for `key` printed with `args` (ints and strings, in order) through the checked
+    // format() whose conversions the arguments' own types give, so text and values always
+    // agree whatever the files hold. Empty when printing fails.
+    template <class... Args> static std::string print(const char* key, const Args&... args) {
+        const char conversions[] = {(std::is_integral<Args>::value ? 'd' : 's')..., '\0'};
+        return printFormat(format(key, conversions), printable(args)...);
+    }
     // Whether `text` is a printf format taking exactly `conversions` (see format()).
     static bool fitsFormat(const std::string& text, const char* conversions);
+    // One value to put into a text: it takes the first "%c" not yet taken whose letter is in
+    // `conversions` ("d", "s", or "sd" for whichever comes first).
+    struct Fill {
+        const char* conversions;
+        std::string value;
+    };
+    // `text` with its conversions filled by `values` in the order they appear, "%%" read as
+    // "%". The text is never handed to printf: a conversion no value takes, flags and widths
+    // included, stays as it is, so any text is safe to fill.
+    static std::string fill(const std::string& text, std::initializer_list<Fill> values);
     // name + "_ja" when the language is Japanese and that frame exists, else name.
     static std::string frame(const char* name);
 
+    // printf into a string, for print(): `format` must have come from format() with the
+    // conversions of the arguments that follow.
+    static std::string printFormat(const char* format, ...);
     // Drops the tables and the cached language decision so the next lookup loads again
     // (tests, and the desktop host switching language before the game starts). Invalidates
     // every text pointer handed out before.
     static void reset();
+
+private:
+    static int printable(int value) { return value; }
+    static const char* printable(const char* text) { return text ? text : ""; }
+    static const char* printable(const std::string& text) { return text.c_str(); }
 };
 
 // The text for `key` (see LocalizedText::lookup).

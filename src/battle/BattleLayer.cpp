@@ -14,10 +14,12 @@
 #include "base/Log.h"
 #include "app/GameUtility.h"
 #include "app/LocalizedText.h"
+#include "battle/BattleBaseLayer.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleTitleLayer.h"
 #include "core/Director.h"
 #include "app/ProductSettings.h"
+#include "level/LevelBodies.h"
 #include "level/LevelLoader.h"
 #include "level/LevelSettings.h"
 #include "level/LevelSprite.h"
@@ -29,6 +31,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionFade.h"
+#include "ui/FightControls.h"
 #include "ui/GameModelButtons.h"
 #include "ui/GameUtilityWidgets.h"
 #include "ui/QSControlButton.h"
@@ -83,15 +86,7 @@ bool BattleLayer::init() {
     roundCount_ = 0;
     state_ = StateCreated;
 
-    eng::Sprite* bg = eng::Sprite::createWithSpriteFrameName("battle_bg_1");
-    bg->setAnchorPoint(eng::Vec2(0.5f, 1));
-    bg->setPosition(float(W / 2), float(H));
-    addChild(bg, -1);
-    eng::LayerColor* panel = eng::LayerColor::create(eng::Color4B(218, 163, 34, 255), float(W), 170);
-    panel->setIgnoreAnchorPointForPosition(false);
-    panel->setAnchorPoint(eng::Vec2(0.5f, 0));
-    panel->setPosition(float(W / 2), 0);
-    addChild(panel, -1);
+    eng::Sprite* bg = BattleBaseLayer::addArena(this);
     const eng::Size bgSize = bg->getContentSize();
     for (int side = 0; side < 2; ++side) {
         eng::LayerColor* grey = eng::LayerColor::create(eng::Color4B(127, 127, 127, 255), 146, 464);
@@ -109,17 +104,8 @@ bool BattleLayer::init() {
     for (int i = 0; i < 2; ++i) {
         const int s = i == 0 ? -1 : 1;
         const float cx = float(W / 2 + 50 * s);
-        const eng::Vec2 anchor(i == 0 ? 1.0f : 0.0f, 1);
-        gaugeBack_[i] = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), kGaugeWidth, kGaugeHeight);
-        gaugeBack_[i]->setIgnoreAnchorPointForPosition(false);
-        gaugeBack_[i]->setAnchorPoint(anchor);
-        gaugeBack_[i]->setPosition(cx, float(H - 40));
-        headUp_->addChild(gaugeBack_[i]);
-        gauge_[i] = eng::LayerColor::create(eng::Color4B(255, 255, 0, 255), kGaugeWidth, kGaugeHeight);
-        gauge_[i]->setIgnoreAnchorPointForPosition(false);
-        gauge_[i]->setAnchorPoint(anchor);
-        gauge_[i]->setPosition(i == 0 ? float(kGaugeWidth) : 0, float(kGaugeHeight));
-        gaugeBack_[i]->addChild(gauge_[i]);
+        gauge_[i] = FightControls::addGauge(headUp_, 0, i, 1, eng::Vec2(cx, float(H - 40)), kGaugeWidth, kGaugeHeight,
+                                            &gaugeBack_[i]);
 
         eng::Sprite* sideMark = eng::Sprite::createWithSpriteFrameName(i == 0 ? "battle_1p" : "battle_2p");
         sideMark->setAnchorPoint(eng::Vec2(i == 0 ? 1.0f : 0.0f, 0));
@@ -219,19 +205,7 @@ bool BattleLayer::initPhysics() {
     const float left = float(stageLeft_) / r, right = float(stageLeft_ + kStageWidth) / r;
     const float floor = float(H - kStageHeight) / r, top = float(H) / r;
     auto chain = [this](const std::vector<b2Vec2>& points) {
-        b2BodyDef def;
-        b2Body* body = world_->CreateBody(&def);
-        b2ChainShape shape;
-        const b2Vec2 n = points.size() > 1 ? points[points.size() - 1] + (points[points.size() - 1] - points[points.size() - 2]) : points[0];
-        const b2Vec2 p = points[0] + (points[0] - points[1]);
-        shape.CreateChain(points.data(), int32(points.size()), p, n);
-        b2FixtureDef fd;
-        fd.shape = &shape;
-        fd.friction = 0.2f;
-        fd.restitution = 0;
-        fd.density = 1;
-        body->CreateFixture(&fd);
-        return body;
+        return LevelBodies::createChainBody(*world_, points.data(), points.size(), 0.2f, 0, 1);
     };
     // Box2D 2.4's chains collide on one side only, the right of their direction: the floor runs
     // from right to left so that it holds the fighters up (the walls and the ceiling already face in).

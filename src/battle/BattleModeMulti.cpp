@@ -21,13 +21,7 @@ static ScreenRegistration registration("battle-multi", [] { return BattleModeMul
 
 BattleModeMulti* BattleModeMulti::create() { return eng::createWithInit<BattleModeMulti>(); }
 
-eng::Scene* BattleModeMulti::scene() {
-    BattleModeMulti* layer = create();
-    if (!layer) return nullptr;
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* BattleModeMulti::scene() { return eng::Scene::createWith(create()); }
 
 bool BattleModeMulti::init() {
     if (!BattleLayer::init()) return false;
@@ -52,11 +46,7 @@ void BattleModeMulti::result_logo() {
     const char* frame = lastOutcome_ == OutcomeFighter1   ? "battle_logo_1p_win"
                         : lastOutcome_ == OutcomeFighter2 ? "battle_logo_2p_win"
                                                           : "battle_logo_draw";
-    resultLogo_ = eng::Sprite::createWithSpriteFrameName(frame);
-    resultLogo_->setPosition(float(GameBaseModel::getGameWidth() / 2), float(GameBaseModel::getGameHeight() / 2));
-    resultLogo_->setScale(5);
-    resultLogo_->runAction(eng::EaseBounceOut::create(eng::ScaleTo::create(1, 1)));
-    addChild(resultLogo_, 20);
+    showResultLogo(frame);
 }
 
 void BattleModeMulti::rematch() {

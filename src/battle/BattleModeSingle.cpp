@@ -20,13 +20,7 @@ static ScreenRegistration registration("battle-single", [] { return BattleModeSi
 
 BattleModeSingle* BattleModeSingle::create() { return eng::createWithInit<BattleModeSingle>(); }
 
-eng::Scene* BattleModeSingle::scene() {
-    BattleModeSingle* layer = create();
-    if (!layer) return nullptr;
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* BattleModeSingle::scene() { return eng::Scene::createWith(create()); }
 
 bool BattleModeSingle::init() {
     if (!BattleLayer::init()) return false;

@@ -41,13 +41,7 @@ bool finite(const FighterB2Data& d) {
 
 BattleModeVS* BattleModeVS::create() { return eng::createWithInit<BattleModeVS>(); }
 
-eng::Scene* BattleModeVS::scene() {
-    BattleModeVS* layer = create();
-    if (!layer) return nullptr;
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* BattleModeVS::scene() { return eng::Scene::createWith(create()); }
 
 BattleModeVS::~BattleModeVS() = default;
 
@@ -238,9 +232,8 @@ void BattleModeVS::result_logo() {
 void BattleModeVS::review_popup() {
     PopupReview2* popup = PopupReview2::create();
     if (!popup) return;
-    char text[512];
-    std::snprintf(text, sizeof text, LocalizedFormat("review_pvp", "d"), model_->getWinCount());
-    popup->setCustomText(std::string(text) + LocalizedString("review_request_2"), eng::TextHAlignment::Center);
+    popup->setCustomText(LocalizedText::print("review_pvp", model_->getWinCount()) + LocalizedString("review_request_2"),
+                         eng::TextHAlignment::Center);
     addChild(popup, popup->getZOrder());
     popup->showPopup(nullptr); // the arena keeps no modal stack
 }

@@ -35,37 +35,12 @@ constexpr const char* kGameServiceName = "Google Play Game Service";
 } // namespace
 
 std::string BattleTitleLayer::fill(const std::string& format, const std::string& value) {
-    std::string out;
-    bool filled = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            const char c = format[i + 1];
-            if (c == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (!filled && (c == 's' || c == 'd')) {
-                out += value;
-                filled = true;
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return LocalizedText::fill(format, {{"sd", value}});
 }
 
 BattleTitleLayer* BattleTitleLayer::create() { return eng::createWithInit<BattleTitleLayer>(); }
 
-eng::Scene* BattleTitleLayer::scene() {
-    BattleTitleLayer* layer = create();
-    if (!layer) return nullptr;
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* BattleTitleLayer::scene() { return eng::Scene::createWith(create()); }
 
 bool BattleTitleLayer::init() {
     if (!BattleBaseLayer::init()) return false;
@@ -215,10 +190,9 @@ void BattleTitleLayer::buttonNormalMode(eng::Node* sender) {
 
 void BattleTitleLayer::buttonName(eng::Ref*) {
     model_->playSE(SE_DECIDE);
-    eng::Scene* s = eng::Scene::create();
     InputLayer* input = InputLayer::create();
-    if (!s || !input) return;
-    s->addChild(input);
+    eng::Scene* s = eng::Scene::createWith(input);
+    if (!s) return;
     input->setTargetOk(this, &BattleTitleLayer::name_change);
     const std::string current = GameModel::sharedInstance()->getFirstName();
     input->setEditBox(600, 60, 6, current.c_str(), LocalizedString("battle_name_explain"));

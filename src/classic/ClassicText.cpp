@@ -12,31 +12,5 @@ std::string ClassicText::formatString(const char* key, const std::string& text) 
 }
 
 std::string ClassicText::formatText(const std::string& format, int number, const std::string& text) {
-    std::string out;
-    out.reserve(format.size() + text.size() + 12);
-    bool numberDone = false, textDone = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            const char next = format[i + 1];
-            if (next == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (next == 'd' && !numberDone) {
-                out += std::to_string(number);
-                numberDone = true;
-                ++i;
-                continue;
-            }
-            if (next == 's' && !textDone) {
-                out += text;
-                textDone = true;
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return LocalizedText::fill(format, {{"d", std::to_string(number)}, {"s", text}});
 }

@@ -15,13 +15,7 @@ namespace {
 static ScreenRegistration registration("classic-howto", [] { return HowtoLayer::scene(); });
 } // namespace
 
-eng::Scene* HowtoLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    HowtoLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* HowtoLayer::scene() { return eng::Scene::createWith(create()); }
 
 HowtoLayer* HowtoLayer::create() { return eng::createWithInit<HowtoLayer>(); }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
@@ -31,7 +32,6 @@ static ScreenRegistration registration("classic-play", [] { return PlayLayer::sc
 
 constexpr float kFighterY = 340;
 constexpr float kFighterOffset = 320;
-constexpr uint8_t kControlOpacity = 160;
 
 // The pad's zones in its own corner, (x, y, width, height): the four arrows, then the diagonals.
 const ButtonData kPadZones[] = {
@@ -45,8 +45,6 @@ const ButtonData kPadZones[] = {
     {PlayLayer::ControlDown | PlayLayer::ControlForward, eng::Rect(140, 0, 80, 80)},
 };
 
-eng::Vec2 centreOf(const eng::Rect& r) { return eng::Vec2(r.midX(), r.midY()); }
-
 } // namespace
 
 const PlayLayer::RivalRow PlayLayer::kRivalTable[PlayLayer::kRivalLevels] = {
@@ -55,13 +53,7 @@ const PlayLayer::RivalRow PlayLayer::kRivalTable[PlayLayer::kRivalLevels] = {
     {26, 80, 80, 9, 50, 80, 28}, {30, 60, 80, 10, 50, 80, 30},
 };
 
-eng::Scene* PlayLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    PlayLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* PlayLayer::scene() { return eng::Scene::createWith(create()); }
 
 PlayLayer* PlayLayer::create() { return eng::createWithInit<PlayLayer>(); }
 
@@ -77,19 +69,10 @@ bool PlayLayer::init() {
     const int H = GameBaseModel::getGameHeight();
 
     // Gauges: both fills empty towards the centre of the screen.
-    for (int side = 0; side < 2; ++side) {
-        eng::LayerColor* gauge = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), kGaugeWidth, kGaugeHeight);
-        gauge->setIgnoreAnchorPointForPosition(false);
-        gauge->setAnchorPoint(side == 0 ? eng::Vec2(1, 0.5f) : eng::Vec2(0, 0.5f));
-        gauge->setPosition(float(side == 0 ? W / 2 - 20 : W / 2 + 20), float(H - 50));
-        addChild(gauge, 10);
-        eng::LayerColor* fill = eng::LayerColor::create(eng::Color4B(255, 255, 0, 255), kGaugeWidth, kGaugeHeight);
-        fill->setIgnoreAnchorPointForPosition(false);
-        fill->setAnchorPoint(side == 0 ? eng::Vec2(1, 1) : eng::Vec2(0, 1));
-        fill->setPosition(side == 0 ? float(kGaugeWidth) : 0.f, float(kGaugeHeight));
-        gauge->addChild(fill);
-        fill_[side] = fill;
-    }
+    for (int side = 0; side < 2; ++side)
+        fill_[side] = FightControls::addGauge(this, 10, side, 0.5f,
+                                              eng::Vec2(float(side == 0 ? W / 2 - 20 : W / 2 + 20), float(H - 50)),
+                                              kGaugeWidth, kGaugeHeight);
 
     scoreLabel_ = eng::LabelTTF::create("", "", 28);
     scoreLabel_->setColor(eng::Color3B::white());
@@ -109,21 +92,7 @@ bool PlayLayer::init() {
     player_->settingSe(SE_FINISH);
     addChild(player_, 2);
 
-    keyA_ = eng::Sprite::createWithSpriteFrameName("play_key_a");
-    keyA_->setAnchorPoint(eng::Vec2(1, 0));
-    keyA_->setPosition(float(W), 0);
-    keyA_->setOpacity(kControlOpacity);
-    addChild(keyA_, 10);
-    keyB_ = eng::Sprite::createWithSpriteFrameName("play_key_b");
-    keyB_->setAnchorPoint(eng::Vec2(1, 0));
-    keyB_->setPosition(keyA_->getPositionX() - keyA_->getContentSize().width, 0);
-    keyB_->setOpacity(kControlOpacity);
-    addChild(keyB_, 10);
-    pad_ = eng::Sprite::createWithSpriteFrameName("play_cursor");
-    pad_->setAnchorPoint(eng::Vec2(0, 0));
-    pad_->setPosition(0, 0);
-    pad_->setOpacity(kControlOpacity);
-    addChild(pad_, 10);
+    pad_ = FightControls::addKeysAndPad(this, keyA_, keyB_);
 
     // First match wins: the keys, then the pad's arrows, then its diagonals.
     buttons_.push_back(ButtonData{ControlPunch, keyA_->boundingBox()});
@@ -139,11 +108,7 @@ bool PlayLayer::init() {
     return true;
 }
 
-int PlayLayer::buttonAt(const eng::Vec2& point) const {
-    for (const ButtonData& button : buttons_)
-        if (button.rect.containsPoint(point)) return button.value;
-    return 0;
-}
+int PlayLayer::buttonAt(const eng::Vec2& point) const { return ButtonData::valueAt(buttons_, point); }
 
 void PlayLayer::renew() {
     for (int side = 0; side < 2; ++side) {
@@ -158,14 +123,7 @@ void PlayLayer::renew() {
 
 void PlayLayer::countdown() {
     state_ = StateCountdown;
-    char name[32];
-    std::snprintf(name, sizeof name, "play_countdown%d", 3);
-    eng::Sprite* number = eng::Sprite::createWithSpriteFrameName(name);
-    number->setPosition(float(GameBaseModel::getGameWidth() / 2), float(GameBaseModel::getGameHeight() / 2));
-    number->setScale(0);
-    addChild(number, 10);
-    number->runAction(eng::Sequence::create(eng::ScaleTo::create(0.5f, 1), eng::DelayTime::create(0.5f), eng::Hide::create(),
-                                            eng::CallFunc::create(this, &PlayLayer::start)));
+    FightControls::runCountdown(this, eng::CallFunc::create(this, &PlayLayer::start));
 }
 
 void PlayLayer::start() {
@@ -219,18 +177,7 @@ void PlayLayer::update(float) {
         return;
     }
 
-    if (held_ & ControlUp) player_->jump();
-    else if (held_ & ControlDown) player_->crouchDown();
-    else player_->crouchUp();
-    if (held_ & ControlForward) player_->moveFoward();
-    else if (held_ & ControlBack) player_->moveBack();
-    const int both = ControlPunch | ControlKick;
-    if ((held_ & both) == both) {
-        player_->heading();
-    } else {
-        if (held_ & ControlPunch) player_->punch();
-        if (held_ & ControlKick) player_->kick();
-    }
+    FightControls::drive(player_, held_);
 
     rival_program();
 }
@@ -294,11 +241,8 @@ void PlayLayer::next2() {
 
 void PlayLayer::show_result() {
     if (!leave()) return;
-    eng::Scene* s = eng::Scene::create();
-    ResultLayer* result = ResultLayer::create();
-    if (!s || !result) return;
-    s->addChild(result);
-    eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, s, eng::Color3B::white()));
+    if (eng::Scene* s = ResultLayer::scene())
+        eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, s, eng::Color3B::white()));
 }
 
 // Once only: the back key during the fade, or a result due meanwhile, must not leave again.
@@ -323,21 +267,7 @@ void PlayLayer::back() {
 
 // --- desktop keys
 
-void PlayLayer::bindKeys() {
-    auto& bindings = eng::InputBindings::shared();
-    bindings.clear();
-    for (const ButtonData& zone : kPadZones) {
-        switch (zone.value) {
-        case ControlUp: bindings.bind(eng::BoundKey::Up, centreOf(zone.rect)); break;
-        case ControlForward: bindings.bind(eng::BoundKey::Right, centreOf(zone.rect)); break;
-        case ControlDown: bindings.bind(eng::BoundKey::Down, centreOf(zone.rect)); break;
-        case ControlBack: bindings.bind(eng::BoundKey::Left, centreOf(zone.rect)); break;
-        default: break;
-        }
-    }
-    if (keyA_) bindings.bind(eng::BoundKey::A, centreOf(keyA_->boundingBox()));
-    if (keyB_) bindings.bind(eng::BoundKey::B, centreOf(keyB_->boundingBox()));
-}
+void PlayLayer::bindKeys() { FightControls::bindKeys(kPadZones, std::size(kPadZones), keyA_, keyB_); }
 
 void PlayLayer::onEnterTransitionDidFinish() {
     BaseLayer::onEnterTransitionDidFinish();

@@ -5,6 +5,7 @@
 
 #include "ui/BaseLayer.h"
 #include "ui/ButtonData.h"
+#include "ui/FightControls.h"
 
 namespace eng {
 class LabelTTF;
@@ -29,7 +30,14 @@ class Fighter;
 class PlayLayer : public BaseLayer {
 public:
     enum State { StateIdle = 0, StateCountdown = 1, StateFight = 2, StateNext = 3, StateFinish = 4 };
-    enum ControlBit { ControlUp = 1, ControlForward = 2, ControlDown = 4, ControlBack = 8, ControlPunch = 16, ControlKick = 32 };
+    enum ControlBit {
+        ControlUp = FightControls::Up,
+        ControlForward = FightControls::Forward,
+        ControlDown = FightControls::Down,
+        ControlBack = FightControls::Back,
+        ControlPunch = FightControls::KeyA,
+        ControlKick = FightControls::KeyB
+    };
 
     // One row of the rival table, percentages per frame.
     struct RivalRow {

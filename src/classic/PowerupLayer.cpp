@@ -38,13 +38,7 @@ const eng::Color3B kTooDear(200, 200, 200);
 
 } // namespace
 
-eng::Scene* PowerupLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    PowerupLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* PowerupLayer::scene() { return eng::Scene::createWith(create()); }
 
 PowerupLayer* PowerupLayer::create() { return eng::createWithInit<PowerupLayer>(); }
 

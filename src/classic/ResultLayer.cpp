@@ -20,6 +20,7 @@
 #include "classic/PowerupLayer.h"
 #include "classic/TitleLayer.h"
 #include "core/Director.h"
+#include "level/LevelBodies.h"
 #include "level/LevelLoader.h"
 #include "level/LevelSettings.h"
 #include "level/LevelSprite.h"
@@ -62,13 +63,7 @@ int placeRightward(eng::Node* parent, QSControlButton* button, int x) {
 
 } // namespace
 
-eng::Scene* ResultLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    ResultLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* ResultLayer::scene() { return eng::Scene::createWith(create()); }
 
 ResultLayer* ResultLayer::create() { return eng::createWithInit<ResultLayer>(); }
 
@@ -237,17 +232,7 @@ void ResultLayer::initPhysics() {
     // the floor and the window's top are solid from above, the walls from inside.
     b2Vec2 points[8];
     for (int i = 0; i < 8; ++i) points[i].Set(outline[7 - i].x / ratio_, outline[7 - i].y / ratio_);
-    b2BodyDef def;
-    def.position.Set(0, 0);
-    b2Body* tray = world_->CreateBody(&def);
-    b2ChainShape chain;
-    chain.CreateChain(points, 8, points[0] + (points[0] - points[1]), points[7] + (points[7] - points[6]));
-    b2FixtureDef fixture;
-    fixture.shape = &chain;
-    fixture.friction = 0.2f;
-    fixture.density = 1;
-    fixture.restitution = 0;
-    tray->CreateFixture(&fixture);
+    LevelBodies::createChainBody(*world_, points, 8, 0.2f, 0, 1);
 }
 
 void ResultLayer::update(float) {

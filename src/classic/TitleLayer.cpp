@@ -44,7 +44,6 @@ namespace {
 static ScreenRegistration registration("classic-title", [] { return TitleLayer::scene(); });
 
 constexpr float kTransitionSeconds = 0.8f;
-const eng::Color3B kPressedTint(190, 190, 190);
 
 // Places `button` with anchor (1, 0) at (x, 10) and returns the x of the next button to its left.
 int placeLeftward(BaseLayer* layer, QSControlButton* button, int x) {
@@ -55,27 +54,12 @@ int placeLeftward(BaseLayer* layer, QSControlButton* button, int x) {
 }
 
 eng::MenuItemSprite* soundItem(const char* icon) {
-    eng::Node* images[2];
-    for (int i = 0; i < 2; ++i) {
-        eng::Scale9Sprite* base = GameModelButtons::createSubButtonSprite();
-        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(icon);
-        s->setPosition(base->getContentSize().width / 2, base->getContentSize().height / 2);
-        base->addChild(s);
-        images[i] = base;
-    }
-    images[1]->setColor(kPressedTint);
-    return eng::MenuItemSprite::create(images[0], images[1]);
+    return GameModelButtons::createIconItem(&GameModelButtons::createSubButtonSprite, icon);
 }
 
 } // namespace
 
-eng::Scene* TitleLayer::scene() {
-    eng::Scene* s = eng::Scene::create();
-    TitleLayer* layer = create();
-    if (!s || !layer) return nullptr;
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* TitleLayer::scene() { return eng::Scene::createWith(create()); }
 
 TitleLayer* TitleLayer::create() { return eng::createWithInit<TitleLayer>(); }
 
@@ -133,13 +117,9 @@ bool TitleLayer::init() {
     menu->setPosition(0, 0);
     addChild(menu);
 
-    battleButton_ = TapSprite::createWithSpriteFrameName("battle_bt_battle");
+    battleButton_ = GameModelButtons::createBattleButton();
     battleButton_->setEndedCallback(this, &TitleLayer::buttonBattleMode);
-    battleButton_->setAnchorPoint(eng::Vec2(0, 0.5f));
     battleButton_->setPosition(10, float(H / 2));
-    eng::Sprite* battleLogo = eng::Sprite::createWithSpriteFrameName(LocalizedString("battle_logo_battle"));
-    battleLogo->setPosition(63, 85);
-    battleButton_->addChild(battleLogo);
     battleButton_->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(10, 0)), eng::MoveBy::create(0.5f, eng::Vec2(-10, 0)))));
     addChild(battleButton_);

@@ -257,9 +257,8 @@ void MiningLayer2::roulette_get_pickel() {
     const int row = pickelRowForAngle(int(disc_->getRotation()) % 360);
     digsRemaining_ = kPickels[row].digs;
 
-    const std::string format = std::string("%s\n \n") + LocalizedFormat("mine_get_pickel", "d");
-    char message[512];
-    std::snprintf(message, sizeof message, format.c_str(), LocalizedString(kPickels[row].nameKey), digsRemaining_);
+    const std::string message =
+        std::string(LocalizedString(kPickels[row].nameKey)) + "\n \n" + LocalizedText::print("mine_get_pickel", digsRemaining_);
 
     if (pickel_) pickel_->removeFromParent();
     pickel_ = eng::Node::create();

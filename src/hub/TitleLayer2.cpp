@@ -66,17 +66,6 @@ constexpr float kMiningY = 170;
 constexpr float kArrowToWorkshopY = 100;
 const eng::Color3B kPressedTint(190, 190, 190);
 
-// A localized format filled with one value; the format itself when it cannot be filled.
-template <class T> std::string formatText(const char* key, T value) {
-    const char* format = LocalizedFormat(key, std::is_integral<T>::value ? "d" : "s");
-    const int size = std::snprintf(nullptr, 0, format, value);
-    if (size < 0) return format;
-    std::string out(size_t(size) + 1, '\0');
-    std::snprintf(&out[0], out.size(), format, value);
-    out.resize(size_t(size));
-    return out;
-}
-
 eng::Vec2 corner() {
     return eng::Vec2(float(GameBaseModel::getGameWidth()) - TitleLayer2::kCornerInset, TitleLayer2::kCornerInset);
 }
@@ -134,7 +123,7 @@ bool TitleLayer2::init() {
 
     startTutorial();
 
-    loginAlert_ = formatText("leaderboard_logging", ProductSettings::kGameServiceName);
+    loginAlert_ = LocalizedText::print("leaderboard_logging", ProductSettings::kGameServiceName);
 
     setEnableBack(false);
     setTouchEnabled(true);
@@ -225,7 +214,7 @@ void TitleLayer2::createTexts() {
     version->setPosition(10, float(h - 100));
     addChild(version);
 
-    eng::LabelTTF* best = eng::LabelTTF::create(formatText("title_score", game_->getHighScore()), "", 20);
+    eng::LabelTTF* best = eng::LabelTTF::create(LocalizedText::print("title_score", game_->getHighScore()), "", 20);
     best->setColor(eng::Color3B::black());
     best->setAnchorPoint(eng::Vec2(0, 1));
     best->setPosition(10, version->getPositionY() - version->getContentSize().height - 5);
@@ -252,13 +241,9 @@ void TitleLayer2::createButtons() {
     powerup->setPosition(float(w - 10), 10);
     addChild(powerup);
 
-    battleButton_ = TapSprite::createWithSpriteFrameName("battle_bt_battle");
+    battleButton_ = GameModelButtons::createBattleButton();
     battleButton_->setEndedCallback(this, &TitleLayer2::buttonBattleMode);
-    battleButton_->setAnchorPoint(eng::Vec2(0, 0.5f));
     battleButton_->setPosition(10, float(h / 2));
-    eng::Sprite* battleLogo = eng::Sprite::createWithSpriteFrameName(LocalizedString("battle_logo_battle"));
-    battleLogo->setPosition(63, 85);
-    battleButton_->addChild(battleLogo);
     battleButton_->runAction(eng::RepeatForever::create(eng::Sequence::create(
         eng::DelayTime::create(3), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)),
         eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)))));
@@ -276,16 +261,7 @@ void TitleLayer2::createButtons() {
 }
 
 eng::MenuItemSprite* TitleLayer2::makeIconItem(const char* icon) {
-    eng::Node* images[2];
-    for (int i = 0; i < 2; ++i) {
-        eng::Scale9Sprite* base = GameModelButtons::createMainButtonSprite();
-        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(icon);
-        s->setPosition(base->getContentSize().width / 2, base->getContentSize().height / 2);
-        base->addChild(s);
-        images[i] = base;
-    }
-    images[1]->setColor(kPressedTint);
-    return eng::MenuItemSprite::create(images[0], images[1]);
+    return GameModelButtons::createIconItem(&GameModelButtons::createMainButtonSprite, icon);
 }
 
 void TitleLayer2::createSettingsPopup() {
@@ -655,7 +631,7 @@ void TitleLayer2::touchMining(eng::Node*) {
 void TitleLayer2::review_tresure_popup() {
     PopupReview2* popup = PopupReview2::create();
     if (!popup) return;
-    popup->setCustomText(formatText("review_tresure", mining_->getRankChar().c_str()) +
+    popup->setCustomText(LocalizedText::print("review_tresure", mining_->getRankChar().c_str()) +
                              LocalizedString("review_request_2"),
                          eng::TextHAlignment::Center);
     addChild(popup, popup->getZOrder());

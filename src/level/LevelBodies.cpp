@@ -137,6 +137,21 @@ b2Body* LevelBodies::createBody(const LevelFile::Body& body, b2World& world, con
     return made;
 }
 
+b2Body* LevelBodies::createChainBody(b2World& world, const b2Vec2* points, size_t count, float friction,
+                                     float restitution, float density) {
+    b2BodyDef def;
+    b2Body* body = world.CreateBody(&def);
+    b2ChainShape shape;
+    shape.CreateChain(points, int32(count), extend(points[0], points[1]), extend(points[count - 1], points[count - 2]));
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.friction = friction;
+    fixture.restitution = restitution;
+    fixture.density = density;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
 bool LevelBodies::destroy() {
     if (world_ && world_->IsLocked()) return false;
     if (world_) {

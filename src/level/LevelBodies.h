@@ -1,6 +1,7 @@
 // Creates a level file's bodies, fixtures and joints in a Box2D world, and destroys them again.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <box2d/b2_math.h>
@@ -30,6 +31,11 @@ public:
     // Creates one body of a file (a sprite-sheet template) at the origin, in the same world;
     // it is destroyed with the rest. Null when the world is locked or no world was given yet.
     b2Body* createBody(const LevelFile::Body& body, b2World& world, const b2Vec2& ratio);
+    // A static body at the origin of `world` (which owns it) holding one open chain through
+    // `count` >= 2 `points` (metres), its ghost ends continued straight beyond both ends, with
+    // the given surface; for the walls and floors a game lays out itself.
+    static b2Body* createChainBody(b2World& world, const b2Vec2* points, size_t count, float friction, float restitution,
+                                   float density);
     // Destroys every joint and body this object made (joints first); safe to repeat. False,
     // with nothing destroyed, while the world is locked.
     bool destroy();

@@ -354,13 +354,7 @@ void GameModel::incWinCount() {
 }
 
 std::string GameModel::getBattleName() {
-    const std::string format = LocalizedFormat("battle_fighter_info", "sd");
-    const int wins = getWinCount();
-    const int size = std::snprintf(nullptr, 0, format.c_str(), firstName_.c_str(), wins);
-    if (size <= 0) return std::string();
-    std::vector<char> buffer(static_cast<size_t>(size) + 1);
-    std::snprintf(buffer.data(), buffer.size(), format.c_str(), firstName_.c_str(), wins);
-    return std::string(buffer.data(), static_cast<size_t>(size));
+    return LocalizedText::print("battle_fighter_info", firstName_, getWinCount());
 }
 
 // --- waiting mini-game

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
@@ -58,8 +59,6 @@ const ButtonData kPadZones[] = {
     {PlayLayer2::ControlDown | PlayLayer2::ControlRight, eng::Rect(196, 0, 112, 112)},
 };
 
-eng::Vec2 centreOf(const eng::Rect& r) { return eng::Vec2(r.midX(), r.midY()); }
-
 } // namespace
 
 const PlayLayer2::RivalRow PlayLayer2::kRivalTable[PlayLayer2::kPowerMax] = {
@@ -113,20 +112,10 @@ void PlayLayer2::createGaugesAndScore() {
     const int width = GameBaseModel::getGameWidth();
     const int height = GameBaseModel::getGameHeight();
     // Gauges: both bars shrink towards the centre of the screen.
-    for (int side = 0; side < 2; ++side) {
-        eng::LayerColor* back = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), kGaugeWidth, kGaugeHeight);
-        back->setIgnoreAnchorPointForPosition(false);
-        back->setAnchorPoint(side == 0 ? eng::Vec2(1, 0.5f) : eng::Vec2(0, 0.5f));
-        back->setPosition(float(side == 0 ? width / 2 - 20 : width / 2 + 20), float(height - 50));
-        addChild(back, 10);
-        eng::LayerColor* bar = eng::LayerColor::create(eng::Color4B(255, 255, 0, 255), kGaugeWidth, kGaugeHeight);
-        bar->setIgnoreAnchorPointForPosition(false);
-        bar->setAnchorPoint(side == 0 ? eng::Vec2(1, 1) : eng::Vec2(0, 1));
-        bar->setPosition(side == 0 ? float(kGaugeWidth) : 0.f, float(kGaugeHeight));
-        back->addChild(bar);
-        gaugeBack_[side] = back;
-        gaugeBar_[side] = bar;
-    }
+    for (int side = 0; side < 2; ++side)
+        gaugeBar_[side] = FightControls::addGauge(this, 10, side, 0.5f,
+                                                  eng::Vec2(float(side == 0 ? width / 2 - 20 : width / 2 + 20), float(height - 50)),
+                                                  kGaugeWidth, kGaugeHeight, &gaugeBack_[side]);
 
     scoreLabel_ = eng::LabelTTF::create("", "", 28);
     scoreLabel_->setColor(eng::Color3B::white());
@@ -166,24 +155,8 @@ void PlayLayer2::createHitSparks() {
 }
 
 void PlayLayer2::createControls() {
-    const int width = GameBaseModel::getGameWidth();
     // The A and B keys at the bottom right, the pad cursor at the bottom left.
-    keyA_ = eng::Sprite::createWithSpriteFrameName("play_key_a");
-    keyA_->setAnchorPoint(eng::Vec2(1, 0));
-    keyA_->setPosition(float(width), 0);
-    keyA_->setOpacity(160);
-    addChild(keyA_, 10);
-    keyB_ = eng::Sprite::createWithSpriteFrameName("play_key_b");
-    keyB_->setAnchorPoint(eng::Vec2(1, 0));
-    keyB_->setPosition(keyA_->getPositionX() - keyA_->getContentSize().width, 0);
-    keyB_->setOpacity(160);
-    addChild(keyB_, 10);
-    eng::Sprite* cursor = eng::Sprite::createWithSpriteFrameName("play_cursor");
-    cursor->setAnchorPoint(eng::Vec2(0, 0));
-    cursor->setPosition(0, 0);
-    cursor->setOpacity(160);
-    cursor->setScale(1.4f);
-    addChild(cursor, 10);
+    FightControls::addKeysAndPad(this, keyA_, keyB_)->setScale(1.4f);
 
     // First match wins: the keys come before the pad.
     registButton(ControlKeyA, keyA_->boundingBox());
@@ -222,26 +195,13 @@ void PlayLayer2::createPauseMenu() {
 
 void PlayLayer2::registButton(int value, const eng::Rect& rect) { buttons_.push_back(ButtonData{value, rect}); }
 
-int PlayLayer2::controlBitsAt(const eng::Vec2& point) const {
-    for (const ButtonData& button : buttons_)
-        if (button.rect.containsPoint(point)) return button.value;
-    return 0;
-}
+int PlayLayer2::controlBitsAt(const eng::Vec2& point) const { return ButtonData::valueAt(buttons_, point); }
 
 // --- opening
 
 void PlayLayer2::countdown() {
     state_ = StateCountdown;
-    const int width = GameBaseModel::getGameWidth();
-    const int height = GameBaseModel::getGameHeight();
-    char name[32];
-    std::snprintf(name, sizeof name, "play_countdown%d", 3);
-    eng::Sprite* number = eng::Sprite::createWithSpriteFrameName(name);
-    number->setPosition(float(width / 2), float(height / 2));
-    number->setScale(0);
-    addChild(number, 10);
-    number->runAction(eng::Sequence::create(eng::ScaleTo::create(0.5f, 1), eng::DelayTime::create(0.5f),
-                                            eng::Hide::create(), eng::CallFunc::create(this, &PlayLayer2::start)));
+    FightControls::runCountdown(this, eng::CallFunc::create(this, &PlayLayer2::start));
 }
 
 void PlayLayer2::start() {
@@ -277,19 +237,7 @@ void PlayLayer2::update(float) {
         return;
     }
 
-    if (pressed_ & ControlUp) player_->jump();
-    else if (pressed_ & ControlDown) player_->crouchDown();
-    else player_->crouchUp();
-    if (pressed_ & ControlRight) player_->moveFoward();
-    else if (pressed_ & ControlLeft) player_->moveBack();
-
-    // A held key asks again every frame; the fighter ignores it until its last attack is over.
-    if ((pressed_ & ControlKeyA) && (pressed_ & ControlKeyB)) {
-        player_->heading();
-    } else {
-        if (pressed_ & ControlKeyA) player_->punch();
-        if (pressed_ & ControlKeyB) player_->kick();
-    }
+    FightControls::drive(player_, pressed_);
 
     rival_program();
 }
@@ -537,22 +485,7 @@ void PlayLayer2::resetButton() {
 
 // --- desktop keys
 
-void PlayLayer2::bindKeys() {
-    auto& bindings = eng::InputBindings::shared();
-    bindings.clear();
-    // The middle of each arrow's own zone (never a corner), so two held arrows make a diagonal.
-    for (const ButtonData& zone : kPadZones) {
-        switch (zone.value) {
-        case ControlUp: bindings.bind(eng::BoundKey::Up, centreOf(zone.rect)); break;
-        case ControlRight: bindings.bind(eng::BoundKey::Right, centreOf(zone.rect)); break;
-        case ControlDown: bindings.bind(eng::BoundKey::Down, centreOf(zone.rect)); break;
-        case ControlLeft: bindings.bind(eng::BoundKey::Left, centreOf(zone.rect)); break;
-        default: break;
-        }
-    }
-    if (keyA_) bindings.bind(eng::BoundKey::A, centreOf(keyA_->boundingBox()));
-    if (keyB_) bindings.bind(eng::BoundKey::B, centreOf(keyB_->boundingBox()));
-}
+void PlayLayer2::bindKeys() { FightControls::bindKeys(kPadZones, std::size(kPadZones), keyA_, keyB_); }
 
 void PlayLayer2::adoptHeldKeys() {
     const auto& bindings = eng::InputBindings::shared();

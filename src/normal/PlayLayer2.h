@@ -9,6 +9,7 @@
 #include "normal/FighterOwner.h"
 #include "ui/BaseLayer.h"
 #include "ui/ButtonData.h"
+#include "ui/FightControls.h"
 
 namespace eng {
 class LabelTTF;
@@ -39,7 +40,14 @@ class QSControlButton;
 class PlayLayer2 : public BaseLayer, public FighterOwner {
 public:
     enum State { StateSetUp = 0, StateCountdown = 1, StateFight = 2, StatePause = 3, StateNext = 4, StateFinish = 5 };
-    enum ControlBit { ControlUp = 1, ControlRight = 2, ControlDown = 4, ControlLeft = 8, ControlKeyA = 16, ControlKeyB = 32 };
+    enum ControlBit {
+        ControlUp = FightControls::Up,
+        ControlRight = FightControls::Forward,
+        ControlDown = FightControls::Down,
+        ControlLeft = FightControls::Back,
+        ControlKeyA = FightControls::KeyA,
+        ControlKeyB = FightControls::KeyB
+    };
 
     // One row of the rival strength table: percentages per frame, then seconds.
     struct RivalRow {

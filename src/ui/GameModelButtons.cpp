@@ -1,8 +1,11 @@
 // The model's factories of push buttons and popup frames, all made from 9-slice sprites.
 #include "ui/GameModelButtons.h"
 
+#include "app/LocalizedText.h"
 #include "scene/Sprite.h"
 #include "ui/QSControlButton.h"
+#include "ui/TapSprite.h"
+#include "widgets/MenuItemSprite.h"
 #include "widgets/Scale9Sprite.h"
 
 const eng::Rect GameModelButtons::kCapInsets(20, 20, 40, 40);
@@ -57,4 +60,26 @@ QSControlButton* GameModelButtons::createLogoButton(const char* logo, int width,
     QSControlButton* b = createButton(createMainButtonSprite(), width, height, std::move(onPress));
     addCentred(b, logo, float(width) / 2, float(height) / 2);
     return b;
+}
+
+eng::MenuItemSprite* GameModelButtons::createIconItem(eng::Scale9Sprite* (*base)(), const char* icon) {
+    eng::Node* images[2];
+    for (int i = 0; i < 2; ++i) {
+        eng::Scale9Sprite* frame = base();
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(icon);
+        s->setPosition(frame->getContentSize().width / 2, frame->getContentSize().height / 2);
+        frame->addChild(s);
+        images[i] = frame;
+    }
+    images[1]->setColor(eng::Color3B(190, 190, 190));
+    return eng::MenuItemSprite::create(images[0], images[1]);
+}
+
+TapSprite* GameModelButtons::createBattleButton() {
+    TapSprite* button = TapSprite::createWithSpriteFrameName("battle_bt_battle");
+    button->setAnchorPoint(eng::Vec2(0, 0.5f));
+    eng::Sprite* logo = eng::Sprite::createWithSpriteFrameName(LocalizedString("battle_logo_battle"));
+    logo->setPosition(63, 85);
+    button->addChild(logo);
+    return button;
 }

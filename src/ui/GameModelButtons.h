@@ -6,9 +6,11 @@
 #include "widgets/ControlButton.h"
 
 namespace eng {
+class MenuItemSprite;
 class Scale9Sprite;
-}
+} // namespace eng
 class QSControlButton;
+class TapSprite;
 
 // The buttons every screen builds alike, kept apart from the model so that the model header
 // pulls in no widget header. Every 9-slice uses the cap insets (20, 20, 40, 40). A button's action is a
@@ -41,6 +43,12 @@ public:
     // 9-slice of "bt_blue" and of "bt_red", at their own size.
     static eng::Scale9Sprite* createMainButtonSprite();
     static eng::Scale9Sprite* createSubButtonSprite();
+    // A menu item on two 9-slices made by `base` (createMainButtonSprite or createSubButtonSprite)
+    // with `icon` at their centre; the selected one is tinted grey. It has no target yet.
+    static eng::MenuItemSprite* createIconItem(eng::Scale9Sprite* (*base)(), const char* icon);
+    // The titles' "battle_bt_battle" sprite with the localized battle logo on it, anchored at
+    // its left middle; the caller gives it its callback, place and motion.
+    static TapSprite* createBattleButton();
     // The popup window frame: 9-slice of "waku0" at width x height.
     static eng::Scale9Sprite* createWakuSprite(int width, int height);
 

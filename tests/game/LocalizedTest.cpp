@@ -193,3 +193,38 @@ TEST_F(LocalizedLookupTest, HostileFormatsFallBackToEnglishThenToTheKeyWithOneWa
     std::snprintf(out, sizeof out, LocalizedFormat("broken", "d"), 7);
     EXPECT_STREQ(out, "broken");
 }
+
+// Texts filled without printf: each value takes the first conversion of its letters, in text
+// order; whatever else the text holds stays as it is.
+TEST(LocalizedFill, ValuesTakeTheirFirstConversionInTextOrder) {
+    const struct {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"My best is %d! %s #pindol", "My best is 7! url #pindol"},
+        {"%s then %d", "url then 7"},
+        {"%d %d %s %s", "7 %d url %s"},
+        {"100%% %5d %n %", "100% %5d %n %"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocalizedText::fill(c.text, {{"d", "7"}, {"s", "url"}}), c.result) << c.text;
+    // One value for whichever of %s and %d comes first.
+    EXPECT_EQ(LocalizedText::fill("%d wins, %s", {{"sd", "x"}}), "x wins, %s");
+    EXPECT_EQ(LocalizedText::fill(std::string("a%\0b", 4), {{"d", "7"}}), std::string("a%\0b", 4));
+}
+
+// print() takes its conversions from the values' types, so a text that does not fit them is
+// never handed to printf: the English text is printed instead, then the bare key.
+TEST_F(LocalizedLookupTest, PrintFillsTheCheckedTextWithTypedValues) {
+    files_["Localized_en"] = "\"title_score\" = \"BEST %d\";\n\"info\" = \"%s (%d wins)\";\n\"broken\" = \"%d%n\";\n";
+    files_["Localized_ja"] = "\"title_score\" = \"Best %s\";\n\"info\" = \"%s（%d勝）\";\n";
+    LocalizedText::setLanguage("ja");
+    eng::setLogCapture(true);
+    EXPECT_EQ(LocalizedText::print("title_score", 7), "BEST 7");
+    EXPECT_EQ(LocalizedText::print("info", std::string("Kenta"), 3), "Kenta（3勝）");
+    EXPECT_EQ(LocalizedText::print("info", "Kenta", 3), "Kenta（3勝）");
+    EXPECT_EQ(LocalizedText::print("broken", 5), "broken");
+    EXPECT_EQ(LocalizedText::print("absent"), "absent");
+    eng::takeLogCapture();
+    eng::setLogCapture(false);
+}

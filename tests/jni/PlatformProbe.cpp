@@ -4,23 +4,10 @@
 #include <string>
 #include <thread>
 
-#include "Utf16.h"
+#include "JniText.h"
 #include "app/AppPlatform.h"
 
 namespace {
-
-std::string toUtf8(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const jsize length = env->GetStringLength(s);
-    std::u16string utf16(size_t(length), u'\0');
-    env->GetStringRegion(s, 0, length, reinterpret_cast<jchar*>(&utf16[0]));
-    return utf16ToUtf8(utf16);
-}
-
-jstring toJava(JNIEnv* env, const std::string& s) {
-    const std::u16string utf16 = utf8ToUtf16(s);
-    return env->NewString(reinterpret_cast<const jchar*>(utf16.data()), jsize(utf16.size()));
-}
 
 const char* yes(bool b) { return b ? "true" : "false"; }
 

@@ -1,0 +1,59 @@
+// The ENet steps the front port and the room hosts share: opening a host, greeting and addressing peers, sending and silence.
+#include "RelayPeer.h"
+
+#include <enet/enet.h>
+
+#include "Limits.h"
+
+namespace relay {
+
+using namespace net;
+
+bool RelayPeer::openHost(ENetHost*& host, const std::string& bindHost, uint16_t port, size_t maxPeers,
+                         size_t waitingPackets, uint16_t& boundPort) {
+    ENetAddress a;
+    if (enet_address_set_host_ip(&a, bindHost.c_str()) != 0) return false;
+    a.port = port;
+    host = enet_host_create(&a, maxPeers, kChannelCount, 0, 0);
+    if (!host) return false;
+    host->maximumPacketSize = kMaxPacketBytes;
+    host->maximumWaitingData = waitingPackets * kMaxPacketBytes;
+    ENetAddress bound;
+    if (enet_socket_get_address(host->socket, &bound) != 0) return false;
+    boundPort = bound.port;
+    return true;
+}
+
+bool RelayPeer::readClientPacket(RateLimiter& limit, int& malformed, int malformedLimit, RelayStats& stats,
+                                 const uint8_t* data, size_t size, Message& m, const char*& why) {
+    why = nullptr;
+    if (!limit.take(enet_time_get(), static_cast<double>(size))) {
+        ++stats.limited;
+        why = "flooding";
+        return false;
+    }
+    if (!decodeClientPacket(data, size, m)) {
+        ++stats.malformed;
+        if (++malformed >= malformedLimit) why = "malformed packets";
+        return false;
+    }
+    return true;
+}
+
+void RelayPeer::greet(ENetPeer* peer) {
+    enet_peer_ping_interval(peer, kPingIntervalMs);
+    enet_peer_timeout(peer, 0, kSilenceLimitMs, kSilenceLimitMs);
+}
+
+std::string RelayPeer::addressText(const ENetAddress& address) {
+    char ip[64] = "?";
+    enet_address_get_host_ip(&address, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(address.port);
+}
+
+void RelayPeer::send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (p && enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, p) != 0) enet_packet_destroy(p);
+}
+
+} // namespace relay
