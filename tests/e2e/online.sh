@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The online battle between two games through pindol-relay on loopback: names, matchmaking, one match to its result, rematch and leave.
+source "$(dirname "$0")/lib/e2e.sh" "$@"
+relay="$(dirname "$bin")/server/pindol-relay"
+[ -x "$relay" ] || fail "no pindol-relay beside $bin"
+
+python3 - "$bin" "$out" "$relay" >"$out/report.json" <<'PY' || fail "$(cat "$out/report.json")"
+import json, os, sys, time
+bin, out, relay_bin = sys.argv[1:4]
+sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
+from pindolgame import P, screen, button, nodes
+import onlinematch as om
+
+started = time.monotonic()
+report = {}
+relay = om.Relay(relay_bin, out)
+try:
+    a = om.new_game("a", 11, relay.address, "save-a")
+    b = om.new_game("b", 12, relay.address, "save-b")
+    for g, name in ((a, "Aoi"), (b, "Ren")):
+        om.name_game(g, name)
+
+    # The first game waits alone: the runner, then its panel collection and back.
+    bt = a.scene()
+    a.tap(button(bt, "battle_bt_vs"), "frames 1")
+    scene = a.until(lambda s: om.waiting(s) is not None, 4)
+    assert scene, "the VS button did not open the waiting game: %s" % screen(a.scene())
+    end = time.monotonic() + 10
+    while om.wait_text(scene) != om.WAITING:
+        assert time.monotonic() < end, "never looking for an opponent: %s" % om.wait_text(scene)
+        scene = om.pace(a, 0.5)
+    # run and jump for a while (a tap jumps, a second one in the air jumps again); the relay
+    # keeps the lone player in its room meanwhile
+    for i in range(8):
+        a.do("tap 600 400")
+        if i % 2:
+            scene = om.pace(a, 0.25)
+            a.do("tap 600 400")
+        scene = om.pace(a, 0.6)
+    assert om.wait_text(scene) == om.WAITING, om.wait_text(scene)
+    report["wait_coins_shown"] = next(n["text"] for n in nodes(om.waiting(scene)) if n["class"] == "eng::LabelAtlas")
+    # the status text blinks: the picture is taken while it shows
+    end = time.monotonic() + 5
+    while om.WAITING not in om.texts(scene):
+        assert time.monotonic() < end, "the waiting text never showed"
+        scene = om.pace(a, 0.05)
+    a.do("shot waiting.png")
+    a.do("tap %d %d" % om.item(scene, "game0_bt_menu"))
+    scene = om.pace(a, 0.5)
+    assert "game0_bt_back" in om.frames_shown(scene), "no collection screen"
+    assert "game0_panel_per" in om.frames_shown(scene), om.frames_shown(scene)
+    a.do("shot collection.png")
+    a.do("tap %d %d" % om.item(scene, "game0_bt_back"))
+    scene = om.pace(a, 0.5)
+    assert "game0_bt_back" not in om.frames_shown(scene), "the collection screen stayed"
+    assert om.wait_text(scene) == om.WAITING
+
+    # The second game joins: both leave their waiting games for one arena, the names crossed.
+    b.tap(button(b.scene(), "battle_bt_vs"), "frames 1")
+    pair = om.Pair(a, b)
+    t0 = time.monotonic()
+    sa, sb = om.meet(pair)
+    report["meet_seconds"] = round(time.monotonic() - t0, 2)
+    la, lb = om.name_labels(sa), om.name_labels(sb)
+    assert la == lb and sorted(la) == ["Aoi (0 wins)", "Ren (0 wins)"], (la, lb)
+    report["names"] = la
+    # the local side's buttons only: the room's creator plays fighter 1 (left)
+    first = 0 if la[0].startswith("Aoi") else 1
+
+    # One match: the attacker punches and kicks; both sides' gauges are compared at every step.
+    attacker = 0
+    run = om.fight(pair, attacker, shots=("match-a.png", "match-b.png"))
+    fa, fb = run["fight_steps"]
+    assert abs(fa - fb) <= 2, "the countdowns ended %d steps apart" % abs(fa - fb)
+    report["countdown_apart_steps"] = abs(fa - fb)
+    json.dump(run["history"], open(os.path.join(out, "history.json"), "w"))
+    # each game decides the HP of the fighter it mirrors: a's fighter is `first`
+    lag = om.stream_lag(om.while_both_fight(run["history"]), (1, 0) if first == 0 else (0, 1))
+    report["gauge_lag_steps"] = lag
+    assert max(lag) <= 10, "a gauge lagged %s steps behind the game that decides it" % lag
+    last = run["history"][-1]
+    report["gauges_end"] = (last[1], last[2])
+    # The result: the same on both screens, win against lose or a draw on both. The attacker
+    # usually wins, but the passive side's limbs can hurt it badly as it crashes in, so the
+    # winner is not fixed. Each game ends its round on its own knock-out or timer, so a hit the
+    # other decides in the moment between can leave the frozen gauges apart.
+    report["knock_out"] = 0 in last[1] and 0 in last[2]
+    ra, rb = om.result(run["scenes"][0]), om.result(run["scenes"][1])
+    report["results"] = (ra, rb)
+    assert (ra, rb) in (("battle_logo_win", "battle_logo_lose"), ("battle_logo_lose", "battle_logo_win"),
+                        ("battle_logo_draw", "battle_logo_draw")), "the games disagree: %s / %s" % (ra, rb)
+    # and each screen's result is its own gauges' where one fighter is clearly ahead
+    for r, g, own in ((ra, last[1], first), (rb, last[2], 1 - first)):
+        mine, theirs = g[own], g[1 - own]
+        if abs(mine - theirs) > 20:
+            assert r == ("battle_logo_win" if mine > theirs else "battle_logo_lose"), (ra, rb, last)
+    report["attacker_won"] = ra == "battle_logo_win"
+    report["match_steps"] = pair.steps
+
+    # The store: the winner's win count, both battle counts.
+    for _ in range(30):
+        pair.step()
+    wins = {}
+    for g, tag in ((a, "a"), (b, "b")):
+        st = g.store()
+        wins[tag] = (st.get(P + "GameModel.winCount"), st.get(P + "GameModel.battleCount"))
+    won = {"battle_logo_win": 1, "battle_logo_lose": 0, "battle_logo_draw": 0}
+    assert wins == {"a": (won[ra], 1), "b": (won[rb], 1)}, wins
+    report["store"] = wins
+
+    # Rematch on one side, leave on the other: the first back in the waiting game, the second on the title.
+    sa, sb = pair.until(lambda x, y: "battle_bt_rematch" in om.frames_shown(x) and
+                        "battle_bt_giveup" in om.frames_shown(y), 10, "the result buttons")
+    cmds_a = ("tap %d %d" % button(sa, "battle_bt_rematch"),)
+    cmds_b = ("tap %d %d" % button(sb, "battle_bt_giveup"),)
+    pair.step(cmds_a, cmds_b)
+    sa, sb = pair.until(lambda x, y: om.wait_text(x) == om.WAITING and screen(y) == "BattleTitleLayer", 15,
+                        "the rematch and the leave")
+    # alone again: it keeps waiting, and a give-up takes it back to the title
+    for _ in range(60):
+        sa, sb = pair.step()
+    assert om.wait_text(sa) == om.WAITING and screen(sb) == "BattleTitleLayer"
+    pair.step(("tap %d %d" % button(sa, "battle_bt_giveup"),))
+    pair.until(lambda x, y: screen(x) == "BattleTitleLayer", 10, "giving up the rematch")
+    for g in (a, b):
+        g.quit()
+finally:
+    relay.stop()
+report["seconds"] = round(time.monotonic() - started, 1)
+print(json.dumps(report, sort_keys=True))
+PY
+for f in waiting.png collection.png match-a.png match-b.png; do
+  [ -s "$out/$f" ] || fail "no screenshot $f"
+done
+echo "online: $(cat "$out/report.json")"
