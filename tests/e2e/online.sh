@@ -64,36 +64,19 @@ try:
     la, lb = om.name_labels(sa), om.name_labels(sb)
     assert la == lb and sorted(la) == ["Aoi (0 wins)", "Ren (0 wins)"], (la, lb)
     report["names"] = la
-    # the local side's buttons only: the room's creator plays fighter 1 (left)
+    # the room's creator plays fighter 1 (left); each game shows its own fighter's buttons only
     first = 0 if la[0].startswith("Aoi") else 1
+    def sides(s):
+        return sorted({n["tag"] for n in nodes(s) if n["class"] == "eng::MenuItemSprite" and n["tag"] in (0, 1, 2, 3)})
+    own = ([0, 1], [2, 3]) if first == 0 else ([2, 3], [0, 1])
+    assert (sides(sa), sides(sb)) == own, (sides(sa), sides(sb))
 
     # One match: the attacker punches and kicks; both sides' gauges are compared at every step.
     attacker = 0
     run = om.fight(pair, attacker, shots=("match-a.png", "match-b.png"))
-    fa, fb = run["fight_steps"]
-    assert abs(fa - fb) <= 2, "the countdowns ended %d steps apart" % abs(fa - fb)
-    report["countdown_apart_steps"] = abs(fa - fb)
     json.dump(run["history"], open(os.path.join(out, "history.json"), "w"))
-    # each game decides the HP of the fighter it mirrors: a's fighter is `first`
-    lag = om.stream_lag(om.while_both_fight(run["history"]), (1, 0) if first == 0 else (0, 1))
-    report["gauge_lag_steps"] = lag
-    assert max(lag) <= 10, "a gauge lagged %s steps behind the game that decides it" % lag
-    last = run["history"][-1]
-    report["gauges_end"] = (last[1], last[2])
-    # The result: the same on both screens, win against lose or a draw on both. The attacker
-    # usually wins, but the passive side's limbs can hurt it badly as it crashes in, so the
-    # winner is not fixed. Each game ends its round on its own knock-out or timer, so a hit the
-    # other decides in the moment between can leave the frozen gauges apart.
-    report["knock_out"] = 0 in last[1] and 0 in last[2]
-    ra, rb = om.result(run["scenes"][0]), om.result(run["scenes"][1])
-    report["results"] = (ra, rb)
-    assert (ra, rb) in (("battle_logo_win", "battle_logo_lose"), ("battle_logo_lose", "battle_logo_win"),
-                        ("battle_logo_draw", "battle_logo_draw")), "the games disagree: %s / %s" % (ra, rb)
-    # and each screen's result is its own gauges' where one fighter is clearly ahead
-    for r, g, own in ((ra, last[1], first), (rb, last[2], 1 - first)):
-        mine, theirs = g[own], g[1 - own]
-        if abs(mine - theirs) > 20:
-            assert r == ("battle_logo_win" if mine > theirs else "battle_logo_lose"), (ra, rb, last)
+    report.update(om.check_match(run, first, max_lag=10, countdown_apart=2))
+    ra, rb = report["results"]
     report["attacker_won"] = ra == "battle_logo_win"
     report["match_steps"] = pair.steps
 

@@ -257,3 +257,35 @@ def stream_lag(history, deciders):
             lag = next((d for d in range(k + 1) if history[k - d][src][i] >= shown), len(history))
             worst[i] = max(worst[i], lag)
     return worst
+
+
+def check_match(run, first, max_lag, countdown_apart):
+    """Checks a match fight() played: the countdowns ended within `countdown_apart` steps of
+    each other; while both fought, each mirrored gauge was at most `max_lag` steps behind the
+    game that decides it; and the results agree. `first` is the fighter (0 or 1) game a plays.
+    Returns what it measured, for the report."""
+    report = {}
+    fa, fb = run["fight_steps"]
+    report["countdown_apart_steps"] = abs(fa - fb)
+    assert abs(fa - fb) <= countdown_apart, "the countdowns ended %d steps apart" % abs(fa - fb)
+    # each game decides the HP of the fighter it mirrors
+    lag = stream_lag(while_both_fight(run["history"]), (1, 0) if first == 0 else (0, 1))
+    report["gauge_lag_steps"] = lag
+    assert max(lag) <= max_lag, "a gauge lagged %s steps behind the game that decides it" % lag
+    last = run["history"][-1]
+    report["gauges_end"] = (last[1], last[2])
+    # The result: the same on both screens, win against lose or a draw on both. The attacker
+    # usually wins, but the passive side's limbs can hurt it badly as it crashes in, so the
+    # winner is not fixed. Each game ends its round on its own knock-out or timer, so a hit the
+    # other decides in the moment between can leave the frozen gauges apart.
+    report["knock_out"] = 0 in last[1] and 0 in last[2]
+    ra, rb = result(run["scenes"][0]), result(run["scenes"][1])
+    report["results"] = (ra, rb)
+    assert (ra, rb) in (("battle_logo_win", "battle_logo_lose"), ("battle_logo_lose", "battle_logo_win"),
+                        ("battle_logo_draw", "battle_logo_draw")), "the games disagree: %s / %s" % (ra, rb)
+    # and each screen's result is its own gauges' where one fighter is clearly ahead
+    for r, g, own in ((ra, last[1], first), (rb, last[2], 1 - first)):
+        mine, theirs = g[own], g[1 - own]
+        if abs(mine - theirs) > 20:
+            assert r == ("battle_logo_win" if mine > theirs else "battle_logo_lose"), (ra, rb, last)
+    return report
