@@ -29,15 +29,28 @@ try:
     while om.wait_text(scene) != om.WAITING:
         assert time.monotonic() < end, "never looking for an opponent: %s" % om.wait_text(scene)
         scene = om.pace(a, 0.5)
-    # run and jump for a while (a tap jumps, a second one in the air jumps again); the relay
-    # keeps the lone player in its room meanwhile
-    for i in range(8):
-        a.do("tap 600 400")
-        if i % 2:
-            scene = om.pace(a, 0.25)
+    # Run for a while, jumping for the panels (a second tap in the air jumps again: the upper
+    # row needs both); the relay keeps the lone player in its room meanwhile.
+    second_jump_at, frames = None, 0
+    while frames < 60 * 10:
+        runner = om.waiting(scene)
+        hero = next(n for n in nodes(runner) if n.get("frame", "").startswith("game0_hero"))
+        ahead = [n for n in nodes(runner) if n.get("frame", "").startswith("game0_panel_")]
+        grounded = hero["y"] <= 80.5
+        for p in ahead:
+            gap = p["x"] - (hero["x"] + hero["w"])
+            upper = p["y"] > 200
+            if grounded and second_jump_at is None and ((not upper and 15 <= gap < 21) or (upper and 100 <= gap < 106)):
+                a.do("tap 600 400")
+                second_jump_at = frames + 24 if upper else None
+        if second_jump_at is not None and frames >= second_jump_at:
             a.do("tap 600 400")
-        scene = om.pace(a, 0.6)
+            second_jump_at = None
+        scene = om.pace(a, 2 / 60)
+        frames += 2
     assert om.wait_text(scene) == om.WAITING, om.wait_text(scene)
+    report["panels_caught"] = {k[len(P) + len("GameModel."):]: v for k, v in a.store().items()
+                               if "waitPanels" in k and v}
     report["wait_coins_shown"] = next(n["text"] for n in nodes(om.waiting(scene)) if n["class"] == "eng::LabelAtlas")
     # the status text blinks: the picture is taken while it shows
     end = time.monotonic() + 5
@@ -49,6 +62,9 @@ try:
     scene = om.pace(a, 0.5)
     assert "game0_bt_back" in om.frames_shown(scene), "no collection screen"
     assert "game0_panel_per" in om.frames_shown(scene), om.frames_shown(scene)
+    grid = [f for f in om.frames_shown(scene) if f.startswith("game0_panel_") and f != "game0_panel_per"]
+    # the runner's own panels may peek out above the screen's top edge: count the grid's 30
+    assert len([f for f in grid if f == "game0_panel_secret"]) == 30 - len(report["panels_caught"]), grid
     a.do("shot collection.png")
     a.do("tap %d %d" % om.item(scene, "game0_bt_back"))
     scene = om.pace(a, 0.5)
