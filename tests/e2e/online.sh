@@ -4,13 +4,15 @@ source "$(dirname "$0")/lib/e2e.sh" "$@"
 relay="$(dirname "$bin")/server/pindol-relay"
 [ -x "$relay" ] || fail "no pindol-relay beside $bin"
 
-python3 - "$bin" "$out" "$relay" >"$out/report.json" <<'PY' || fail "$(cat "$out/report.json")"
+# bounded: the run takes 10 to 20 s here, most of it the match on the games' paced clocks
+timeout -k 5 55 python3 - "$bin" "$out" "$relay" >"$out/report.json" <<'PY' || fail "status $?: $(cat "$out/report.json")"
 import json, os, sys, time
 bin, out, relay_bin = sys.argv[1:4]
 sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
 from pindolgame import P, screen, button, nodes
 import onlinematch as om
 
+om.exit_on_term()
 started = time.monotonic()
 report = {}
 relay = om.Relay(relay_bin, out)

@@ -20,6 +20,7 @@ sys.path.insert(0, os.environ["PINDOL_E2E_LIB"])
 from pindolgame import screen, button
 import onlinematch as om
 
+om.exit_on_term()
 started = time.monotonic()
 report = {}
 relay = om.Relay(relay_bin, out, host=addr_r, prefix=("ip", "netns", "exec", ns_r))

@@ -3,13 +3,19 @@
 # The games run on a virtual clock but talk over a real network, so they are stepped in turns:
 # a couple of frames to each, then a short real pause, and every step ends with both answering
 # (so neither runs ahead of the other). A step is STEP_FRAMES frames of each game's clock.
-import os, re, signal, subprocess, time
+import os, re, signal, subprocess, sys, time
 from pindolgame import Game, nodes, all_nodes, centre, button, screen, P
 
 WAITING = "Looking for an opponent..."
 CONNECTING = "Connecting..."
 FAILED = "Could not reach the online battle service."
 RESULTS = ("battle_logo_win", "battle_logo_lose", "battle_logo_draw")
+
+
+def exit_on_term():
+    """A SIGTERM (a `timeout` running out) ends the script as an error does, so its `finally`
+    stops the relay; the games end by themselves when their pipes close."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(124))
 
 
 class Relay:
@@ -192,18 +198,20 @@ def meet(pair, seconds=20):
                       seconds, "the match start")
 
 
-def fight(pair, attacker, seconds=40, shots=None, shot_after=60):
+def fight(pair, attacker, seconds=50, shots=None, shot_after=60, steps=1400):
     """Plays the match to its result: the attacker (0 or 1) taps as a steady player does, a
     punch every quarter second and a kick now and then; the other stands. Records both sides' gauges at every step
     while both fight. `shots` is (file a, file b): both pictures are taken at the same step,
     `shot_after` steps into the fight, between two attacks. Returns a dict with the history
     (rows of step, gauges of a, gauges of b, timer of a, timer of b),
-    the steps at which each side's countdown showed "fight", and the final scenes."""
+    the steps at which each side's countdown showed "fight", and the final scenes. A match
+    lasts at most about 1150 steps of the games' clocks (countdown, 30 s round, slow motion);
+    it fails after `steps` steps or `seconds` of real time."""
     history, first_fight, shot_at = [], [None, None], None
     end = time.monotonic() + seconds
     scenes = pair.step()
-    n = 0
-    while time.monotonic() < end:
+    n, limit = 0, pair.steps + steps
+    while time.monotonic() < end and pair.steps < limit:
         cmds = [(), ()]
         fighting = all(f is not None for f in first_fight)
         if fighting:
@@ -228,7 +236,8 @@ def fight(pair, attacker, seconds=40, shots=None, shot_after=60):
             history.append((pair.steps, gauges(scenes[0]), gauges(scenes[1]), timer(scenes[0]), timer(scenes[1])))
         except AssertionError:
             pass  # the head-up display goes with the match's end
-    raise AssertionError("the match did not end in %g s: %s / %s" % (seconds, texts(scenes[0]), texts(scenes[1])))
+    raise AssertionError("the match did not end in %d steps: %s / %s" % (pair.steps - limit + steps, texts(scenes[0]),
+                                                                          texts(scenes[1])))
 
 
 def while_both_fight(history):
