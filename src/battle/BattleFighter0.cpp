@@ -77,7 +77,7 @@ void BattleFighter0::setupCollision(int a, int b, int c, int d) {
 }
 
 void BattleFighter0::collision_enemy(LevelContactInfo* info) {
-    if (!info || info->contactType != LevelContactInfo::Begin || !active_ || !info->contact) return;
+    if (!info || info->contactType != LevelContactInfo::Begin || !active_ || !hurtByContacts_ || !info->contact) return;
     b2Contact* contact = info->contact;
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();

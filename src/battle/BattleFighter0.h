@@ -50,6 +50,10 @@ public:
     // The contact callback (inside the physics step): a begin contact while active deals
     // 2 × the closing speed along the contact normal, truncated, when that is above 1.
     void collision_enemy(LevelContactInfo* info);
+    // Off for a fighter whose damage another device decides (the online battle's own
+    // fighter): contacts then still push it but never cost it HP. On by default.
+    void setHurtByContacts(bool on) { hurtByContacts_ = on; }
+    bool isHurtByContacts() const { return hurtByContacts_; }
 
     void punch();
     void kick();
@@ -95,4 +99,5 @@ private:
     bool kicking_ = false;
     float landingHeight_;
     int eventCode_ = kEventNone;
+    bool hurtByContacts_ = true;
 };

@@ -155,8 +155,11 @@ void BattleModeVS::applyNewestState() {
     // A report Box2D cannot hold (not a number, infinite) would poison the whole world.
     if (!remoteBody_ || !localFighter_ || !finite(d)) return;
     moveFighter(remoteBody_, b2Vec2(d.x + getStageLeftMeters(), d.y), d.angle, b2Vec2(d.vx, d.vy), d.angularVelocity);
-    // The peer decides this fighter's HP; it is kept within the gauge whatever it says.
+    // The peer decides this fighter's HP; it is kept within the gauge whatever it says. A
+    // lower HP is a hit: it sounds as the hits this game decides do (the knock-out itself is
+    // the arena's, at its next check).
     const int hp = d.hp < 0 ? 0 : (d.hp > localFighter_->getHPMax() ? localFighter_->getHPMax() : d.hp);
+    if (hp < localFighter_->getHP() && localFighter_->isActive()) model_->playSE(hp > 0 ? SE_BREAK : SE_KNOCKOUT);
     localFighter_->setHP(hp);
 }
 
@@ -196,6 +199,10 @@ void BattleModeVS::startGame() {
     nameLabel_[remoteIndex_]->setString(link_ ? link_->getEnemyName() : "NoName");
     localFighter_ = fighter_[localIndex_];
     remoteFighter_ = fighter_[remoteIndex_];
+    // Our fighter's damage is decided on the peer's device: a contact here would knock it out
+    // on this screen alone, and the two games could then both lose.
+    if (localFighter_) localFighter_->setHurtByContacts(false);
+    if (remoteFighter_) remoteFighter_->setHurtByContacts(true);
     localBody_ = localFighter_ ? localFighter_->getB2Body() : nullptr;
     remoteBody_ = remoteFighter_ ? remoteFighter_->getB2Body() : nullptr;
     buttonLayer_[localIndex_]->setVisible(true);

@@ -270,12 +270,18 @@ void BattleWaitGame0::openPanelScreen() {
         panel->setAnchorPoint(eng::Vec2(0, 1));
         panel->setPosition(x, y);
         panel->setTag(n);
+        // The lowest row starts 100 above the screen's foot and the rows are 110 apart: a
+        // panel and the count under it (5 below, 25 high) must fit in that, or the lowest
+        // row's counts fall off the screen and the others' run into the row below.
+        const float tall = panel->getContentSize().height;
+        const float room = float(320 - 110 * 2) - 5 - 25;
+        if (tall > room) panel->setScale(room / tall);
         sheet->addChild(panel);
         if (count > 0) {
             eng::LabelAtlas* label =
                 eng::LabelAtlas::create(std::to_string(count), "game0_num_panel.png", 20, 25, '0');
             label->setAnchorPoint(eng::Vec2(0, 1));
-            label->setPosition(x + 25, y - panel->getContentSize().height - 5);
+            label->setPosition(x + 25, y - tall * panel->getScale() - 5);
             label->setTag(100 + n);
             panelScreen_->addChild(label);
         }

@@ -159,6 +159,53 @@ TEST_F(BattleModeVSTest, APeersLeaveIsAnsweredAndWhatFollowsItIsNotTaken) {
     EXPECT_EQ(vs->getState(), BattleLayer::StateFight);
 }
 
+TEST_F(BattleModeVSTest, OnlyThePeerHurtsTheLocalFighter) {
+    BattleModeVS* vs = startMatch();
+    ASSERT_NE(vs, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return vs->getState() == BattleLayer::StateFight; }));
+    BattleFighter0* local = vs->getFighter(0);
+    BattleFighter0* remote = vs->getFighter(1);
+    const float stageLeft = vs->getStageLeftMeters();
+    const b2Vec2 home = local->getB2Body()->GetPosition();
+    const b2Vec2 from = remote->getB2Body()->GetPosition();
+    // The peer's fighter rushes through ours, report after report, and the peer says ours is
+    // unhurt: the crash on this screen must not cost our fighter anything.
+    const int frames = 12;
+    const float speed = (from.x - home.x) * 1.5f / (frames / 60.0f);
+    int lowest = local->getHP();
+    for (int i = 0; i < frames; ++i) {
+        net::Table t;
+        t.set(1, net::Value(from.x - stageLeft - speed * i / 60.0f));
+        t.set(2, net::Value(from.y));
+        t.set(3, net::Value(0.0f));
+        t.set(4, net::Value(-speed));
+        t.set(5, net::Value(0.0f));
+        t.set(6, net::Value(0.0f));
+        t.set(7, net::Value(int32_t(BattleLayer::kHP)));
+        peer->sendEvent(kEventState, false, t);
+        peer->run();
+        step();
+        lowest = std::min(lowest, local->getHP());
+    }
+    steps(10);
+    lowest = std::min(lowest, local->getHP());
+    EXPECT_EQ(lowest, BattleLayer::kHP);
+    EXPECT_EQ(vs->getState(), BattleLayer::StateFight);
+    // The crash did happen: our fighter was shoved, and the peer's fighter, whose HP this
+    // game decides, was hurt by ours.
+    EXPECT_GT((local->getB2Body()->GetPosition() - home).Length(), 0.1f);
+    EXPECT_LT(remote->getHP(), BattleLayer::kHP);
+
+    // A lower HP from the peer is a hit; at 0 our fighter is out and the match lost.
+    FighterB2Data before;
+    drainPeerStates(&before);
+    peer->sendEvent(kEventState, false, stateTable(before.x + 2.0f, 0));
+    peer->run();
+    ASSERT_TRUE(stepUntil([&] { return vs->getResultLogo() != nullptr; }, 60 * 8));
+    EXPECT_TRUE(local->isDead());
+    EXPECT_EQ(vs->getResultLogo()->getFrameName(), "battle_logo_lose");
+}
+
 TEST_F(BattleModeVSTest, OneRoundDecidesAndTheReviewComesAtTheTenthFiftiethAndHundredthWin) {
     struct Case {
         int winsBefore;

@@ -7,7 +7,9 @@
 #include "battle/BattleWaitGame0.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
+#include "scene/LayerColor.h"
 #include "scene/Sprite.h"
+#include "scene/SpriteBatchNode.h"
 
 namespace {
 
@@ -157,6 +159,34 @@ TEST_F(BattleWaitTest, PanelsAreStoredAtOnceAndCountedOnTheCollectionScreen) {
     wait(0.1f);
     EXPECT_EQ(game->getGameState(), BattleWaitGame0::kRunning);
     EXPECT_EQ(game->getPanelScreen(), nullptr);
+}
+
+TEST_F(BattleWaitTest, EveryRowsCountsShowUnderTheirPanels) {
+    // One owned panel in each row of the grid, the last one of each row among them.
+    const int owned[] = {0, 9, 14, 19, 23, 29};
+    for (int n : owned) model->incWaitPanel(n);
+    open();
+    game->show();
+    wait(0.4f);
+    tap(collectButton());
+    wait(0.1f);
+    eng::LayerColor* screen = game->getPanelScreen();
+    ASSERT_NE(screen, nullptr);
+    const eng::Rect shown(0, 0, screen->getContentSize().width, screen->getContentSize().height);
+    for (int n : owned) {
+        eng::Node* count = screen->getChildByTag(100 + n);
+        ASSERT_NE(count, nullptr) << n;
+        eng::Node* panel = nullptr;
+        for (eng::Node* c : screen->getChildren())
+            if (!panel && dynamic_cast<eng::SpriteBatchNode*>(c)) panel = c->getChildByTag(n);
+        ASSERT_NE(panel, nullptr) << n;
+        const eng::Rect box = count->boundingBox(), art = panel->boundingBox();
+        // on the screen, under its own panel, and clear of the row below
+        EXPECT_GE(box.minY(), shown.minY()) << n;
+        EXPECT_LE(box.maxX(), shown.maxX()) << n;
+        EXPECT_LE(box.maxY(), art.minY()) << n;
+        EXPECT_GE(box.minY(), art.maxY() - 110 - 1) << n;
+    }
 }
 
 } // namespace

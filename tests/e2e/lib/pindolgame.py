@@ -10,15 +10,16 @@ ORIGIN = ((W - 550) // 2, 5)
 class Game:
     """The game on a pipe: commands go in, one JSON line comes back per printing command.
     Counts the frames it asks for, so the virtual clock is known at every step. The save lives
-    in out/`save` (default "save"); the game's log goes to out/`name`.err."""
+    in out/`save` (default "save"); the game's log goes to out/`name`.err. `prefix` runs the game
+    through another command (as `ip netns exec NS`), which must exec it in its own place."""
     FRAMES = {"tap": lambda a: 2, "hold": lambda a: round(float(a[2]) * 60) + 1,
               "wait": lambda a: round(float(a[0]) * 60), "frames": lambda a: int(a[0])}
 
-    def __init__(self, name, clock, seed, *extra, save="save"):
+    def __init__(self, name, clock, seed, *extra, save="save", prefix=()):
         self.clock0, self.frames = clock, 0
         self.save = os.path.join(out, save)
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC")
-        self.p = subprocess.Popen([bin, "--headless", "--save-dir", self.save, "--clock", str(clock), "--seed", str(seed),
+        self.p = subprocess.Popen([*prefix, bin, "--headless", "--save-dir", self.save, "--clock", str(clock), "--seed", str(seed),
                                    "--script", "-", *extra], cwd=out, env=env, text=True, stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, stderr=open(os.path.join(out, name + ".err"), "a"))
 
