@@ -10,49 +10,28 @@
 
 #include <box2d/box2d.h>
 
-#include "app/GameApplication.h"
+#include "BenchGame.h"
+
 #include "app/GameUtility.h"
-#include "audio/RecordingAudio.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleModeSingle.h"
-#include "core/Clock.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "platform/InputBindings.h"
-#include "render/Renderer.h"
-#include "render/SdlRenderer.h"
 #include "scene/Scene.h"
-#include "store/KeyValueStore.h"
 
 namespace {
 
-constexpr double kFrameBudgetMs = 1000.0 / 60;
+constexpr double kFrameBudgetMs = BenchGame::kFrameBudgetMs;
 
 // The game launched headless on a 1136 x 640 screen with the intro played; each run opens a
 // fresh computer battle and plays fighter 1 by a rule.
 class Arena {
 public:
     Arena() {
-        eng::Clock::shared().useVirtual(1800000000.0);
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
-        eng::Director::shared().reset();
-        eng::Director::shared().setFrameSize(eng::Size(1136, 640));
-        renderer_ = eng::SdlRenderer::createHeadless(1136, 640, eng::Director::shared().getWinSize());
-        eng::Renderer::setCurrent(renderer_.get());
-        app_.applicationDidFinishLaunching();
-        renderer_->setDesignSize(eng::Director::shared().getWinSize());
         // Made before the arena is done, so it outlives the arena at exit.
         eng::InputBindings::shared();
-        for (int i = 0; i < 150; ++i) frame(); // the intro
-    }
-    ~Arena() {
-        eng::Director::shared().setRenderer(nullptr);
-        eng::Director::shared().reset();
-        eng::Renderer::setCurrent(nullptr);
-        GameModel::purgeForTests();
-        eng::AudioEngine::setShared(nullptr);
-        eng::KeyValueStore::setShared(nullptr);
+        BenchGame::run(150); // the intro
     }
     // A new computer battle, straight in (no transition).
     bool open(unsigned seed) {
@@ -66,16 +45,12 @@ public:
             if (auto* b = dynamic_cast<BattleModeSingle*>(n)) layer_ = b;
         return layer_ != nullptr;
     }
-    void frame() {
-        eng::Clock::shared().advance(1.0 / 60);
-        eng::Director::shared().stepFrame(1 / 60.f);
-    }
-    void draw(bool on) { eng::Director::shared().setRenderer(on ? renderer_.get() : nullptr); }
+    void frame() { BenchGame::frame(); }
+    void draw(bool on) { game_.draw(on); }
     BattleModeSingle* layer() const { return layer_; }
 
 private:
-    std::unique_ptr<eng::SdlRenderer> renderer_;
-    GameApplication app_;
+    BenchGame game_;
     BattleModeSingle* layer_ = nullptr;
 };
 

@@ -4,23 +4,18 @@
 #include <chrono>
 #include <memory>
 
-#include "app/GameApplication.h"
+#include "BenchGame.h"
 #include "app/GameUtility.h"
-#include "audio/RecordingAudio.h"
-#include "core/Clock.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
 #include "model/GameModel.h"
 #include "normal/FighterBase.h"
 #include "normal/PlayLayer2.h"
-#include "render/Renderer.h"
-#include "render/SdlRenderer.h"
 #include "scene/Scene.h"
-#include "store/KeyValueStore.h"
 
 namespace {
 
-constexpr double kFrameBudgetMs = 1000.0 / 60;
+constexpr double kFrameBudgetMs = BenchGame::kFrameBudgetMs;
 
 // The game launched headless on a 1136 x 640 screen, the intro played, a fight under way with
 // one finger walking forward and one holding key A, so hits, sparks and shakes happen all the
@@ -28,15 +23,6 @@ constexpr double kFrameBudgetMs = 1000.0 / 60;
 class Fight {
 public:
     Fight() {
-        eng::Clock::shared().useVirtual(1800000000.0);
-        eng::KeyValueStore::setShared(eng::makeMemoryStore());
-        eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
-        eng::Director::shared().reset();
-        eng::Director::shared().setFrameSize(eng::Size(1136, 640));
-        renderer_ = eng::SdlRenderer::createHeadless(1136, 640, eng::Director::shared().getWinSize());
-        eng::Renderer::setCurrent(renderer_.get());
-        app_.applicationDidFinishLaunching();
-        renderer_->setDesignSize(eng::Director::shared().getWinSize());
         run(150); // the intro
         GameUtility::setSeed(1);
         eng::Director::shared().replaceScene(PlayLayer2::scene());
@@ -50,32 +36,17 @@ public:
         }
         run(60);
     }
-    ~Fight() {
-        eng::Director::shared().setRenderer(nullptr);
-        eng::Director::shared().reset();
-        eng::Renderer::setCurrent(nullptr);
-        GameModel::purgeForTests();
-        eng::AudioEngine::setShared(nullptr);
-        eng::KeyValueStore::setShared(nullptr);
-    }
     bool ok() const { return play_ && play_->getState() == PlayLayer2::StateFight; }
     void frame() {
         if (play_->getPlayer()) play_->getPlayer()->addHP(1e12);
         if (play_->getRival()) play_->getRival()->addHP(1e12);
-        eng::Clock::shared().advance(1.0 / 60);
-        eng::Director::shared().stepFrame(1 / 60.f);
+        BenchGame::frame();
     }
-    void draw(bool on) { eng::Director::shared().setRenderer(on ? renderer_.get() : nullptr); }
+    void draw(bool on) { game_.draw(on); }
 
 private:
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            eng::Clock::shared().advance(1.0 / 60);
-            eng::Director::shared().stepFrame(1 / 60.f);
-        }
-    }
-    std::unique_ptr<eng::SdlRenderer> renderer_;
-    GameApplication app_;
+    static void run(int frames) { BenchGame::run(frames); }
+    BenchGame game_;
     PlayLayer2* play_ = nullptr;
 };
 
