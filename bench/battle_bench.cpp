@@ -12,7 +12,7 @@
 
 #include "BenchGame.h"
 
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleModeSingle.h"
 #include "core/Director.h"

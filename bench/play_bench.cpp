@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "BenchGame.h"
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
 #include "model/GameModel.h"

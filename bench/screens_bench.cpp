@@ -17,7 +17,7 @@
 #include "FloorReplay.h"
 #include "GameHost.h"
 #include "app/IntroLayer.h"
-#include "app/ScreenRegistry.h"
+#include "common/ScreenRegistry.h"
 #include "base/Log.h"
 #include "core/Director.h"
 #include "hub/ObjectSprite.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/HostBridge.h"
+#include "common/HostBridge.h"
 
 // Calls the static methods of the host class (kHostClass) with the names of the operations and
 // the descriptors below. A method the class does not have, or has with another descriptor or

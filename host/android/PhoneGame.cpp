@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/HostBridge.h"
+#include "common/HostBridge.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
 #include "base/Log.h"

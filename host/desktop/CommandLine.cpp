@@ -6,7 +6,7 @@
 #include <cctype>
 #include <regex>
 
-#include "app/ScreenRegistry.h"
+#include "common/ScreenRegistry.h"
 
 namespace {
 

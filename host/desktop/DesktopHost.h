@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HostBridge.h"
+#include "common/HostBridge.h"
 
 // Keeps every call in order for the script driver's `host` command. The game service and the
 // notification schedule persist as JSON files in `dataDir` beside the store, written at once.

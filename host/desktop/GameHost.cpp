@@ -15,7 +15,7 @@
 #include "EventTranslator.h"
 #include "SdlTextInput.h"
 #include "action/ActionManager.h"
-#include "app/ScreenRegistry.h"
+#include "common/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
 #include "audio/SdlMixerAudio.h"

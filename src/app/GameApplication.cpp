@@ -2,9 +2,9 @@
 #include "app/GameApplication.h"
 
 #include "app/AppEntry.h"
-#include "app/AppPlatform.h"
+#include "common/AppPlatform.h"
 #include "app/IntroLayer.h"
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 #include "assets/SpriteFrameCache.h"
 #include "assets/TextureCache.h"
 #include "core/Director.h"

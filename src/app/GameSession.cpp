@@ -2,7 +2,7 @@
 #include "app/GameSession.h"
 
 #include "app/AppEntry.h"
-#include "app/HostBridge.h"
+#include "common/HostBridge.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "core/Director.h"

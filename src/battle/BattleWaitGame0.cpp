@@ -8,7 +8,7 @@
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
 #include "action/Animate.h"
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 #include "assets/AnimationCache.h"
 #include "model/GameModel.h"
 #include "scene/LabelAtlas.h"

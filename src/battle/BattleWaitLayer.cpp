@@ -3,7 +3,7 @@
 
 #include "action/ActionComposite.h"
 #include "action/ActionInterval.h"
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 #include "model/GameBaseModel.h"
 #include "scene/LabelTTF.h"
 

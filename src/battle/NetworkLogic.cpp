@@ -1,7 +1,7 @@
 // The online match link's base: connect, select the region, match into a room, leave and disconnect.
 #include "battle/NetworkLogic.h"
 
-#include "app/ProductSettings.h"
+#include "common/ProductSettings.h"
 #include "base/Log.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Localized texts of the first-generation screens that carry a number and a string ("%d", "%s").
 #include "classic/ClassicText.h"
 
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 
 std::string ClassicText::format(const char* key, int number, const std::string& text) {
     return formatText(LocalizedString(key), number, text);

@@ -1,8 +1,8 @@
 // The one-page how-to shown before the first first-generation fight; any touch or the back key starts the fight.
 #include "classic/HowtoLayer.h"
 
-#include "app/LocalizedText.h"
-#include "app/ScreenRegistry.h"
+#include "common/LocalizedText.h"
+#include "common/ScreenRegistry.h"
 #include "classic/PlayLayer.h"
 #include "core/Director.h"
 #include "model/GameModel.h"

@@ -6,7 +6,7 @@
 #include "action/ActionComposite.h"
 #include "action/ActionEase.h"
 #include "action/ActionInterval.h"
-#include "app/ScreenRegistry.h"
+#include "common/ScreenRegistry.h"
 #include "core/Director.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"

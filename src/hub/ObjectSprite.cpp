@@ -3,7 +3,7 @@
 
 #include "action/ActionEase.h"
 #include "action/ActionInterval.h"
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 #include "assets/SpriteFrameCache.h"
 
 ObjectSprite* ObjectSprite::create(const char* frame, float seconds, int staminaId, int objectId, bool fighter) {

@@ -1,7 +1,7 @@
 // The five achievements measured from the game state, their reached flags, and the report to the game service.
 #include "model/Achievement.h"
 
-#include "app/ProductSettings.h"
+#include "common/ProductSettings.h"
 #include "model/Status.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include "model/GameBaseModel.h"
 #include "store/KeyValueStore.h"
 
-#include "app/AppPlatform.h"
-#include "app/GameUtility.h"
+#include "common/AppPlatform.h"
+#include "common/GameUtility.h"
 #include "audio/AudioEngine.h"
 #include "core/Clock.h"
 #include "core/Director.h"

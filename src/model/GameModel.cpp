@@ -1,9 +1,9 @@
 // The one game model: profile, sound and its effects table, version-1 scores and coins, battle and waiting-game counters, hand-over values, button guard and notifications.
 #include "model/GameModel.h"
 
-#include "app/AppPlatform.h"
-#include "app/GameUtility.h"
-#include "app/LocalizedText.h"
+#include "common/AppPlatform.h"
+#include "common/GameUtility.h"
+#include "common/LocalizedText.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "core/Clock.h"

@@ -1,7 +1,7 @@
 // The version-2 materials: 24 item kinds, at most 999 of each ("Collection.Item.*" keys).
 #include "model/Item2.h"
 
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 #include "model/Mining2.h"
 #include "store/KeyValueStore.h"
 
-#include "app/GameUtility.h"
-#include "app/LocalizedText.h"
+#include "common/GameUtility.h"
+#include "common/LocalizedText.h"
 #include "model/Item2.h"
 #include "model/WallTime.h"
 

@@ -1,7 +1,7 @@
 // The eleven object slots of the title world, the catalogue of breakable objects, and refilling a slot.
 #include "model/ObjectList.h"
 
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 #include "model/WallTime.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "model/Variable.h"
 #include "store/KeyValueStore.h"
 
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 
 Variable::Variable(const std::string& prefix, const std::string& name, int defaultValue) {
     const std::string base = prefix + ".Variable." + name;

@@ -1,7 +1,7 @@
 // Localized texts of the fight screens that carry one number ("%d").
 #include "normal/NormalText.h"
 
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 
 std::string NormalText::formatInt(const char* key, int value) { return formatIntText(LocalizedString(key), value); }
 

@@ -1,7 +1,7 @@
 // The model's factories of push buttons and popup frames, all made from 9-slice sprites.
 #include "ui/GameModelButtons.h"
 
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 #include "scene/Sprite.h"
 #include "ui/QSControlButton.h"
 #include "ui/TapSprite.h"

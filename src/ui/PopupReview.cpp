@@ -1,8 +1,8 @@
 // The review request of the first generation: yes opens the game's store page.
 #include "ui/PopupReview.h"
 
-#include "app/AppPlatform.h"
-#include "app/ProductSettings.h"
+#include "common/AppPlatform.h"
+#include "common/ProductSettings.h"
 
 PopupReview* PopupReview::create() { return eng::createWithInit<PopupReview>(); }
 

@@ -1,7 +1,7 @@
 // The review request of the second generation: an OK popup that asks the host for its review prompt once hidden.
 #include "ui/PopupReview2.h"
 
-#include "app/AppPlatform.h"
+#include "common/AppPlatform.h"
 
 PopupReview2* PopupReview2::create() { return eng::createWithInit<PopupReview2>(); }
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleModeVS.h"
 #include "battle/BattleTitleLayer.h"

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 #include "battle/BattleWaitGame0.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"

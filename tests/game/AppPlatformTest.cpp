@@ -1,7 +1,7 @@
 // Host platform services: every operation reaches the host with its arguments, and nothing breaks without one.
 #include "RecordingHostBridge.h"
 
-#include "app/AppPlatform.h"
+#include "common/AppPlatform.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"
 

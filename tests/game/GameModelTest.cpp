@@ -1,8 +1,8 @@
 // The game model: fresh installation, scores, coins, guarded wins, panels, button guard, music and notifications.
 #include "RecordingHostBridge.h"
 
-#include "app/GameUtility.h"
-#include "app/LocalizedText.h"
+#include "common/GameUtility.h"
+#include "common/LocalizedText.h"
 #include "audio/RecordingAudio.h"
 #include "core/Clock.h"
 #include "core/Director.h"

@@ -3,8 +3,8 @@
 
 #include "app/GameApplication.h"
 #include "app/IntroLayer.h"
-#include "app/LocalizedText.h"
-#include "app/ScreenRegistry.h"
+#include "common/LocalizedText.h"
+#include "common/ScreenRegistry.h"
 #include "audio/RecordingAudio.h"
 #include "core/Clock.h"
 #include "core/Director.h"

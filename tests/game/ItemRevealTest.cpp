@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "app/LocalizedText.h"
-#include "app/ProductSettings.h"
+#include "common/LocalizedText.h"
+#include "common/ProductSettings.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/ItemLayer2.h"
 #include "model/FighterList.h"

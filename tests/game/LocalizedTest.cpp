@@ -1,5 +1,5 @@
 // The localized text format, lookup order with English fallback, one-time loading and Japanese frames.
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 #include "base/Log.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "RecordingHostBridge.h"
 
 #include "app/GameApplication.h"
-#include "app/GameUtility.h"
-#include "app/LocalizedText.h"
-#include "app/ScreenRegistry.h"
+#include "common/GameUtility.h"
+#include "common/LocalizedText.h"
+#include "common/ScreenRegistry.h"
 #include "audio/RecordingAudio.h"
 #include "core/Clock.h"
 #include "core/Director.h"

@@ -7,8 +7,8 @@
 #include <typeinfo>
 
 #include "action/ActionInstant.h"
-#include "app/ProductSettings.h"
-#include "app/ScreenRegistry.h"
+#include "common/ProductSettings.h"
+#include "common/ScreenRegistry.h"
 #include "platform/TextInputSource.h"
 #include "render/ImageWriter.h"
 #include "render/SdlRenderer.h"

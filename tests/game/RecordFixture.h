@@ -1,7 +1,7 @@
 // Test fixture for the records: a fresh in-memory store and a virtual clock per test.
 #pragma once
 
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 #include "core/Clock.h"
 #include "store/KeyValueStore.h"
 #include "support/TestSandbox.h"

@@ -1,7 +1,7 @@
 // A host bridge for tests: answers from fields and keeps every call in order.
 #pragma once
 
-#include "app/HostBridge.h"
+#include "common/HostBridge.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The result screen: best score and payout, the timed entrance and count-up, the photo, sharing, the review prompt and the way back.
 #include "NormalScreens.h"
 
-#include "app/ProductSettings.h"
+#include "common/ProductSettings.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/TitleLayer2.h"
 #include "model/Variable.h"

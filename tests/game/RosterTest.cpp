@@ -1,5 +1,5 @@
 // The version-2 state: first-load set-up, unlocks, build prices, fighter stats, coins and high score.
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 #include "model/Game2.h"
 
 #include "RecordFixture.h"

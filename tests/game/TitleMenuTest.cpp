@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "app/LocalizedText.h"
-#include "app/ProductSettings.h"
-#include "app/ScreenRegistry.h"
+#include "common/LocalizedText.h"
+#include "common/ProductSettings.h"
+#include "common/ScreenRegistry.h"
 #include "hub/TitleLayer2.h"
 #include "model/Game2.h"
 #include "normal/HowToLayer2.h"

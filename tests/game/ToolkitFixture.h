@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameUtility.h"
-#include "app/HostBridge.h"
+#include "common/GameUtility.h"
+#include "common/HostBridge.h"
 #include "assets/SpriteFrameCache.h"
 #include "assets/TextureCache.h"
 #include "audio/AudioEngine.h"

@@ -1,5 +1,5 @@
 // CRC-32, the random source, frame conversion, circle test and array save keys.
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The hub world's timed records: object slots and their refill, the mining site, and the coin robot.
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 #include "model/CoinRobot.h"
 #include "model/CoinWallet.h"
 #include "model/Mining2.h"

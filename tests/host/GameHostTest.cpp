@@ -13,7 +13,7 @@
 
 #include "EventTranslator.h"
 #include "GameHost.h"
-#include "app/HostBridge.h"
+#include "common/HostBridge.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "JniText.h"
-#include "app/AppPlatform.h"
+#include "common/AppPlatform.h"
 
 namespace {
 

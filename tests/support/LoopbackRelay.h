@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Relay.h"
-#include "app/ProductSettings.h"
+#include "common/ProductSettings.h"
 
 // Starts in the constructor (check ok()); stops and joins in the destructor. It accepts the
 // game's own application id, so links made with the product settings meet in it.

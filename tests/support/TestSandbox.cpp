@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "app/GameUtility.h"
-#include "app/HostBridge.h"
-#include "app/LocalizedText.h"
-#include "app/ScreenRegistry.h"
+#include "common/GameUtility.h"
+#include "common/HostBridge.h"
+#include "common/LocalizedText.h"
+#include "common/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
 #include "base/Ref.h"

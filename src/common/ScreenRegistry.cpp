@@ -1,5 +1,5 @@
 // Named screens: the ones the desktop host can open directly with --start NAME, and the ones screens open by name.
-#include "app/ScreenRegistry.h"
+#include "common/ScreenRegistry.h"
 
 #include <map>
 

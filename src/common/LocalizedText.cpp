@@ -1,5 +1,5 @@
 // Player-visible texts by key from "Localized_<lang>" files, with English fallback, and Japanese image variants.
-#include "app/LocalizedText.h"
+#include "common/LocalizedText.h"
 
 #include <cctype>
 #include <cstdarg>

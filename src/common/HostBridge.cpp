@@ -1,5 +1,5 @@
 // What the game asks of the host application: the platform-only services behind AppPlatform.
-#include "app/HostBridge.h"
+#include "common/HostBridge.h"
 
 namespace {
 HostBridge* g_bridge = nullptr;

@@ -1,5 +1,5 @@
 // Static helpers shared by the whole game: the one random source, CRC-32, frame and circle maths, save keys.
-#include "app/GameUtility.h"
+#include "common/GameUtility.h"
 
 #include "core/Clock.h"
 

@@ -1,8 +1,8 @@
 // The host application's platform services, forwarded to the installed host bridge.
-#include "app/AppPlatform.h"
+#include "common/AppPlatform.h"
 
-#include "app/HostBridge.h"
-#include "app/ProductSettings.h"
+#include "common/HostBridge.h"
+#include "common/ProductSettings.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"
 
