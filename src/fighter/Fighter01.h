@@ -1,7 +1,7 @@
 // Roster fighter 1: a quick fighter whose head-butt spins far out.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter01 : public FighterBase {
 public:

@@ -1,7 +1,7 @@
 // Roster fighter 5: a telescoping three-segment arm, a two-segment kick and a spinning head.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter05 : public FighterBase {
 public:

@@ -1,10 +1,10 @@
 // Roster fighter 4: a tall fighter whose head dives low and swells.
-#include "normal/Fighter04.h"
+#include "fighter/Fighter04.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 bool Fighter04::init() {
     if (!FighterBase::init()) return false;

@@ -1,10 +1,10 @@
 // Roster fighter 8: a huge, slow fighter whose head spins in a long dive.
-#include "normal/Fighter08.h"
+#include "fighter/Fighter08.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 bool Fighter08::init() {
     if (!FighterBase::init()) return false;

@@ -1,7 +1,7 @@
 // Roster fighter 3: a heavy body with a small head that leaps in an arc.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter03 : public FighterBase {
 public:

@@ -1,10 +1,10 @@
 // Roster fighter 1: a quick fighter whose head-butt spins far out.
-#include "normal/Fighter01.h"
+#include "fighter/Fighter01.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 bool Fighter01::init() {
     if (!FighterBase::init()) return false;

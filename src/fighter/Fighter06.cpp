@@ -1,5 +1,5 @@
 // Roster fighter 6: four legs, a big body and a straight head-butt.
-#include "normal/Fighter06.h"
+#include "fighter/Fighter06.h"
 
 bool Fighter06::init() {
     if (!FighterBase::init()) return false;

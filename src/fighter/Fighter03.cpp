@@ -1,10 +1,10 @@
 // Roster fighter 3: a heavy body with a small head that leaps in an arc.
-#include "normal/Fighter03.h"
+#include "fighter/Fighter03.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 bool Fighter03::init() {
     if (!FighterBase::init()) return false;

@@ -1,7 +1,7 @@
 // Roster fighter 6: four legs, a big body and a straight head-butt.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter06 : public FighterBase {
 public:

@@ -1,10 +1,10 @@
 // Roster fighter 2: a long-armed fighter whose head swells as it flies.
-#include "normal/Fighter02.h"
+#include "fighter/Fighter02.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 bool Fighter02::init() {
     if (!FighterBase::init()) return false;

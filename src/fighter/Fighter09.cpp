@@ -1,10 +1,10 @@
 // Roster fighter 9: a fast fighter with a tail swing in place of a head-butt.
-#include "normal/Fighter09.h"
+#include "fighter/Fighter09.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 bool Fighter09::init() {
     if (!FighterBase::init()) return false;

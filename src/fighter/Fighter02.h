@@ -1,7 +1,7 @@
 // Roster fighter 2: a long-armed fighter whose head swells as it flies.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter02 : public FighterBase {
 public:

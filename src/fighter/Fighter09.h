@@ -1,7 +1,7 @@
 // Roster fighter 9: a fast fighter with a tail swing in place of a head-butt.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter09 : public FighterBase {
 public:

@@ -1,17 +1,17 @@
 // The roster's version-2 fighters by index.
-#include "normal/Fighter2.h"
+#include "fighter/Fighter2.h"
 
-#include "normal/Fighter00.h"
-#include "normal/Fighter01.h"
-#include "normal/Fighter02.h"
-#include "normal/Fighter03.h"
-#include "normal/Fighter04.h"
-#include "normal/Fighter05.h"
-#include "normal/Fighter06.h"
-#include "normal/Fighter07.h"
-#include "normal/Fighter08.h"
-#include "normal/Fighter09.h"
-#include "normal/FighterParts.h" // a failed init destroys the parts list here
+#include "fighter/Fighter00.h"
+#include "fighter/Fighter01.h"
+#include "fighter/Fighter02.h"
+#include "fighter/Fighter03.h"
+#include "fighter/Fighter04.h"
+#include "fighter/Fighter05.h"
+#include "fighter/Fighter06.h"
+#include "fighter/Fighter07.h"
+#include "fighter/Fighter08.h"
+#include "fighter/Fighter09.h"
+#include "fighter/FighterParts.h" // a failed init destroys the parts list here
 
 FighterBase* Fighter2::create(int type) {
     switch (type) {

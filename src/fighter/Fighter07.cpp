@@ -1,10 +1,10 @@
 // Roster fighter 7: a spinning stretched punch and a head that grows five times over.
-#include "normal/Fighter07.h"
+#include "fighter/Fighter07.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 bool Fighter07::init() {
     if (!FighterBase::init()) return false;

@@ -1,5 +1,5 @@
 // Roster fighter 0: the all-rounder, with a straight head-butt.
-#include "normal/Fighter00.h"
+#include "fighter/Fighter00.h"
 
 bool Fighter00::init() {
     if (!FighterBase::init()) return false;

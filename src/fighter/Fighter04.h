@@ -1,7 +1,7 @@
 // Roster fighter 4: a tall fighter whose head dives low and swells.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter04 : public FighterBase {
 public:

@@ -1,5 +1,5 @@
 // A body-part sprite of a version-2 fighter, with its hidden hit box and its live flag.
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 #include "assets/SpriteFrameCache.h"
 

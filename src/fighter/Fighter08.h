@@ -1,7 +1,7 @@
 // Roster fighter 8: a huge, slow fighter whose head spins in a long dive.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter08 : public FighterBase {
 public:

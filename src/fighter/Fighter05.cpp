@@ -1,10 +1,10 @@
 // Roster fighter 5: a telescoping three-segment arm, a two-segment kick and a spinning head.
-#include "normal/Fighter05.h"
+#include "fighter/Fighter05.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterParts.h"
 
 bool Fighter05::init() {
     if (!FighterBase::init()) return false;

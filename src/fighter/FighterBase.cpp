@@ -1,14 +1,14 @@
 // The version-2 fighter: body parts, the three attacks and their announcements, hits, damage,
 // knock-back, knock-out and movement. The roster variants only build the body and animate.
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
 #include "model/GameBaseModel.h"
-#include "normal/FighterGeometry.h"
-#include "normal/FighterOwner.h"
-#include "normal/FighterParts.h"
+#include "fighter/FighterGeometry.h"
+#include "fighter/FighterOwner.h"
+#include "fighter/FighterParts.h"
 
 namespace {
 

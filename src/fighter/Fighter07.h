@@ -1,7 +1,7 @@
 // Roster fighter 7: a spinning stretched punch and a head that grows five times over.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter07 : public FighterBase {
 public:

@@ -1,7 +1,7 @@
 // Roster fighter 0: the all-rounder, with a straight head-butt.
 #pragma once
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 
 class Fighter00 : public FighterBase {
 public:
