@@ -8,6 +8,7 @@
 #include "common/ScreenRegistry.h"
 #include "hub/TitleLayer2.h"
 #include "model/Game2.h"
+#include "save/SaveGroup.h"
 #include "normal/HowToLayer2.h"
 #include "scene/LabelTTF.h"
 #include "scene/Scene.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const std::string kMining = "jp.quorbelstane.app.pindol.Mining2";
+const std::string kMining = std::string(SaveGroup::kKeyPrefix) + "Mining2";
 
 class TitleMenuTest : public TitleFixture {
 protected:
@@ -169,7 +170,7 @@ TEST_F(TitleMenuTest, RankingSubmitsTheBestScoreNegatedWhenARecordFailsItsCheck)
     EXPECT_EQ(hostCalls("ShowLeaderBoard(" + id + ")"), 1);
 
     // A tampered check on the best score.
-    eng::KeyValueStore::shared()->setInt("jp.quorbelstane.app.pindol.Game2.Variable.highscore.tmp", 1);
+    eng::KeyValueStore::shared()->setInt(std::string(SaveGroup::kKeyPrefix) + "Game2.Variable.highscore.tmp", 1);
     game2()->getHighScoreVariable()->loadData();
     ASSERT_FALSE(game2()->isCorrectAll());
     tap(eng::Vec2(60, 60));
