@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/BattleTitleLayer.h"
 #include "common/LocalizedText.h"
 #include "common/ProductSettings.h"
 #include "common/ScreenRegistry.h"
@@ -240,9 +241,17 @@ TEST_F(TitleMenuTest, SettingsTogglesFollowTheModel) {
     EXPECT_EQ(t->getSoundToggle()->getSelectedIndex(), 1u);
 }
 
-TEST_F(TitleMenuTest, BattleButtonGivesANoticeWhileTheBattleTitleIsMissing) {
-    if (ScreenRegistry::has("battle")) GTEST_SKIP() << "the battle title is part of this build";
+TEST_F(TitleMenuTest, BattleButtonGivesANoticeWhenTheBattleTitleCannotBeMade) {
+    // A battle title that fails to build leaves the player on the title with a notice, not a
+    // transition into nothing.
+    ScreenRegistry::add("battle", [] { return static_cast<eng::Scene*>(nullptr); });
+    struct Restore {
+        ~Restore() {
+            ScreenRegistry::add("battle", [] { return BattleTitleLayer::scene(); });
+        }
+    } restore;
     TitleLayer2* t = runTitle();
+    eng::Scene* title = eng::Director::shared().getRunningScene();
     tap(eng::Vec2(40, kH / 2));
     frame();
     frame();
@@ -251,6 +260,8 @@ TEST_F(TitleMenuTest, BattleButtonGivesANoticeWhileTheBattleTitleIsMissing) {
         if (auto* p = dynamic_cast<PopupMiniLayer*>(n); p && p != t->getScorePopup()) notice = p;
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getCustomLabel()->getString(), LocalizedString(TitleLayer2::kBattleComingKey));
+    wait(1.0f);
+    EXPECT_EQ(eng::Director::shared().getRunningScene(), title);
 }
 
 TEST_F(TitleMenuTest, HelpPushesTheHowToThatPopsBackAndThatScreenIsNoStartScreen) {
