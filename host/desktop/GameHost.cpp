@@ -281,10 +281,8 @@ nlohmann::json GameHost::storeJson() const {
 
 nlohmann::json GameHost::soundsJson() {
     nlohmann::json list = nlohmann::json::array();
-    if (auto* audio = dynamic_cast<eng::RecordingAudio*>(eng::AudioEngine::shared()))
+    if (eng::AudioEngine* audio = eng::AudioEngine::shared())
         for (auto& f : audio->takeStarted()) list.push_back(f);
-    else if (auto* mixer = dynamic_cast<eng::SdlMixerAudio*>(eng::AudioEngine::shared()))
-        for (auto& f : mixer->takeStarted()) list.push_back(f);
     return {{"sounds", list}};
 }
 
