@@ -70,6 +70,12 @@ foreach(_row IN LISTS PINDOL_LAYERS)
 endforeach()
 
 set(_bad "")
+# The table stays true: a row whose folder is gone fails too.
+foreach(_layer ${_known})
+  if(NOT _layer MATCHES "\\*" AND NOT IS_DIRECTORY "${ROOT}/${_layer}")
+    list(APPEND _bad "${_layer}/ is in the layer table but not in the tree: remove its row from cmake/CheckLayers.cmake")
+  endif()
+endforeach()
 file(GLOB _src_dirs LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/src/*")
 foreach(_dir ${_src_dirs})
   if(IS_DIRECTORY "${ROOT}/${_dir}" AND NOT _dir IN_LIST _known)

@@ -1,4 +1,4 @@
-# The layer check on a copy of the tree: the copy passes as it is, then refuses one planted include per rule.
+# The layer check on a copy of the tree: the copy passes as it is, refuses one planted include per rule, and a row whose folder is gone.
 #   cmake -DSOURCE=<tree> -DWORK=<scratch folder> -P LayerCheckTest.cmake
 cmake_policy(VERSION 3.20)
 set(_tree "${WORK}/tree")
@@ -6,6 +6,8 @@ file(REMOVE_RECURSE "${_tree}")
 foreach(_top engine src host server tools cmake)
   file(COPY "${SOURCE}/${_top}" DESTINATION "${_tree}" PATTERN "build*" EXCLUDE)
 endforeach()
+# Tests and benchmarks may include anything, so their folders only need to be there.
+file(MAKE_DIRECTORY "${_tree}/tests" "${_tree}/bench")
 
 function(run_check out_ok out_text)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${_tree} -P ${_tree}/cmake/CheckLayers.cmake
@@ -88,5 +90,13 @@ endforeach()
 if(_missing)
   list(JOIN _missing "\n  " _report)
   message(FATAL_ERROR "the layer check's report lacks:\n  ${_report}\nIt said:\n${_text}")
+endif()
+
+# A folder the table names that is gone from the tree.
+file(REMOVE_RECURSE "${_tree}/tools")
+run_check(_ok _text)
+string(FIND "${_text}" "tools/ is in the layer table but not in the tree" _at)
+if(_ok OR _at EQUAL -1)
+  message(FATAL_ERROR "the layer check did not name the table's missing folder tools/:\n${_text}")
 endif()
 file(REMOVE_RECURSE "${_tree}")
