@@ -99,7 +99,10 @@ function(_pindol_check_layers ROOT)
       set(_rule_key "host/*")
     endif()
     if(NOT _rule_key IN_LIST _known)
-      continue() # a file directly in src/ or host/ belongs to no layer; the folder check above speaks
+      if(_from STREQUAL "")
+        list(APPEND _bad "${_rel} sits directly in a top folder, in no layer: move it into the folder it belongs to")
+      endif()
+      continue() # an unplaced src/ folder is reported once, above
     endif()
     set(_allowed "${_rule_${_rule_key}}")
     if(_allowed STREQUAL "*")

@@ -48,7 +48,8 @@ set(_plants
   "host/android/Planted.cpp|#include \"common/GameUtility.h\"|but host/* may include only"
   "server/Planted.cpp|#include \"base/Log.h\"|but server may include only src/net/wire and itself"
   "tools/assetgen/Planted.cpp|#include \"model/GameModel.h\"|but tools may include only"
-  "src/newfolder/Planted.h|// a folder nobody placed|src/newfolder/ is a folder the layer table does not place")
+  "src/newfolder/Planted.h|// a folder nobody placed|src/newfolder/ is a folder the layer table does not place"
+  "src/Planted.h|// a file in no folder|src/Planted.h sits directly in a top folder, in no layer")
 
 foreach(_plant IN LISTS _plants)
   string(REPLACE "|" ";" _cells "${_plant}")
