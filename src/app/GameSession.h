@@ -1,4 +1,4 @@
-// What every host does to run the game: its storage, and the application object's launch, background, foreground and end.
+// What every host does to run the game: its storage, the application object's launch, background, foreground and end, notices and the relay address.
 #pragma once
 
 #include <memory>
