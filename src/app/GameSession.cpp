@@ -97,7 +97,8 @@ bool GameSession::showNotice(const std::string& text) {
     if (!scene) return false;
     for (eng::Node* child : scene->getChildren()) {
         if (auto* layer = dynamic_cast<BaseBaseLayer*>(child)) {
-            if (eng::Node* popup = GameUtilityWidgets::popupAlert(layer, text)) layer->reorderChild(popup, kNoticeZOrder);
+            if (eng::Node* popup = GameUtilityWidgets::popupAlert(layer, text))
+                layer->reorderChild(popup, kNoticeZOrder);
             return true;
         }
     }
