@@ -142,6 +142,24 @@ GlesRenderer::~GlesRenderer() {
     if (program_) glDeleteProgram(program_);
 }
 
+void GlesRenderer::contextLost() {
+    for (GlesTextureHandle* h : uploads_) {
+        h->texture->backendHandle = nullptr;
+        h->texture->backendFree = nullptr;
+        delete h;
+    }
+    uploads_.clear();
+    deadTextures_.clear();
+    while (targets_.size() > 1) {
+        if (targets_.back().texture) targets_.back().texture->release();
+        targets_.pop_back();
+    }
+    vertices_.clear();
+    indices_.clear();
+    program_ = vbo_ = ibo_ = white_ = 0; // draws do nothing from here on
+    inFrame_ = false;
+}
+
 void GlesRenderer::freeAllUploads() {
     for (GlesTextureHandle* h : uploads_) {
         glDeleteTextures(1, &h->name);

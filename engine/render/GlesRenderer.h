@@ -45,6 +45,10 @@ public:
     int getOutputWidth() const { return outW_; }
     int getOutputHeight() const { return outH_; }
     float getScale() const { return scale_; }
+    // The context went away with every object in it (a phone's surface destroyed): forget
+    // them without GL calls, so destroying the renderer afterwards touches no other context.
+    // Textures are uploaded again by whichever renderer draws them next.
+    void contextLost();
     // Uploaded textures still alive (for leak checks).
     size_t uploadCount() const { return uploads_.size(); }
     // Draw calls issued for the last frame (targets included); the measure of batching.
