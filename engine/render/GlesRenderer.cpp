@@ -273,6 +273,8 @@ unsigned GlesRenderer::textureName(Texture* texture) {
     if (texture->backendVersion != texture->version()) {
         const std::vector<uint8_t>& px = texture->pixels();
         if (px.size() < size_t(w) * size_t(hgt) * 4) return 0;
+        // Triangles waiting in the batch must show the pixels they were drawn with.
+        if (h->name == batchTexture_ && !indices_.empty()) flush();
         glBindTexture(GL_TEXTURE_2D, h->name);
         // Any size is allowed in GLES2 with edge clamping and no mipmaps.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -322,14 +324,17 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
 }
 
 void GlesRenderer::flush() {
+    if (!indices_.empty()) drawBatch();
+    vertices_.clear();
+    indices_.clear();
+    // After the batch: a texture may have gone while its triangles were waiting in it.
     if (!deadTextures_.empty()) {
         glDeleteTextures(GLsizei(deadTextures_.size()), deadTextures_.data());
         deadTextures_.clear();
     }
-    if (indices_.empty()) {
-        vertices_.clear();
-        return;
-    }
+}
+
+void GlesRenderer::drawBatch() {
     const Target& t = targets_.back();
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
     if (batchBlend_ == BlendMode::Additive)
@@ -345,8 +350,6 @@ void GlesRenderer::flush() {
         glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
         ++drawCalls_;
     }
-    vertices_.clear();
-    indices_.clear();
 }
 
 void GlesRenderer::pushClip(const Rect& worldRect, bool inverted) {

@@ -91,7 +91,9 @@ private:
     void bindTarget(const Target& t);
     void applyState();
     unsigned textureName(Texture* texture);
+    // Draws the batch (if any) and frees the GL names of textures destroyed meanwhile.
     void flush();
+    void drawBatch();
     PixelRect toPixels(const Target& t, const Rect& world) const;
     void freeAllUploads();
     static void freeHandle(void* handle);

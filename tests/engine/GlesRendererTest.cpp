@@ -310,3 +310,25 @@ TEST_F(GlesRendererTest, TexturesOutliveTheRendererAndMoveBetweenRenderers) {
     EXPECT_EQ(t->backendHandle, nullptr);
     t->release(); // and goes without touching it
 }
+
+TEST_F(GlesRendererTest, ATextureChangedMidFrameKeepsWhatWasDrawnWithIt) {
+    Texture* t = Texture::createFromPixels(2, 2, std::vector<uint8_t>(16, 255));
+    t->retain();
+    auto quadAt = [&](float x) {
+        const Vec2 c[4] = {{x, 0}, {x + 10, 0}, {x, 10}, {x + 10, 10}};
+        gles->drawQuad(t, c, Rect(0, 0, 1, 1), Color4B(255, 255, 255, 255), BlendMode::Normal);
+    };
+    gles->setOutputSize(100, 50);
+    gles->beginFrame(Color4B(0, 0, 0, 255));
+    quadAt(0);
+    for (size_t i = 0; i < 16; i += 4) t->mutablePixels()[i + 1] = 0; // white turns magenta
+    t->markDirty();
+    quadAt(20);
+    gles->endFrame();
+    Frame f;
+    ASSERT_TRUE(gles->readFrame(f.w, f.h, f.rgba));
+    auto green = [&](int x, int y) { return uint8_t(f.rgba[(size_t(y) * 100 + size_t(x)) * 4 + 1]); };
+    EXPECT_EQ(green(5, 45), 255) << "the first quad shows the pixels of its time";
+    EXPECT_EQ(green(25, 45), 0) << "the second the new ones";
+    t->release();
+}
