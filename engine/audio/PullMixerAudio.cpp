@@ -31,7 +31,9 @@ void PullMixerAudio::resumeBackgroundMusic() {
     mixer_->pauseMusic(false);
 }
 
-bool PullMixerAudio::isBackgroundMusicPlaying() { return recorder_.isBackgroundMusicPlaying() && mixer_->musicPlaying(); }
+bool PullMixerAudio::isBackgroundMusicPlaying() {
+    return recorder_.isBackgroundMusicPlaying() && mixer_->musicPlaying();
+}
 
 void PullMixerAudio::setBackgroundMusicVolume(float volume) {
     recorder_.setBackgroundMusicVolume(volume);

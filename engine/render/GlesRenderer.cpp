@@ -310,15 +310,17 @@ void GlesRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int v
 
     const unsigned name = textureName(texture);
     if (!name) return;
-    if (!vertices_.empty() && (name != batchTexture_ || blend != batchBlend_ || vertices_.size() + size_t(vertexCount) > 65535))
+    if (!vertices_.empty() &&
+        (name != batchTexture_ || blend != batchBlend_ || vertices_.size() + size_t(vertexCount) > 65535))
         flush();
     batchTexture_ = name;
     batchBlend_ = blend;
     const size_t base = vertices_.size();
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        vertices_.push_back(GlVertex{t.offsetX + v.position.x * t.scale, t.offsetY + (t.heightPoints - v.position.y) * t.scale,
-                                     v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+        vertices_.push_back(GlVertex{t.offsetX + v.position.x * t.scale,
+                                     t.offsetY + (t.heightPoints - v.position.y) * t.scale, v.uv.x, v.uv.y, v.color.r,
+                                     v.color.g, v.color.b, v.color.a});
     }
     for (int i = 0; i < indexCount - indexCount % 3; ++i) indices_.push_back(uint16_t(base + size_t(indices[i])));
 }
@@ -337,10 +339,8 @@ void GlesRenderer::flush() {
 void GlesRenderer::drawBatch() {
     const Target& t = targets_.back();
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    if (batchBlend_ == BlendMode::Additive)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (batchBlend_ == BlendMode::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GlVertex)), vertices_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
                  GL_STREAM_DRAW);

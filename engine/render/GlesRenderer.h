@@ -54,8 +54,8 @@ public:
     // Draw calls issued for the last frame (targets included); the measure of batching.
     size_t drawCallCount() const { return lastDrawCalls_; }
 
-    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                       int indexCount, BlendMode blend) override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                       BlendMode blend) override;
     void pushClip(const Rect& worldRect, bool inverted) override;
     void popClip() override;
     void beginTarget(Texture* target, const Color4B& clear) override;

@@ -50,8 +50,8 @@ protected:
         std::string why;
         egl = EglContext::create(kW, kH, &why);
         if (!egl) GTEST_SKIP() << "no EGL device to draw with: " << why;
-        ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(PINDOL_TEST_DATA) +
-                                                                       "/render/sheet.plist"));
+        ASSERT_TRUE(
+            SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(PINDOL_TEST_DATA) + "/render/sheet.plist"));
         gles = GlesRenderer::create(kW, kH, Size(100, 50));
         ASSERT_TRUE(gles) << egl->rendererName();
         soft = SdlRenderer::createHeadless(kW, kH, Size(100, 50));
@@ -70,10 +70,8 @@ protected:
     // Builds the scene afresh for each renderer (so render targets are made by the one drawing)
     // and draws one frame of it at the given output size.
     Frame draw(Renderer& r, int w, int h, const std::function<Node*()>& build) {
-        if (&r == gles.get())
-            gles->setOutputSize(w, h);
-        else
-            soft->setOutputSize(w, h);
+        if (&r == gles.get()) gles->setOutputSize(w, h);
+        else soft->setOutputSize(w, h);
         Renderer::setCurrent(&r);
         Node* root = build();
         root->retain();
@@ -107,7 +105,8 @@ protected:
             std::string diff(a.rgba.size(), '\0');
             for (size_t i = 0; i < diff.size(); i += 4) {
                 int worst = 0;
-                for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(uint8_t(a.rgba[i + c])) - int(uint8_t(b.rgba[i + c]))));
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(uint8_t(a.rgba[i + c])) - int(uint8_t(b.rgba[i + c]))));
                 diff[i] = char(std::min(255, worst * 4));
                 diff[i + 3] = char(255);
             }

@@ -22,9 +22,9 @@
 #include "render/SdlRenderer.h"
 #include "render/Texture.h"
 #include "scene/Sprite.h"
-#include "ui/GameUtilityWidgets.h"
 #include "support/EglContext.h"
 #include "support/FrameDiff.h"
+#include "ui/GameUtilityWidgets.h"
 
 namespace {
 

@@ -60,7 +60,8 @@ struct FrameDiff {
     }
     double offShare() const { return pixels > 0 ? double(off) / double(pixels) : 1.0; }
     std::string describe() const {
-        return std::to_string(off) + " of " + std::to_string(pixels) + " pixels off (first at " + std::to_string(firstX) +
-               "," + std::to_string(firstY) + "), largest " + std::to_string(largest) + ", mean " + std::to_string(mean);
+        return std::to_string(off) + " of " + std::to_string(pixels) + " pixels off (first at " +
+               std::to_string(firstX) + "," + std::to_string(firstY) + "), largest " + std::to_string(largest) +
+               ", mean " + std::to_string(mean);
     }
 };
