@@ -55,6 +55,18 @@ public:
     void setHurtByContacts(bool on) { hurtByContacts_ = on; }
     bool isHurtByContacts() const { return hurtByContacts_; }
 
+    // Getting up: while active, a fighter whose torso leans further than kUprightAngle from
+    // upright is turned back by a torque on the torso (up to kGetUpTorque N·m, growing with the
+    // lean and damped by the turning speed), so a fighter on its back or side stands again in
+    // about a second. The arena calls it before every physics step, in every mode, so both
+    // devices of an online match push the same way.
+    static constexpr float kUprightAngle = 0.45f; // radians
+    static constexpr float kGetUpTorque = 3000;
+    void steady();
+    // The torso's lean from upright, in radians within [-pi, pi] (positive leans back for
+    // fighter 1, forward for fighter 2: counter-clockwise on screen).
+    float lean() const;
+
     void punch();
     void kick();
     void punch_finish();

@@ -264,6 +264,8 @@ void BattleLayer::deinitPhysics() {
 void BattleLayer::update(float) {
     process();
     if ((state_ != StateFight && state_ != StateRoundOver) || !world_) return;
+    for (BattleFighter0* f : fighter_)
+        if (f) f->steady();
     world_->Step(timeStep_, kVelocityIterations, kPositionIterations);
     for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
         LevelSprite* sprite = LevelSprite::fromBody(b);

@@ -111,6 +111,63 @@ TEST_F(BattleArenaTest, DrawsCountForBothAndTheLastRoundDecidesTheLogo) {
     EXPECT_EQ(b->getResultLayer()->getPosition(), eng::Vec2(0, 0));
 }
 
+// Every fighter laid down on the open floor (turned about its ballast, put just clear of the floor)
+// stands up again within a second and a half of fixed steps, and stays up.
+TEST_F(BattleArenaTest, AFighterLaidDownStandsUpWithinASecondAndAHalf) {
+    struct Case {
+        int fighter;
+        float degrees; // counter-clockwise on screen
+        const char* how;
+    } cases[] = {
+        {0, 90, "fighter 1 on its back"},   {0, -90, "fighter 1 on its face"},
+        {1, -90, "fighter 2 on its back"},  {1, 100, "fighter 2 on its face"},
+        {0, 170, "fighter 1 on its head"},  {1, -60, "fighter 2 on its side"},
+    };
+    for (const Case& c : cases) {
+        BattleModeMulti* b = openMode<BattleModeMulti>();
+        ASSERT_TRUE(until(b, BattleLayer::StateFight)) << c.how;
+        const std::string prefix = c.fighter ? "fighter1_" : "fighter0_";
+        std::vector<b2Body*> parts;
+        for (b2Body* body = b->getWorld()->GetBodyList(); body; body = body->GetNext()) {
+            LevelSprite* s = LevelSprite::fromBody(body);
+            if (s && s->getUniqueName().rfind(prefix, 0) == 0) parts.push_back(body);
+        }
+        ASSERT_EQ(parts.size(), 5u);
+        const b2Vec2 pivot = b->getFighter(c.fighter)->getWeightBody()->GetPosition();
+        const b2Rot turn(c.degrees * 3.14159265f / 180);
+        for (b2Body* body : parts) {
+            body->SetTransform(pivot + b2Mul(turn, body->GetPosition() - pivot), body->GetAngle() + turn.GetAngle());
+            body->SetLinearVelocity(b2Vec2_zero);
+            body->SetAngularVelocity(0);
+        }
+        // Then down onto the floor: whatever of it meets the stage just clear of it.
+        float lowest = 1e9f;
+        for (b2Body* body : parts)
+            for (b2Fixture* fx = body->GetFixtureList(); fx; fx = fx->GetNext()) {
+                if (!(fx->GetFilterData().maskBits & 1)) continue;
+                b2AABB box;
+                fx->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+                lowest = std::min(lowest, box.lowerBound.y);
+            }
+        const float floor = float(GameBaseModel::getGameHeight() - BattleLayer::kStageHeight) / b->getPixelsPerMeter();
+        // Three metres back from the rival, so it lies on the open floor.
+        const b2Vec2 shift(c.fighter ? 3.0f : -3.0f, floor + 0.05f - lowest);
+        for (b2Body* body : parts) body->SetTransform(body->GetPosition() + shift, body->GetAngle());
+        BattleFighter0* f = b->getFighter(c.fighter);
+        ASSERT_GT(std::fabs(f->lean()), 1.0f) << c.how;
+        int frames = 0;
+        while (frames < 90 && std::fabs(f->lean()) > BattleFighter0::kUprightAngle) {
+            frame();
+            ++frames;
+        }
+        EXPECT_LT(frames, 90) << c.how << ": still leaning " << f->lean() << " rad";
+        runFor(1);
+        EXPECT_LT(std::fabs(f->lean()), BattleFighter0::kUprightAngle) << c.how << " fell again";
+        EXPECT_TRUE(f->isLanding()) << c.how;
+        EXPECT_EQ(b->getState(), BattleLayer::StateFight);
+    }
+}
+
 TEST_F(BattleArenaTest, AKnockOutAsTheTimerRunsOutEndsTheRoundOnce) {
     BattleModeMulti* b = openMode<BattleModeMulti>();
     ASSERT_TRUE(until(b, BattleLayer::StateFight));
