@@ -521,16 +521,23 @@ eng::Vec2 BattleLayer::getButtonCentre(int tag) const {
 }
 
 void BattleLayer::bindKeys() {
+    eng::InputBindings::shared().clear();
+    if (buttonLayer_[0]->isVisible()) bindFighterKeys(0, eng::BoundKey::A, eng::BoundKey::B);
+    if (buttonLayer_[1]->isVisible()) bindFighterKeys(1, eng::BoundKey::P2A, eng::BoundKey::P2B);
+}
+
+void BattleLayer::bindFighterKeys(int index, eng::BoundKey punch, eng::BoundKey kick) {
+    // The bindings hold this layer: onExit clears them before it can go.
     auto& bindings = eng::InputBindings::shared();
-    bindings.clear();
-    if (buttonLayer_[0]->isVisible()) {
-        bindings.bind(eng::BoundKey::A, getButtonCentre(TagPunch1));
-        bindings.bind(eng::BoundKey::B, getButtonCentre(TagKick1));
-    }
-    if (buttonLayer_[1]->isVisible()) {
-        bindings.bind(eng::BoundKey::P2A, getButtonCentre(TagPunch2));
-        bindings.bind(eng::BoundKey::P2B, getButtonCentre(TagKick2));
-    }
+    bindings.bindAction(punch, [this, index] { keyAttack(index, false); });
+    bindings.bindAction(kick, [this, index] { keyAttack(index, true); });
+}
+
+void BattleLayer::keyAttack(int index, bool kick) {
+    BattleFighter0* f = fighter_[index ? 1 : 0];
+    if (state_ != StateFight || !f) return;
+    if (kick) f->kick();
+    else f->punch();
 }
 
 void BattleLayer::onEnterTransitionDidFinish() {

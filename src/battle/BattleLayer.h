@@ -8,6 +8,7 @@
 #include "scene/Layer.h"
 
 namespace eng {
+enum class BoundKey;
 class LabelAtlas;
 class LabelTTF;
 class LayerColor;
@@ -39,9 +40,11 @@ class QSControlButton;
 // Positions are design points; the level is placed with its left edge on the stage's left
 // wall, stageLeft = (W - 844) / 2.
 //
-// On the desktop, while the arena is on screen, each visible side's punch and kick buttons
-// are bound to keys and controllers (BoundKey A/B for fighter 1, P2A/P2B for fighter 2) as
-// held touches on the buttons.
+// On the desktop, while the arena is on screen, each visible side's fighter is bound to keys
+// and controllers (BoundKey A/B for fighter 1, P2A/P2B for fighter 2): a key fires that
+// fighter's punch or kick as it goes down (the buttons under a finger act when let go), and
+// only while a round is being fought; the keys never touch the screen, so on the result they
+// press nothing.
 class BattleLayer : public eng::Layer {
 public:
     enum State { StateCreated = 0, StateCountdown = 1, StateFight = 2, StateRoundOver = 3, StateAfterSlow = 4, StateMatchOver = 5 };
@@ -134,7 +137,12 @@ protected:
     // The match's result logo (win, lose or draw), dropping in at the centre.
     void showResultLogo(const char* frame);
     void renewGauge(int index);
-    void bindKeys();
+    // Binds the keys of every visible side (see above), replacing every binding.
+    virtual void bindKeys();
+    // Binds `punch` and `kick` to fighter `index`'s attacks.
+    void bindFighterKeys(int index, eng::BoundKey punch, eng::BoundKey kick);
+    // A key's attack: fighter `index` punches (or kicks) when a round is being fought.
+    void keyAttack(int index, bool kick);
 
     GameModel* model_ = nullptr;
     std::unique_ptr<b2World> world_;

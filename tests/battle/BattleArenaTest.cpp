@@ -6,7 +6,9 @@
 #include "battle/BattleModeSingle.h"
 #include "battle/BattleTitleLayer.h"
 #include "base/Log.h"
+#include "core/TouchDispatcher.h"
 #include "level/LevelSprite.h"
+#include "platform/InputBindings.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
@@ -166,6 +168,59 @@ TEST_F(BattleArenaTest, AFighterLaidDownStandsUpWithinASecondAndAHalf) {
         EXPECT_TRUE(f->isLanding()) << c.how;
         EXPECT_EQ(b->getState(), BattleLayer::StateFight);
     }
+}
+
+// A key pressed and let go within the frame, as the host hands it on.
+void pressKey(eng::BoundKey key) {
+    eng::InputBindings::shared().deliver(key, true);
+    eng::InputBindings::shared().deliver(key, false);
+}
+
+TEST_F(BattleArenaTest, KeysAttackAsTheyGoDownAndOnlyWhileARoundIsFought) {
+    BattleModeMulti* b = openMode<BattleModeMulti>();
+    ASSERT_TRUE(until(b, BattleLayer::StateCountdown));
+    pressKey(eng::BoundKey::A);
+    EXPECT_FALSE(b->getFighter(0)->isPunching()) << "no attack before the fight";
+    ASSERT_TRUE(until(b, BattleLayer::StateFight));
+    // Each key fires its own fighter's attack at once, with no release and no touch.
+    struct Case {
+        eng::BoundKey key;
+        int fighter;
+        bool kick;
+    } cases[] = {{eng::BoundKey::A, 0, false}, {eng::BoundKey::B, 0, true}, {eng::BoundKey::P2A, 1, false},
+                 {eng::BoundKey::P2B, 1, true}};
+    for (const Case& c : cases) {
+        BattleFighter0* f = b->getFighter(c.fighter);
+        f->clearEventCode();
+        b->getFighter(1 - c.fighter)->clearEventCode();
+        pressKey(c.key);
+        EXPECT_EQ(f->getEventCode(), c.kick ? BattleFighter0::kEventKick : BattleFighter0::kEventPunch);
+        EXPECT_EQ(c.kick ? f->isKicking() : f->isPunching(), true);
+        EXPECT_EQ(b->getFighter(1 - c.fighter)->getEventCode(), BattleFighter0::kEventNone);
+        runFor(0.2);
+    }
+    EXPECT_EQ(eng::TouchDispatcher::shared().activeTouch(eng::InputBindings::touchIdFor(eng::BoundKey::A)), nullptr);
+
+    // Against the computer only fighter 1 has keys.
+    BattleModeSingle* single = openMode<BattleModeSingle>();
+    ASSERT_NE(single, nullptr);
+    EXPECT_TRUE(eng::InputBindings::shared().hasAction(eng::BoundKey::A));
+    EXPECT_FALSE(eng::InputBindings::shared().hasAction(eng::BoundKey::P2A));
+}
+
+TEST_F(BattleArenaTest, KeysOnTheResultPressNothing) {
+    BattleModeMulti* b = openMode<BattleModeMulti>();
+    b->setWinsNeeded(1);
+    knockOut(b, 1);
+    ASSERT_TRUE(until(b, BattleLayer::StateMatchOver, 6));
+    runFor(2); // the rematch and share buttons are up
+    for (eng::BoundKey key : {eng::BoundKey::A, eng::BoundKey::B, eng::BoundKey::P2A, eng::BoundKey::P2B}) {
+        pressKey(key);
+        runFor(0.2);
+    }
+    EXPECT_TRUE(host.callsOf("ShareWithImage").empty());
+    EXPECT_EQ(layerOf<BattleModeMulti>(), b) << "no rematch either";
+    EXPECT_EQ(b->getFighter(0)->getEventCode(), BattleFighter0::kEventNone);
 }
 
 TEST_F(BattleArenaTest, AKnockOutAsTheTimerRunsOutEndsTheRoundOnce) {
