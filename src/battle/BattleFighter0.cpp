@@ -68,6 +68,7 @@ void BattleFighter0::detach() {
     body_ = weightBody_ = nullptr;
     armJoint_ = legJoint_ = nullptr;
     active_ = punching_ = kicking_ = false;
+    hits_.clear();
     release();
 }
 
@@ -99,7 +100,16 @@ void BattleFighter0::collision_enemy(LevelContactInfo* info) {
         return body->GetLinearVelocity() + b2Vec2(-w * r.y, w * r.x);
     };
     const float s = 2 * std::fabs(b2Dot(n, velocityAt(b) - velocityAt(a)));
-    if (std::isfinite(s) && s > 1.0f) damage(s >= 2e9f ? 2000000000 : int(s));
+    if (!std::isfinite(s) || s <= 1.0f) return;
+    const int before = hp_;
+    damage(s >= 2e9f ? 2000000000 : int(s));
+    if (hp_ < before && hits_.size() < kMaxHits) hits_.push_back(Hit{p.x, p.y, before - hp_});
+}
+
+std::vector<BattleFighter0::Hit> BattleFighter0::takeHits() {
+    std::vector<Hit> out;
+    out.swap(hits_);
+    return out;
 }
 
 float BattleFighter0::lean() const { return body_ ? std::remainder(body_->GetAngle(), 2 * kPi) : 0.0f; }
@@ -179,4 +189,5 @@ void BattleFighter0::reset() {
     punching_ = kicking_ = false;
     eventCode_ = kEventNone;
     hp_ = hpMax_;
+    hits_.clear();
 }

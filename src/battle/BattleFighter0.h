@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "scene/Node.h"
 
@@ -50,6 +51,15 @@ public:
     // The contact callback (inside the physics step): a begin contact while active deals
     // 2 × the closing speed along the contact normal, truncated, when that is above 1.
     void collision_enemy(LevelContactInfo* info);
+    // A damaging contact: where it touched (world metres) and the hit points it cost.
+    struct Hit {
+        float x, y;
+        int amount;
+    };
+    // The damaging contacts since the last call, oldest first (the arena shows them after each
+    // physics step; at most kMaxHits are kept between two calls).
+    static constexpr size_t kMaxHits = 16;
+    std::vector<Hit> takeHits();
     // Off for a fighter whose damage another device decides (the online battle's own
     // fighter): contacts then still push it but never cost it HP. On by default.
     void setHurtByContacts(bool on) { hurtByContacts_ = on; }
@@ -112,4 +122,5 @@ private:
     float landingHeight_;
     int eventCode_ = kEventNone;
     bool hurtByContacts_ = true;
+    std::vector<Hit> hits_;
 };

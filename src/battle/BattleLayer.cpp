@@ -1,6 +1,7 @@
 // The physics battle arena: the stage, two jointed fighters, the head-up display and the round and match flow.
 #include "battle/BattleLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <box2d/box2d.h>
@@ -106,6 +107,7 @@ bool BattleLayer::init() {
         const float cx = float(W / 2 + 50 * s);
         gauge_[i] = FightControls::addGauge(headUp_, 0, i, 1, eng::Vec2(cx, float(H - 40)), kGaugeWidth, kGaugeHeight,
                                             &gaugeBack_[i]);
+        gaugeHome_[i] = gaugeBack_[i]->getPosition();
 
         eng::Sprite* sideMark = eng::Sprite::createWithSpriteFrameName(i == 0 ? "battle_1p" : "battle_2p");
         sideMark->setAnchorPoint(eng::Vec2(i == 0 ? 1.0f : 0.0f, 0));
@@ -274,6 +276,59 @@ void BattleLayer::update(float) {
         sprite->setPosition(p.x * pixelsPerMeter_, p.y * pixelsPerMeter_);
         sprite->setRotation(-kDegreesPerRadian * b->GetAngle());
     }
+    for (int i = 0; i < 2; ++i)
+        if (fighter_[i])
+            for (const BattleFighter0::Hit& hit : fighter_[i]->takeHits()) showHit(i, hit);
+}
+
+void BattleLayer::showHit(int index, const BattleFighter0::Hit& hit) {
+    const int i = index ? 1 : 0;
+    const eng::Vec2 at(hit.x * pixelsPerMeter_, hit.y * pixelsPerMeter_);
+    // A scratch shows a small flash; a blow of 40 or more the full burst, half again its size.
+    const float strength = std::min(1.0f, float(hit.amount) / 40);
+    eng::Sprite* spark = eng::Sprite::createWithSpriteFrameName(kHitSparkFrame);
+    spark->setTag(kHitSparkTag);
+    spark->setPosition(at);
+    // Turned by the damage, not by a random draw: the seeded game must not change its course.
+    spark->setRotation(float((hit.amount * 47) % 360));
+    const float size = 0.35f + 1.15f * strength;
+    spark->setScale(size * 0.5f);
+    spark->runAction(eng::Sequence::create(eng::ScaleTo::create(0.06f, size),
+                                           eng::Spawn::create(eng::ScaleTo::create(0.24f, size * 1.15f),
+                                                              eng::FadeOut::create(0.24f)),
+                                           eng::RemoveSelf::create()));
+    addChild(spark, 6);
+
+    // The damage, dark on a light outline so that it reads on the paper walls and the floor alike.
+    eng::Node* number = eng::Node::create();
+    number->setTag(kHitNumberTag);
+    number->setPosition(at + eng::Vec2(0, 24));
+    const float fontSize = 20 + 16 * strength;
+    const std::string text = std::to_string(hit.amount);
+    for (int k = 0; k < 5; ++k) {
+        static const eng::Vec2 offsets[5] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}, {0, 0}};
+        eng::LabelTTF* label = eng::LabelTTF::create(text, "", fontSize);
+        label->setColor(k < 4 ? eng::Color3B(255, 255, 255) : eng::Color3B(170, 20, 20));
+        label->setPosition(offsets[k]);
+        number->addChild(label);
+    }
+    number->setCascadeOpacityEnabled(true);
+    number->runAction(eng::Sequence::create(
+        eng::Spawn::create(eng::MoveBy::create(0.7f, eng::Vec2(0, 44)),
+                           eng::Sequence::create(eng::DelayTime::create(0.35f), eng::FadeOut::create(0.35f))),
+        eng::RemoveSelf::create()));
+    addChild(number, 7);
+
+    // The gauge shakes sideways, harder for a harder hit, and comes back to rest exactly.
+    eng::LayerColor* back = gaugeBack_[i];
+    back->stopActionByTag(kGaugeShakeTag);
+    back->setPosition(gaugeHome_[i]);
+    const float a = 2 + 6 * strength;
+    eng::Action* shake = eng::Sequence::create(
+        eng::MoveBy::create(0.04f, eng::Vec2(a, 0)), eng::MoveBy::create(0.04f, eng::Vec2(-2 * a, a * 0.5f)),
+        eng::MoveBy::create(0.04f, eng::Vec2(1.5f * a, -a)), eng::MoveTo::create(0.06f, gaugeHome_[i]));
+    shake->setTag(kGaugeShakeTag);
+    back->runAction(shake);
 }
 
 void BattleLayer::reset() {

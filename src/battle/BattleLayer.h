@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Types.h"
+#include "battle/BattleFighter0.h"
 #include "scene/Layer.h"
 
 namespace eng {
@@ -131,6 +132,16 @@ public:
     const std::string& getMusic() const { return bgm_; }
     eng::Vec2 getButtonCentre(int tag) const;
 
+    // A hit landing on fighter `index`: a spark at the contact point sized by the damage, the
+    // damage rising from it for a moment and a short shake of that fighter's gauge. The arena
+    // calls it for every damaging contact after each physics step.
+    static constexpr int kHitSparkTag = 4101, kHitNumberTag = 4102, kGaugeShakeTag = 4103;
+    static constexpr const char* kHitSparkFrame = "battle_hit_spark";
+    void showHit(int index, const BattleFighter0::Hit& hit);
+    // The gauge's back (the part that shakes) and where it rests.
+    eng::LayerColor* getGaugeBack(int index) const { return gaugeBack_[index ? 1 : 0]; }
+    eng::Vec2 getGaugeHome(int index) const { return gaugeHome_[index ? 1 : 0]; }
+
 protected:
     // The guide marker of the first round: `frame` above the fighter, bobbing twice.
     void showGuideOver(const char* frame, BattleFighter0* fighter);
@@ -161,6 +172,7 @@ protected:
     eng::LabelAtlas* timerLabel_ = nullptr;
     eng::LayerColor* gaugeBack_[2] = {nullptr, nullptr};
     eng::LayerColor* gauge_[2] = {nullptr, nullptr};
+    eng::Vec2 gaugeHome_[2];
     int shownHP_[2] = {0, 0};
     eng::LabelTTF* nameLabel_[2] = {nullptr, nullptr};
     std::string bgm_;

@@ -223,6 +223,58 @@ TEST_F(BattleArenaTest, KeysOnTheResultPressNothing) {
     EXPECT_EQ(b->getFighter(0)->getEventCode(), BattleFighter0::kEventNone);
 }
 
+// The nodes of the arena with `tag`.
+std::vector<eng::Node*> tagged(BattleLayer* b, int tag) {
+    std::vector<eng::Node*> out;
+    for (eng::Node* n : b->getChildren())
+        if (n->getTag() == tag) out.push_back(n);
+    return out;
+}
+
+TEST_F(BattleArenaTest, AHitShowsASparkSizedByItsDamageItsNumberAndAShortGaugeShake) {
+    BattleModeMulti* b = openMode<BattleModeMulti>();
+    ASSERT_TRUE(until(b, BattleLayer::StateFight));
+    const float ppm = b->getPixelsPerMeter();
+    b->showHit(1, {10, 8, 3});
+    b->showHit(1, {20, 8, 60});
+    frame();
+    std::vector<eng::Node*> sparks = tagged(b, BattleLayer::kHitSparkTag);
+    ASSERT_EQ(sparks.size(), 2u);
+    EXPECT_EQ(sparks[0]->getPosition(), eng::Vec2(10 * ppm, 8 * ppm));
+    EXPECT_LT(sparks[0]->getScale() * 2, sparks[1]->getScale()) << "a hard blow makes a far bigger spark";
+    std::vector<eng::Node*> numbers = tagged(b, BattleLayer::kHitNumberTag);
+    ASSERT_EQ(numbers.size(), 2u);
+    auto* label = dynamic_cast<eng::LabelTTF*>(numbers[1]->getChildren().back());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "60");
+    const float startY = numbers[1]->getPosition().y;
+    EXPECT_NE(b->getGaugeBack(1)->getPosition(), b->getGaugeHome(1)) << "the hit fighter's gauge shakes";
+    EXPECT_EQ(b->getGaugeBack(0)->getPosition(), b->getGaugeHome(0));
+    runFor(0.4);
+    EXPECT_EQ(b->getGaugeBack(1)->getPosition(), b->getGaugeHome(1)) << "and comes back to rest";
+    EXPECT_TRUE(tagged(b, BattleLayer::kHitSparkTag).empty());
+    EXPECT_GT(numbers[1]->getPosition().y, startY + 10) << "the number rises";
+    runFor(0.4);
+    EXPECT_TRUE(tagged(b, BattleLayer::kHitNumberTag).empty());
+
+    // In play, every hit the physics lands shows where it landed.
+    const BattleFighter0* target = b->getFighter(1);
+    int shown = 0, hits = 0;
+    for (int i = 0; i < 60 * 10 && hits < 3; ++i) {
+        if (i % 20 == 0) b->getFighter(0)->punch();
+        const int hp = target->getHP();
+        frame();
+        if (target->getHP() == hp) continue;
+        ++hits;
+        for (eng::Node* spark : tagged(b, BattleLayer::kHitSparkTag)) {
+            const eng::Vec2 torso = target->getBodySprite()->getPosition();
+            if (std::fabs(spark->getPosition().x - torso.x) < 120 && std::fabs(spark->getPosition().y - torso.y) < 160) ++shown;
+        }
+    }
+    EXPECT_EQ(hits, 3) << "steady punches land";
+    EXPECT_GE(shown, hits);
+}
+
 TEST_F(BattleArenaTest, AKnockOutAsTheTimerRunsOutEndsTheRoundOnce) {
     BattleModeMulti* b = openMode<BattleModeMulti>();
     ASSERT_TRUE(until(b, BattleLayer::StateFight));
