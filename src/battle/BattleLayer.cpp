@@ -102,6 +102,9 @@ bool BattleLayer::init() {
     headUp_ = eng::Layer::create();
     addChild(headUp_);
 
+    eng::LayerColor* nameBand = eng::LayerColor::create(kNameBand, float(kStageWidth), float(kNameBandHeight));
+    nameBand->setPosition(float(stageLeft_), float(H - kNameBandHeight));
+    headUp_->addChild(nameBand, -1);
     for (int i = 0; i < 2; ++i) {
         const int s = i == 0 ? -1 : 1;
         const float cx = float(W / 2 + 50 * s);
@@ -117,7 +120,8 @@ bool BattleLayer::init() {
         nameLabel_[i] = eng::LabelTTF::create("", "", 24);
         nameLabel_[i]->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         nameLabel_[i]->setPosition(cx + 160 * s, float(H - 22));
-        nameLabel_[i]->setColor(eng::Color3B(0, 0, 0));
+        // White on the dark band above the gauges, which is drawn deep enough to hold the whole name.
+        nameLabel_[i]->setColor(eng::Color3B(255, 255, 255));
         headUp_->addChild(nameLabel_[i]);
 
         for (int k = 0; k < 2; ++k) {
@@ -549,9 +553,17 @@ void BattleLayer::buttonRematch(eng::Ref*) {
 
 void BattleLayer::buttonShare(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    const std::string text = std::string(LocalizedString("battle_tw_text")) + "\niOS: " + ProductSettings::kIosStoreLink +
+    const std::string text = shareText() + "\niOS: " + ProductSettings::kIosStoreLink +
                              "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     AppPlatform::ShareWithCapture(text.c_str(), sharePoint_.x, sharePoint_.y);
+}
+
+std::string BattleLayer::shareText() const {
+    switch (lastOutcome_) {
+    case OutcomeFighter1: return LocalizedString("battle_tw_text");
+    case OutcomeFighter2: return LocalizedString("battle_tw_text_lose");
+    default: return LocalizedString("battle_tw_text_draw");
+    }
 }
 
 void BattleLayer::showGuideOver(const char* frame, BattleFighter0* fighter) {

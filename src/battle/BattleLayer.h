@@ -58,6 +58,9 @@ public:
     static constexpr int kRoundSeconds = 30;
     static constexpr int kStageWidth = 844, kStageHeight = 464;
     static constexpr int kGaugeWidth = 320, kGaugeHeight = 30;
+    // The dark band behind the names at the top of the stage (the names are white on it).
+    static constexpr int kNameBandHeight = 37;
+    static constexpr eng::Color4B kNameBand{62, 39, 35, 255};
     static constexpr float kStep = 1.0f / 60, kSlowStep = 1.0f / 360;
     static constexpr int kVelocityIterations = 8, kPositionIterations = 3;
     static const char* const kMusic[2];
@@ -84,6 +87,9 @@ public:
     virtual void result_logo();
     virtual void rematch() {}
     virtual void process_sub() {}
+    // The text shared from the result: the last round's outcome as fighter 1 saw it (won,
+    // lost or drawn). The two-player mode names the winner instead.
+    virtual std::string shareText() const;
 
     // --- buttons and timers
     void buttonBack(eng::Ref* sender);

@@ -6,6 +6,8 @@
 #include "battle/BattleModeSingle.h"
 #include "battle/BattleTitleLayer.h"
 #include "base/Log.h"
+#include "common/LocalizedText.h"
+#include "model/GameModel.h"
 #include "core/TouchDispatcher.h"
 #include "level/LevelSprite.h"
 #include "platform/InputBindings.h"
@@ -22,6 +24,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -32,6 +35,12 @@ protected:
         open(T::scene());
         return layerOf<T>();
     }
+public:
+    // Runs until the arena is in `state` (the fight by default); false after 40 seconds.
+    static bool untilFight(BattleLayer* b, int state = BattleLayer::StateFight) { return until(b, state); }
+    std::vector<std::string> shares() { return host.callsOf("ShareWithImage"); }
+
+protected:
     // Runs until the arena is in `state`; false after `limit` seconds.
     static bool until(BattleLayer* b, int state, double limit = 40) {
         return runUntil([b, state] { return b->getState() == state; }, limit);
@@ -273,6 +282,94 @@ TEST_F(BattleArenaTest, AHitShowsASparkSizedByItsDamageItsNumberAndAShortGaugeSh
     }
     EXPECT_EQ(hits, 3) << "steady punches land";
     EXPECT_GE(shown, hits);
+}
+
+// Ends a one-round match by knocking out `loser`, or as a draw when it is -1, and returns what
+// the share button hands the host.
+template <class Mode> std::string sharedAfter(BattleArenaTest& t, Mode* b, int loser) {
+    b->setWinsNeeded(1);
+    if (!BattleArenaTest::untilFight(b)) return "no fight";
+    if (loser >= 0) b->getFighter(loser)->damage(BattleLayer::kHP);
+    else b->result(); // both untouched: a draw
+    if (!BattleArenaTest::untilFight(b, BattleLayer::StateMatchOver)) return "no result";
+    const size_t before = t.shares().size();
+    b->buttonShare(nullptr);
+    const std::vector<std::string> calls = t.shares();
+    return calls.size() == before + 1 ? calls.back() : "shared " + std::to_string(calls.size() - before) + " times";
+}
+
+TEST_F(BattleArenaTest, TheSharedTextSaysHowTheMatchEnded) {
+    struct Case {
+        bool twoPlayers;
+        int loser;
+        std::string text;
+    } cases[] = {
+        {false, 1, LocalizedString("battle_tw_text")},
+        {false, 0, LocalizedString("battle_tw_text_lose")},
+        {false, -1, LocalizedString("battle_tw_text_draw")},
+        {true, 0, LocalizedText::fill(LocalizedString("battle_tw_text_2p"), {{"s", LocalizedString("battle_2p_name")}})},
+        {true, 1, LocalizedText::fill(LocalizedString("battle_tw_text_2p"), {{"s", "Player"}})},
+        {true, -1, LocalizedString("battle_tw_text_draw")},
+    };
+    for (const Case& c : cases) {
+        const std::string shared = c.twoPlayers ? sharedAfter(*this, openMode<BattleModeMulti>(), c.loser)
+                                                : sharedAfter(*this, openMode<BattleModeSingle>(), c.loser);
+        EXPECT_NE(shared.find(c.text), std::string::npos) << shared;
+        if (c.loser != 1 || c.twoPlayers) {
+            EXPECT_EQ(shared.find(LocalizedString("battle_tw_text")), std::string::npos) << "says I won: " << shared;
+        }
+    }
+}
+
+// Relative luminance contrast of two colours (1 to 21).
+double contrast(eng::Color3B a, eng::Color3B b) {
+    auto lum = [](eng::Color3B c) {
+        auto lin = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(BattleArenaTest, NamesReadClearlyOnTheBandThatHoldsThem) {
+    BattleModeSingle* b = openMode<BattleModeSingle>();
+    ASSERT_NE(b, nullptr);
+    eng::LayerColor* band = nullptr;
+    for (eng::Node* n : b->getHeadUpLayer()->getChildren())
+        if (auto* c = dynamic_cast<eng::LayerColor*>(n); c && c->getContentSize().width == BattleLayer::kStageWidth) band = c;
+    ASSERT_NE(band, nullptr);
+    const eng::Color3B back(BattleLayer::kNameBand.r, BattleLayer::kNameBand.g, BattleLayer::kNameBand.b);
+    for (int i = 0; i < 2; ++i) {
+        eng::LabelTTF* name = b->getNameLabel(i);
+        EXPECT_GE(contrast(name->getColor(), back), 4.5) << "name " << i;
+        const eng::Rect ink = name->worldBoundingBox(), under = band->worldBoundingBox();
+        EXPECT_TRUE(under.containsPoint(eng::Vec2(ink.minX(), ink.minY())) &&
+                    under.containsPoint(eng::Vec2(ink.maxX(), ink.maxY())))
+            << "name " << i << " runs off its band";
+    }
+}
+
+TEST_F(BattleArenaTest, TheWinCountSaysWinOrWins) {
+    struct Case {
+        const char* lang;
+        int wins;
+        const char* text;
+    } cases[] = {{"en", 0, "0 online wins"}, {"en", 1, "1 online win"}, {"ja", 1, "オンライン 1勝"},
+                 {"en", 2, "2 online wins"}, {"ja", 2, "オンライン 2勝"}}; // the count only goes up
+    for (const Case& c : cases) {
+        LocalizedText::reset();
+        LocalizedText::setLanguage(c.lang);
+        GameModel* model = GameModel::sharedInstance();
+        while (model->getWinCount() < c.wins) model->incWinCount();
+        BattleTitleLayer* title = openMode<BattleTitleLayer>();
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(model->getWinCount(), c.wins);
+        EXPECT_EQ(title->getWinLabel()->getString(), c.text);
+    }
+    LocalizedText::reset();
 }
 
 TEST_F(BattleArenaTest, AKnockOutAsTheTimerRunsOutEndsTheRoundOnce) {
