@@ -230,6 +230,12 @@ TEST_F(BattleArenaTest, KeysOnTheResultPressNothing) {
     EXPECT_TRUE(host.callsOf("ShareWithImage").empty());
     EXPECT_EQ(layerOf<BattleModeMulti>(), b) << "no rematch either";
     EXPECT_EQ(b->getFighter(0)->getEventCode(), BattleFighter0::kEventNone);
+    // The rematch's new arena has its keys again once the old one has gone.
+    b->buttonRematch(nullptr);
+    runFor(0.1);
+    ASSERT_NE(settledOn<BattleModeMulti>(), nullptr);
+    EXPECT_TRUE(eng::InputBindings::shared().hasAction(eng::BoundKey::A));
+    EXPECT_TRUE(eng::InputBindings::shared().hasAction(eng::BoundKey::P2B));
 }
 
 // The nodes of the arena with `tag`.
