@@ -150,7 +150,7 @@ void BattleRounds(benchmark::State& state, Scenario sc) {
 
 constexpr int kRounds = 100;
 #define ROUNDS(name, a, b)                                                                                             \
-    BENCHMARK_CAPTURE(BattleRounds, name, Scenario{Player::a, Player::b})                                               \
+    BENCHMARK_CAPTURE(BattleRounds, name, Scenario{Player::a, Player::b})                                              \
         ->Arg(kRounds)                                                                                                 \
         ->Iterations(1)                                                                                                \
         ->Unit(benchmark::kMillisecond)

@@ -50,13 +50,13 @@ size_t stripBlanks(const std::string& s, size_t begin, size_t end) {
 // and closing punctuation. The line-break library only knows the loose rules, which allow a break
 // before the small kana and the long-vowel mark, so these are kept with what comes before them.
 bool neverStartsLine(char32_t c) {
-    static const char32_t kList[] = {
-        U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ゕ', U'ゖ', U'ァ', U'ィ', U'ゥ', U'ェ',
-        U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ', U'ー', U'ゝ', U'ゞ', U'ヽ', U'ヾ', U'々', U'〻', U'゠',
-        U'〜', U'～', U'・', U'、', U'。', U'，', U'．', U'：', U'；', U'？', U'！', U'‼', U'⁇', U'⁈', U'⁉', U'）',
-        U'」', U'』', U'】', U'〕', U'〉', U'》', U'〙', U'〗', U'〟', U'’', U'”', U'｝', U'］', U'｣', U'ｯ', U'ｬ',
-        U'ｭ', U'ｮ', U'ｧ', U'ｨ', U'ｩ', U'ｪ', U'ｫ', U'ｰ', U'｡', U'､', U'･', U')', U']', U'}', U'!', U'?',
-        U',', U'.', U':', U';'};
+    static const char32_t kList[] = {U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ゕ', U'ゖ',
+                                     U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ',
+                                     U'ー', U'ゝ', U'ゞ', U'ヽ', U'ヾ', U'々', U'〻', U'゠', U'〜', U'～', U'・', U'、',
+                                     U'。', U'，', U'．', U'：', U'；', U'？', U'！', U'‼',  U'⁇',  U'⁈',  U'⁉',  U'）',
+                                     U'」', U'』', U'】', U'〕', U'〉', U'》', U'〙', U'〗', U'〟', U'’',  U'”',  U'｝',
+                                     U'］', U'｣',  U'ｯ',  U'ｬ',  U'ｭ',  U'ｮ',  U'ｧ',  U'ｨ',  U'ｩ',  U'ｪ',  U'ｫ',  U'ｰ',
+                                     U'｡',  U'､',  U'･',  U')',  U']',  U'}',  U'!',  U'?',  U',',  U'.',  U':',  U';'};
     if (c >= U'ㇰ' && c <= U'ㇿ') return true; // the small katakana of Ainu
     return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
 }

@@ -297,10 +297,10 @@ void BattleLayer::showHit(int index, const BattleFighter0::Hit& hit) {
     spark->setRotation(float((hit.amount * 47) % 360));
     const float size = 0.35f + 1.15f * strength;
     spark->setScale(size * 0.5f);
-    spark->runAction(eng::Sequence::create(eng::ScaleTo::create(0.06f, size),
-                                           eng::Spawn::create(eng::ScaleTo::create(0.24f, size * 1.15f),
-                                                              eng::FadeOut::create(0.24f)),
-                                           eng::RemoveSelf::create()));
+    spark->runAction(eng::Sequence::create(
+        eng::ScaleTo::create(0.06f, size),
+        eng::Spawn::create(eng::ScaleTo::create(0.24f, size * 1.15f), eng::FadeOut::create(0.24f)),
+        eng::RemoveSelf::create()));
     addChild(spark, 6);
 
     // The damage, dark on a light outline so that it reads on the paper walls and the floor alike.
@@ -553,8 +553,8 @@ void BattleLayer::buttonRematch(eng::Ref*) {
 
 void BattleLayer::buttonShare(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    const std::string text = shareText() + "\niOS: " + ProductSettings::kIosStoreLink +
-                             "\nAndroid: " + ProductSettings::kAndroidStoreLink;
+    const std::string text =
+        shareText() + "\niOS: " + ProductSettings::kIosStoreLink + "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     AppPlatform::ShareWithCapture(text.c_str(), sharePoint_.x, sharePoint_.y);
 }
 

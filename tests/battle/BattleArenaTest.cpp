@@ -1,15 +1,15 @@
 // Tests for the battle arena's round and match flow, the two local modes and the battle title, on the virtual clock.
 #include "game/NormalScreens.h"
 
+#include "base/Log.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleModeMulti.h"
 #include "battle/BattleModeSingle.h"
 #include "battle/BattleTitleLayer.h"
-#include "base/Log.h"
 #include "common/LocalizedText.h"
-#include "model/GameModel.h"
 #include "core/TouchDispatcher.h"
 #include "level/LevelSprite.h"
+#include "model/GameModel.h"
 #include "platform/InputBindings.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
@@ -35,6 +35,7 @@ protected:
         open(T::scene());
         return layerOf<T>();
     }
+
 public:
     // Runs until the arena is in `state` (the fight by default); false after 40 seconds.
     static bool untilFight(BattleLayer* b, int state = BattleLayer::StateFight) { return until(b, state); }
@@ -130,9 +131,8 @@ TEST_F(BattleArenaTest, AFighterLaidDownStandsUpWithinASecondAndAHalf) {
         float degrees; // counter-clockwise on screen
         const char* how;
     } cases[] = {
-        {0, 90, "fighter 1 on its back"},   {0, -90, "fighter 1 on its face"},
-        {1, -90, "fighter 2 on its back"},  {1, 100, "fighter 2 on its face"},
-        {0, 170, "fighter 1 on its head"},  {1, -60, "fighter 2 on its side"},
+        {0, 90, "fighter 1 on its back"},  {0, -90, "fighter 1 on its face"}, {1, -90, "fighter 2 on its back"},
+        {1, 100, "fighter 2 on its face"}, {0, 170, "fighter 1 on its head"}, {1, -60, "fighter 2 on its side"},
     };
     for (const Case& c : cases) {
         BattleModeMulti* b = openMode<BattleModeMulti>();
@@ -196,7 +196,9 @@ TEST_F(BattleArenaTest, KeysAttackAsTheyGoDownAndOnlyWhileARoundIsFought) {
         eng::BoundKey key;
         int fighter;
         bool kick;
-    } cases[] = {{eng::BoundKey::A, 0, false}, {eng::BoundKey::B, 0, true}, {eng::BoundKey::P2A, 1, false},
+    } cases[] = {{eng::BoundKey::A, 0, false},
+                 {eng::BoundKey::B, 0, true},
+                 {eng::BoundKey::P2A, 1, false},
                  {eng::BoundKey::P2B, 1, true}};
     for (const Case& c : cases) {
         BattleFighter0* f = b->getFighter(c.fighter);
@@ -283,7 +285,8 @@ TEST_F(BattleArenaTest, AHitShowsASparkSizedByItsDamageItsNumberAndAShortGaugeSh
         ++hits;
         for (eng::Node* spark : tagged(b, BattleLayer::kHitSparkTag)) {
             const eng::Vec2 torso = target->getBodySprite()->getPosition();
-            if (std::fabs(spark->getPosition().x - torso.x) < 120 && std::fabs(spark->getPosition().y - torso.y) < 160) ++shown;
+            if (std::fabs(spark->getPosition().x - torso.x) < 120 && std::fabs(spark->getPosition().y - torso.y) < 160)
+                ++shown;
         }
     }
     EXPECT_EQ(hits, 3) << "steady punches land";
@@ -313,7 +316,8 @@ TEST_F(BattleArenaTest, TheSharedTextSaysHowTheMatchEnded) {
         {false, 1, LocalizedString("battle_tw_text")},
         {false, 0, LocalizedString("battle_tw_text_lose")},
         {false, -1, LocalizedString("battle_tw_text_draw")},
-        {true, 0, LocalizedText::fill(LocalizedString("battle_tw_text_2p"), {{"s", LocalizedString("battle_2p_name")}})},
+        {true, 0,
+         LocalizedText::fill(LocalizedString("battle_tw_text_2p"), {{"s", LocalizedString("battle_2p_name")}})},
         {true, 1, LocalizedText::fill(LocalizedString("battle_tw_text_2p"), {{"s", "Player"}})},
         {true, -1, LocalizedString("battle_tw_text_draw")},
     };
@@ -345,7 +349,8 @@ TEST_F(BattleArenaTest, NamesReadClearlyOnTheBandThatHoldsThem) {
     ASSERT_NE(b, nullptr);
     eng::LayerColor* band = nullptr;
     for (eng::Node* n : b->getHeadUpLayer()->getChildren())
-        if (auto* c = dynamic_cast<eng::LayerColor*>(n); c && c->getContentSize().width == BattleLayer::kStageWidth) band = c;
+        if (auto* c = dynamic_cast<eng::LayerColor*>(n); c && c->getContentSize().width == BattleLayer::kStageWidth)
+            band = c;
     ASSERT_NE(band, nullptr);
     const eng::Color3B back(BattleLayer::kNameBand.r, BattleLayer::kNameBand.g, BattleLayer::kNameBand.b);
     for (int i = 0; i < 2; ++i) {
@@ -363,8 +368,11 @@ TEST_F(BattleArenaTest, TheWinCountSaysWinOrWins) {
         const char* lang;
         int wins;
         const char* text;
-    } cases[] = {{"en", 0, "0 online wins"}, {"en", 1, "1 online win"}, {"ja", 1, "オンライン 1勝"},
-                 {"en", 2, "2 online wins"}, {"ja", 2, "オンライン 2勝"}}; // the count only goes up
+    } cases[] = {{"en", 0, "0 online wins"},
+                 {"en", 1, "1 online win"},
+                 {"ja", 1, "オンライン 1勝"},
+                 {"en", 2, "2 online wins"},
+                 {"ja", 2, "オンライン 2勝"}}; // the count only goes up
     for (const Case& c : cases) {
         LocalizedText::reset();
         LocalizedText::setLanguage(c.lang);
