@@ -601,10 +601,20 @@ void BattleLayer::bindFighterKeys(int index, eng::BoundKey punch, eng::BoundKey 
 }
 
 void BattleLayer::keyAttack(int index, bool kick) {
-    BattleFighter0* f = fighter_[index ? 1 : 0];
+    const int i = index ? 1 : 0;
+    BattleFighter0* f = fighter_[i];
     if (state_ != StateFight || !f) return;
     if (kick) f->kick();
     else f->punch();
+    // The button the key stands for shows pressed for as long as the attack runs.
+    const int tag = i == 0 ? (kick ? TagKick1 : TagPunch1) : (kick ? TagKick2 : TagPunch2);
+    auto* item = dynamic_cast<eng::MenuItem*>(buttonMenu_[i]->getChildByTag(tag));
+    if (!item || item->isSelected()) return;
+    item->selected();
+    item->runAction(eng::Sequence::create(eng::DelayTime::create(BattleFighter0::kAttackSeconds),
+                                          eng::CallFuncN::create([](eng::Node* n) {
+                                              if (auto* it = dynamic_cast<eng::MenuItem*>(n)) it->unselected();
+                                          })));
 }
 
 void BattleLayer::onEnterTransitionDidFinish() {

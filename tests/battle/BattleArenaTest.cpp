@@ -21,6 +21,7 @@
 #include "ui/TapSprite.h"
 #include "widgets/EditBox.h"
 #include "widgets/Menu.h"
+#include "widgets/MenuItem.h"
 
 #include <box2d/box2d.h>
 
@@ -208,7 +209,14 @@ TEST_F(BattleArenaTest, KeysAttackAsTheyGoDownAndOnlyWhileARoundIsFought) {
         EXPECT_EQ(f->getEventCode(), c.kick ? BattleFighter0::kEventKick : BattleFighter0::kEventPunch);
         EXPECT_EQ(c.kick ? f->isKicking() : f->isPunching(), true);
         EXPECT_EQ(b->getFighter(1 - c.fighter)->getEventCode(), BattleFighter0::kEventNone);
+        // Its button shows pressed while the attack runs.
+        const int tag = c.fighter ? (c.kick ? BattleLayer::TagKick2 : BattleLayer::TagPunch2)
+                                  : (c.kick ? BattleLayer::TagKick1 : BattleLayer::TagPunch1);
+        auto* item = dynamic_cast<eng::MenuItem*>(b->getButtonMenu(c.fighter)->getChildByTag(tag));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isSelected());
         runFor(0.2);
+        EXPECT_FALSE(item->isSelected());
     }
     EXPECT_EQ(eng::TouchDispatcher::shared().activeTouch(eng::InputBindings::touchIdFor(eng::BoundKey::A)), nullptr);
 
