@@ -222,17 +222,7 @@ void GameHost::touchDown(int id, float x, float y) { eng::TouchDispatcher::share
 void GameHost::touchMove(int id, float x, float y) { eng::TouchDispatcher::shared().queueMoved(id, {x, y}); }
 void GameHost::touchUp(int id, float x, float y) { eng::TouchDispatcher::shared().queueEnded(id, {x, y}); }
 
-void GameHost::key(eng::BoundKey k, bool pressed) {
-    auto& bindings = eng::InputBindings::shared();
-    const int id = eng::InputBindings::touchIdFor(k);
-    if (!bindings.isBound(k)) {
-        if (!pressed) eng::TouchDispatcher::shared().queueCancelled(id, {0, 0});
-        return;
-    }
-    eng::Vec2 p = bindings.pointFor(k);
-    if (pressed) eng::TouchDispatcher::shared().queueBegan(id, p);
-    else eng::TouchDispatcher::shared().queueEnded(id, p);
-}
+void GameHost::key(eng::BoundKey k, bool pressed) { eng::InputBindings::shared().deliver(k, pressed); }
 
 void GameHost::backKey() { eng::Director::shared().dispatchBackKey(); }
 

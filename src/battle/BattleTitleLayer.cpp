@@ -95,7 +95,10 @@ bool BattleTitleLayer::init() {
         addChild(link);
     }
 
-    winLabel_ = eng::LabelTTF::create(fill(LocalizedString("battle_win_unit"), std::to_string(model->getWinCount())), "", 24);
+    const int wins = model->getWinCount();
+    // "1 win", "2 wins": the count picks its own text.
+    winLabel_ = eng::LabelTTF::create(
+        fill(LocalizedString(wins == 1 ? "battle_win_unit_one" : "battle_win_unit"), std::to_string(wins)), "", 24);
     winLabel_->setColor(eng::Color3B(0, 0, 0));
     winLabel_->setAnchorPoint(eng::Vec2(1, 0.5f));
     winLabel_->setPosition(float(W - 10), 130);

@@ -91,6 +91,8 @@ bool PlayLayer::init() {
     player_->setting(1, status->getLevel(0), status->getLevel(1), status->getLevelMax());
     player_->settingSe(SE_FINISH);
     addChild(player_, 2);
+    player_->setOpponent(rival_);
+    rival_->setOpponent(player_);
 
     pad_ = FightControls::addKeysAndPad(this, keyA_, keyB_);
 

@@ -74,6 +74,12 @@ TEST_F(LabelTest, LayoutBreaksAtNewlinesOpportunitiesAndInsideOverlongWords) {
         {"abcdefghij", 35, {"abc", "def", "ghi", "j"}},
         // No break before a closing mark: the last kana goes down with its full stop.
         {"あいう。", 30, {"あい", "う。"}},
+        // Nor before a small kana or the long-vowel mark: they go down with the kana before them.
+        {"パワーアップしよう！", 50, {"パワーアッ", "プしよう！"}},
+        {"パワーアップしよう！", 30, {"パワー", "アップ", "しよ", "う！"}},
+        {"ショップ」", 30, {"ショッ", "プ」"}},
+        // A word cut for want of room gives its last letter to the mark rather than start with it.
+        {"abcdー", 40, {"abc", "dー"}},
         {"", 100, {}},
     };
     for (const Case& c : cases) {
