@@ -61,6 +61,12 @@ int main(int argc, char** argv) {
         std::cerr << "pindol: " << unusable << std::endl;
         return 2;
     }
+    // A folder, a FIFO or a device where the save file belongs is the player's to move away;
+    // the game neither opens it (a FIFO would hang the start) nor moves it aside.
+    if (const std::string odd = eng::sqliteStoreOddFile(files.getWritablePath() + "store.sqlite3"); !odd.empty()) {
+        std::cerr << "pindol: " << odd << std::endl;
+        return 2;
+    }
 
     GameHost game(options);
     if (!game.start()) return 1;
