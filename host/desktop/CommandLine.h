@@ -16,6 +16,7 @@ struct Options {
     std::string relay;            // HOST:PORT
     std::string start;            // screen to open after the intro
     bool drawEveryFrame = false;  // headless: draw each frame as a device would, not only for shots
+    std::string resources;        // the resource root; empty: found from the program's place
 };
 
 // Parses argv. Returns the exit status to leave with (0 after --help, 2 on a bad option, with

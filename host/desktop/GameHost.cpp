@@ -13,6 +13,7 @@
 
 #include "DesktopHost.h"
 #include "EventTranslator.h"
+#include "ResourceRoot.h"
 #include "SdlTextInput.h"
 #include "action/ActionManager.h"
 #include "common/ScreenRegistry.h"
@@ -41,11 +42,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // Headless runs without --clock start at a fixed moment so that runs repeat exactly.
 constexpr double kDefaultVirtualEpoch = 1798761600.0; // 2027-01-01 00:00:00 UTC
-
-std::string resourceRoot() {
-    if (const char* env = std::getenv("PINDOL_RESOURCES")) return env;
-    return PINDOL_RESOURCES;
-}
 
 std::string demangle(const char* name) {
     int status = 0;
@@ -90,7 +86,15 @@ bool GameHost::start() {
     eng::Clock& clock = eng::Clock::shared();
     if (options_.headless) clock.useVirtual(options_.clock ? *options_.clock : kDefaultVirtualEpoch);
 
-    const std::string writable = session_.openStorage(resourceRoot(), options_.saveDir);
+    resources_ = options_.resources;
+    std::string missing;
+    if (resources_.empty()) resources_ = ResourceRoot::find(missing);
+    if (resources_.empty()) {
+        eng::logError(missing);
+        shutdown();
+        return false;
+    }
+    const std::string writable = session_.openStorage(resources_, options_.saveDir);
     if (writable.empty()) {
         shutdown();
         return false;
@@ -157,6 +161,11 @@ bool GameHost::setUpRendering() {
     if (!window_) {
         eng::logError(std::string("cannot create the window: ") + SDL_GetError());
         return false;
+    }
+    // The window manager's icon, from the icon set the desktop entry uses.
+    if (SDL_Surface* icon = IMG_Load((resources_ + "/icons/hicolor/64x64/apps/pindol.png").c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
     }
     renderer_ = eng::SdlRenderer::createForWindow(window_, director.getWinSize());
     if (!renderer_) {

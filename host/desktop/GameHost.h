@@ -75,6 +75,7 @@ private:
     void holdKey(eng::BoundKey key, int source, bool pressed);
 
     Options options_;
+    std::string resources_; // the resource root the game was started from
     std::unique_ptr<DesktopHost> host_;
     GameSession session_;
     std::unique_ptr<eng::SdlRenderer> renderer_;

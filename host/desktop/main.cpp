@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "GameHost.h"
+#include "ResourceRoot.h"
 #include "Script.h"
 #include "ScriptDriver.h"
 #include "StopSignal.h"
@@ -52,6 +53,13 @@ int main(int argc, char** argv) {
     // A window gets its stop requests from SDL as quit events; headless runs from these.
     if (options.headless) installStopSignals(options.script == "-");
     else ignoreBrokenPipe();
+
+    std::string missing;
+    options.resources = ResourceRoot::find(missing);
+    if (options.resources.empty()) {
+        std::cerr << "pindol: " << missing << std::endl;
+        return 2;
+    }
 
     // A save folder the game can never work in ends the run before anything starts.
     eng::FileUtils& files = *eng::FileUtils::shared();

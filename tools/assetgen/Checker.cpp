@@ -1,6 +1,8 @@
 // Reads back a resource root: sheets' frame lists, animation and particle lists, sounds, texts.
 #include "Checker.h"
 
+#include "AppIcon.h"
+
 #include "AssetTable.h"
 #include "Files.h"
 #include "Generator.h"
@@ -315,6 +317,11 @@ std::vector<std::string> checkRoot(const std::string& root) {
     found.animationList = readPlist(root + "/texture/pindol_anime.plist");
     found.animations = found.animationList ? found.animationList->get("animations") : nullptr;
     for (const AssetName& a : assetNames()) checkName(root, a, found, bad);
+    for (int size : appIconSizes()) {
+        const std::string icon = "icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/pindol.png";
+        int w = 0, h = 0;
+        if (!pngSize(root + "/" + icon, &w, &h) || w != size || h != size) bad.push_back("missing or wrong icon " + icon);
+    }
     if (!fileExists(root + "/asset_names.txt")) bad.push_back("missing asset_names.txt");
     if (!fileExists(root + "/contact_sheet.png")) bad.push_back("missing contact_sheet.png");
     return bad;
