@@ -66,6 +66,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& 
             message = "pindol: --frame wants WIDTHxHEIGHT in pixels, e.g. 1136x640, not '" + frame + "'";
             return 2;
         }
+        o.frameGiven = true;
         o.frameWidth = std::stoi(m[1]);
         o.frameHeight = std::stoi(m[2]);
         if (o.frameWidth < 16 || o.frameHeight < 16 || o.frameWidth > 8192 || o.frameHeight > 8192) {

@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 
 bool ResourceRoot::looksUsable(const std::string& dir) {
     std::error_code ec;
-    // The English text and the sheet folder: without either no screen can be shown.
-    return fs::is_regular_file(fs::path(dir) / "localize" / "Localized_en", ec) &&
-           fs::is_directory(fs::path(dir) / "texture", ec);
+    // The text and sheet folders: a root that lacks single files still plays (each missing one
+    // is said when it is needed), but one without these is not the game's at all.
+    return fs::is_directory(fs::path(dir) / "localize", ec) && fs::is_directory(fs::path(dir) / "texture", ec);
 }
 
 std::vector<std::string> ResourceRoot::candidates(const std::string& exeDir) {
@@ -33,7 +33,7 @@ std::string ResourceRoot::find(std::string& error) {
     if (const char* env = std::getenv("PINDOL_RESOURCES"); env && *env) {
         if (looksUsable(env)) return env;
         error = "PINDOL_RESOURCES names \"" + std::string(env) +
-                "\", which holds no game resources (localize/Localized_en and texture/)";
+                "\", which holds no game resources (no localize/ and texture/ folders)";
         return std::string();
     }
     const std::string exeDir = programDir();
