@@ -23,6 +23,8 @@ public:
     void unbind(BoundKey key) { points_.erase(key); }
     void clear() { points_.clear(); }
     bool isBound(BoundKey key) const { return points_.count(key) != 0; }
+    // No key bound: the screen has no pad or keys of its own (menus may take the arrows).
+    bool empty() const { return points_.empty(); }
     Vec2 pointFor(BoundKey key) const;
 
     // Touch ids the host uses for held keys; far from finger ids.

@@ -21,8 +21,8 @@ namespace {
 constexpr DesktopAction kActions[] = {
     DesktopAction::Left,       DesktopAction::Right,    DesktopAction::Up,         DesktopAction::Down,
     DesktopAction::Punch,      DesktopAction::Kick,     DesktopAction::P2Punch,    DesktopAction::P2Kick,
-    DesktopAction::Back,       DesktopAction::VolumeDown, DesktopAction::VolumeUp, DesktopAction::Fullscreen,
-    DesktopAction::Screenshot};
+    DesktopAction::Back,       DesktopAction::Press,    DesktopAction::VolumeDown, DesktopAction::VolumeUp,
+    DesktopAction::Fullscreen, DesktopAction::Screenshot};
 
 std::string trim(const std::string& s) {
     size_t a = 0, b = s.size();
@@ -75,6 +75,7 @@ DesktopSettings::DesktopSettings() {
     keys_[DesktopAction::P2Punch] = {SDLK_k};
     keys_[DesktopAction::P2Kick] = {SDLK_l};
     keys_[DesktopAction::Back] = {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_AC_BACK};
+    keys_[DesktopAction::Press] = {SDLK_RETURN, SDLK_KP_ENTER};
     keys_[DesktopAction::VolumeDown] = {SDLK_MINUS, SDLK_KP_MINUS};
     keys_[DesktopAction::VolumeUp] = {SDLK_EQUALS, SDLK_KP_PLUS};
     keys_[DesktopAction::Fullscreen] = {SDLK_F11};
@@ -92,6 +93,7 @@ const char* DesktopSettings::actionName(DesktopAction a) {
     case DesktopAction::P2Punch: return "p2_punch";
     case DesktopAction::P2Kick: return "p2_kick";
     case DesktopAction::Back: return "back";
+    case DesktopAction::Press: return "press";
     case DesktopAction::VolumeDown: return "volume_down";
     case DesktopAction::VolumeUp: return "volume_up";
     case DesktopAction::Fullscreen: return "fullscreen";

@@ -20,6 +20,7 @@ enum class DesktopAction {
     P2Punch,
     P2Kick,
     Back,
+    Press, // presses the button the menu focus is on
     VolumeDown,
     VolumeUp,
     Fullscreen,

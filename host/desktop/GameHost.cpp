@@ -34,6 +34,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
+#include "widgets/FocusNavigator.h"
 #include "StopSignal.h"
 #include "ui/BaseBaseLayer.h"
 #include "ui/GameUtilityWidgets.h"
@@ -208,6 +209,7 @@ void GameHost::shutdown() {
     if (!started_) return;
     started_ = false;
     if (settingsDirty_) saveSettings();
+    eng::FocusNavigator::shared().reset();
     session_.close();
     audio_ = nullptr; // gone with the session's sound engine
     eng::TextInputSource::setShared(nullptr);
@@ -244,6 +246,7 @@ bool GameHost::hasEnded() const { return eng::Director::shared().hasEnded(); }
 
 void GameHost::stepOneFrame(float dt) {
     eng::Director::shared().stepFrame(dt);
+    eng::FocusNavigator::shared().refresh();
     if (frames_ % 30 == 0) showStoreNotice();
     // Notifications are checked about once a second of game time.
     if (++frames_ % 60 == 0 && host_) host_->deliverDueNotifications();
@@ -270,12 +273,31 @@ void GameHost::key(eng::BoundKey k, bool pressed) {
     auto& bindings = eng::InputBindings::shared();
     const int id = eng::InputBindings::touchIdFor(k);
     if (!bindings.isBound(k)) {
+        // A screen with no pad or keys of its own: the arrows (d-pad) move the menu focus and
+        // A presses the focused button.
+        if (pressed && bindings.empty()) {
+            using Dir = eng::FocusNavigator::Direction;
+            eng::FocusNavigator& focus = eng::FocusNavigator::shared();
+            switch (k) {
+            case eng::BoundKey::Left: focus.move(Dir::Left); return;
+            case eng::BoundKey::Right: focus.move(Dir::Right); return;
+            case eng::BoundKey::Up: focus.move(Dir::Up); return;
+            case eng::BoundKey::Down: focus.move(Dir::Down); return;
+            case eng::BoundKey::A: focus.press(); return;
+            default: break;
+            }
+        }
         if (!pressed) eng::TouchDispatcher::shared().queueCancelled(id, {0, 0});
         return;
     }
     eng::Vec2 p = bindings.pointFor(k);
     if (pressed) eng::TouchDispatcher::shared().queueBegan(id, p);
     else eng::TouchDispatcher::shared().queueEnded(id, p);
+}
+
+void GameHost::pressFocused() {
+    // The fight's and battle's own keys stay theirs.
+    if (eng::InputBindings::shared().empty()) eng::FocusNavigator::shared().press();
 }
 
 void GameHost::backKey() { eng::Director::shared().dispatchBackKey(); }
@@ -354,6 +376,7 @@ void GameHost::handleKeyboard(int sdlKey, bool pressed) {
         // With the touches at the start of the next frame, so it comes after a tap made before it.
         eng::Director::shared().queueBackKey();
         break;
+    case DesktopAction::Press: pressFocused(); break;
     case DesktopAction::VolumeDown: changeVolume(-10); break;
     case DesktopAction::VolumeUp: changeVolume(10); break;
     case DesktopAction::Fullscreen: toggleFullscreen(); break;

@@ -47,6 +47,8 @@ public:
     void touchUp(int id, float x, float y);
     void key(eng::BoundKey key, bool pressed);
     void backKey();
+    // Enter: presses the button the menu focus is on (screens without keys of their own).
+    void pressFocused();
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return background_; }
