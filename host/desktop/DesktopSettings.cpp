@@ -142,12 +142,25 @@ bool DesktopSettings::load(const std::string& path, std::vector<std::string>* pr
         if (fs::exists(path, ec) && problems) problems->push_back(path + ": not a regular file; the defaults are used");
         return false;
     }
-    std::ifstream in(path);
-    if (!in) {
+    std::ifstream in(path, std::ios::binary);
+    std::string content;
+    // A settings file is a few hundred bytes; a huge one is read only as far as that limit.
+    constexpr size_t kMaxBytes = 1 << 20;
+    if (in) {
+        content.resize(kMaxBytes);
+        in.read(&content[0], std::streamsize(kMaxBytes));
+        content.resize(size_t(in.gcount()));
+    }
+    if (!in && !in.eof()) {
         if (problems) problems->push_back(path + ": cannot be read; the defaults are used");
         return false;
     }
-    const std::string shown = fs::path(path).filename().string();
+    parse(content, fs::path(path).filename().string(), problems);
+    return true;
+}
+
+void DesktopSettings::parse(const std::string& content, const std::string& shown, std::vector<std::string>* problems) {
+    std::istringstream in(content);
     std::string section, line;
     bool skipping = false;
     int number = 0;
@@ -214,8 +227,10 @@ bool DesktopSettings::load(const std::string& path, std::vector<std::string>* pr
                 if (k < 0) unknown = item;
                 else if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
             }
-            if (!unknown.empty() || keys.empty()) {
-                bad(unknown.empty() ? name + " names no key" : "\"" + unknown + "\" is not a key name");
+            // No key at all leaves the action without one (another took its keys, or the player
+            // wants it off).
+            if (!unknown.empty()) {
+                bad("\"" + unknown + "\" is not a key name");
                 continue;
             }
             bool taken = false;
@@ -233,7 +248,6 @@ bool DesktopSettings::load(const std::string& path, std::vector<std::string>* pr
         }
     }
     for (const auto& [action, keys] : rebound) bind(action, keys);
-    return true;
 }
 
 std::string DesktopSettings::text() const {

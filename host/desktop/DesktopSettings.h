@@ -53,6 +53,8 @@ public:
     // Reads `path` over the defaults. A missing file is no problem (false, nothing said);
     // every bad line is one entry of `problems` ("settings.ini:3: ..."). True when read.
     bool load(const std::string& path, std::vector<std::string>* problems);
+    // The same for the file's content; `name` is what the problems call the file.
+    void parse(const std::string& content, const std::string& name, std::vector<std::string>* problems);
     // Writes every setting to `path` (its folder made when missing) through a temporary file
     // renamed over it, so a crash leaves the old file or the new one. False with `error` set.
     bool save(const std::string& path, std::string* error) const;
