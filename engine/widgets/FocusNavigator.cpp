@@ -98,8 +98,10 @@ bool FocusNavigator::move(Direction d) {
         return true;
     }
     const Vec2 from = centreOf(current);
-    const Vec2 dir = d == Direction::Left ? Vec2(-1, 0) : d == Direction::Right ? Vec2(1, 0)
-                     : d == Direction::Up ? Vec2(0, 1) : Vec2(0, -1);
+    const Vec2 dir = d == Direction::Left    ? Vec2(-1, 0)
+                     : d == Direction::Right ? Vec2(1, 0)
+                     : d == Direction::Up    ? Vec2(0, 1)
+                                             : Vec2(0, -1);
     Node* best = nullptr;
     float bestScore = 0;
     for (Node* n : candidates) {

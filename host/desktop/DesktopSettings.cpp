@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DesktopAction kActions[] = {
-    DesktopAction::Left,       DesktopAction::Right,    DesktopAction::Up,         DesktopAction::Down,
-    DesktopAction::Punch,      DesktopAction::Kick,     DesktopAction::P2Punch,    DesktopAction::P2Kick,
-    DesktopAction::Back,       DesktopAction::Press,    DesktopAction::VolumeDown, DesktopAction::VolumeUp,
-    DesktopAction::Fullscreen, DesktopAction::Screenshot};
+constexpr DesktopAction kActions[] = {DesktopAction::Left,       DesktopAction::Right,      DesktopAction::Up,
+                                      DesktopAction::Down,       DesktopAction::Punch,      DesktopAction::Kick,
+                                      DesktopAction::P2Punch,    DesktopAction::P2Kick,     DesktopAction::Back,
+                                      DesktopAction::Press,      DesktopAction::VolumeDown, DesktopAction::VolumeUp,
+                                      DesktopAction::Fullscreen, DesktopAction::Screenshot};
 
 std::string trim(const std::string& s) {
     size_t a = 0, b = s.size();

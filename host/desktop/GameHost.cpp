@@ -36,9 +36,6 @@
 #include "store/KeyValueStore.h"
 #include "widgets/FocusNavigator.h"
 #include "StopSignal.h"
-#include "ui/BaseBaseLayer.h"
-#include "ui/GameUtilityWidgets.h"
-#include "ui/PopupMiniLayer.h"
 
 namespace {
 
@@ -230,16 +227,7 @@ void GameHost::showStoreNotice() {
     shownNotice_ = notice;
     // Headless, the store's own log line says it; a window shows it once in the game's notice.
     if (notice.empty() || options_.headless) return;
-    eng::Scene* scene = eng::Director::shared().getRunningScene();
-    if (!scene) return;
-    for (eng::Node* child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<BaseBaseLayer*>(child)) {
-            // Above everything the screen shows, tutorial arrows included.
-            if (eng::Node* popup = GameUtilityWidgets::popupAlert(layer, notice)) layer->reorderChild(popup, kNoticeZOrder);
-            return;
-        }
-    }
-    shownNotice_.clear(); // no screen to show it on yet: try again later
+    if (!GameSession::showNotice(notice)) shownNotice_.clear(); // no screen to show it on yet: try again later
 }
 
 bool GameHost::hasEnded() const { return eng::Director::shared().hasEnded(); }
@@ -347,7 +335,8 @@ nlohmann::json GameHost::storeJson() const {
 
 nlohmann::json GameHost::soundsJson() {
     nlohmann::json list = nlohmann::json::array();
-    for (auto& f : eng::AudioEngine::shared()->takeStarted()) list.push_back(f);
+    if (eng::AudioEngine* audio = eng::AudioEngine::shared())
+        for (auto& f : audio->takeStarted()) list.push_back(f);
     return {{"sounds", list}};
 }
 

@@ -86,7 +86,6 @@ private:
 
     // Tells the player once (a window: the game's notice) while progress is not being saved.
     void showStoreNotice();
-    static constexpr int kNoticeZOrder = 20000;
     void stepOneFrame(float dt);
     bool setUpRendering();
     void handleKeyboard(int sdlKey, bool pressed);

@@ -10,8 +10,8 @@
 #include "Script.h"
 #include "ScriptDriver.h"
 #include "StopSignal.h"
+#include "app/GameSession.h"
 #include "base/Log.h"
-#include "battle/NetworkLogic.h"
 #include "platform/FileUtils.h"
 #include "store/KeyValueStore.h"
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
 
     // The command line has checked HOST:PORT already.
     if (const auto colon = options.relay.rfind(':'); colon != std::string::npos)
-        NetworkLogic::setRelayAddress(options.relay.substr(0, colon), std::stoi(options.relay.substr(colon + 1)));
+        GameSession::setRelayAddress(options.relay.substr(0, colon), std::stoi(options.relay.substr(colon + 1)));
 
     std::istringstream file;
     std::istream* script = nullptr;

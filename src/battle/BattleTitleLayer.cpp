@@ -11,7 +11,6 @@
 #include "battle/BattleModeMulti.h"
 #include "battle/BattleModeSingle.h"
 #include "core/Director.h"
-#include "hub/TitleLayer2.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
 #include "scene/Scene.h"
@@ -176,7 +175,7 @@ void BattleTitleLayer::buttonNormalMode(eng::Node* sender) {
     eng::Scene* next = nullptr;
     if (sender && sender->getTag() == 1) {
         model->setGameVersion(1);
-        next = TitleLayer2::scene();
+        next = ScreenRegistry::create("title");
     } else {
         if (!ScreenRegistry::has(kClassicScreen)) {
             GameUtilityWidgets::popupAlert(this, LocalizedString("battle_classic_coming"));

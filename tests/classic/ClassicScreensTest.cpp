@@ -10,7 +10,6 @@
 #include "classic/PowerupLayer.h"
 #include "classic/ResultLayer.h"
 #include "classic/TapFighter.h"
-#include "normal/NormalText.h"
 #include "classic/TitleLayer.h"
 #include "model/Status.h"
 #include "scene/LabelAtlas.h"
@@ -154,7 +153,7 @@ TEST_F(ClassicScreensTest, ARivalIsWorthMoreForFewerAttacks) {
         EXPECT_NEAR(took, 2.0, 0.05);
         EXPECT_EQ(play->getPlayer()->getAttackNum(), 0);
         EXPECT_EQ(play->getRival()->getHP(), 10000);
-        EXPECT_EQ(play->getScoreLabel()->getString(), NormalText::formatInt("play_score_unit", 2));
+        EXPECT_EQ(play->getScoreLabel()->getString(), "★ 2");
     }
 }
 

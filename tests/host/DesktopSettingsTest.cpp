@@ -169,7 +169,8 @@ TEST(DesktopWindow, LosingTheFocusPausesAndMutesUnlessTheSettingsSayNot) {
         SettingsWindow w;
         if (!on) {
             fs::create_directories(w.dir.path + "config");
-            std::ofstream(w.settings) << "[sound]\nmute_when_unfocused = false\n[window]\npause_when_unfocused = false\n";
+            std::ofstream(w.settings)
+                << "[sound]\nmute_when_unfocused = false\n[window]\npause_when_unfocused = false\n";
         }
         w.start();
         ScaledAudio* audio = w.game->audio();
@@ -230,7 +231,7 @@ TEST(DesktopWindow, ReboundKeysDriveTheSameControls) {
     for (SDL_Keycode k : {SDLK_q, SDLK_z, SDLK_x}) w.send({keyEvent(SDL_KEYDOWN, k), keyEvent(SDL_KEYUP, k)});
     eng::TouchDispatcher::shared().removeDelegate(&touches);
     EXPECT_EQ(touches.began, (std::vector<int>{eng::InputBindings::touchIdFor(eng::BoundKey::A),
-                                                eng::InputBindings::touchIdFor(eng::BoundKey::B)}))
+                                               eng::InputBindings::touchIdFor(eng::BoundKey::B)}))
         << "X no longer kicks";
     // The volume keys: '=' kept its default, '-' lowers both volumes and is remembered.
     w.send({keyEvent(SDL_KEYDOWN, SDLK_MINUS), keyEvent(SDL_KEYDOWN, SDLK_MINUS), keyEvent(SDL_KEYDOWN, SDLK_EQUALS)});
