@@ -130,10 +130,12 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode key, Uint16 mod = 0) {
     return e;
 }
 
-SDL_Event windowEvent(Uint8 what) {
+SDL_Event windowEvent(Uint8 what, int data1 = 0, int data2 = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = what;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
     return e;
 }
 
@@ -189,20 +191,26 @@ TEST(DesktopWindow, LosingTheFocusPausesAndMutesUnlessTheSettingsSayNot) {
 }
 
 // F11 and Alt+Enter toggle full screen; the file keeps it and the next start opens that way.
-TEST(DesktopWindow, FullScreenIsToggledAndRemembered) {
+// The window's own size is kept too, but not the screen's size while full screen.
+TEST(DesktopWindow, FullScreenAndTheWindowSizeAreRemembered) {
     SettingsWindow w;
     w.start();
     EXPECT_FALSE(w.game->isFullscreen());
+    w.send({windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1280, 720)});
     w.send({keyEvent(SDL_KEYDOWN, SDLK_F11), keyEvent(SDL_KEYUP, SDLK_F11)});
     EXPECT_TRUE(w.game->isFullscreen());
     EXPECT_NE(readText(w.settings).find("fullscreen = true"), std::string::npos) << readText(w.settings);
+    w.send({windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1920, 1080)});
     w.send({keyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)});
     EXPECT_FALSE(w.game->isFullscreen());
     EXPECT_NE(readText(w.settings).find("fullscreen = false"), std::string::npos);
     w.send({keyEvent(SDL_KEYDOWN, SDLK_F11)});
     w.stop();
+    EXPECT_NE(readText(w.settings).find("width = 1280\nheight = 720\n"), std::string::npos) << readText(w.settings);
     w.start();
     EXPECT_TRUE(w.game->isFullscreen());
+    EXPECT_EQ(w.game->options().frameWidth, 1280);
+    EXPECT_EQ(w.game->options().frameHeight, 720);
 }
 
 // Logs the touches of held keys.
