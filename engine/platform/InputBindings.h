@@ -44,6 +44,8 @@ public:
     // Bound to a point (a held touch).
     bool isBound(BoundKey key) const { return points_.count(key) != 0; }
     bool hasAction(BoundKey key) const { return actions_.count(key) != 0; }
+    // No key bound: the screen has no pad or keys of its own (menus may take the arrows).
+    bool empty() const { return points_.empty() && actions_.empty(); }
     Vec2 pointFor(BoundKey key) const;
     // Calls the key's action; false when it has none.
     bool press(BoundKey key);

@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "GameHost.h"
+#include "ResourceRoot.h"
 #include "Script.h"
 #include "ScriptDriver.h"
 #include "StopSignal.h"
@@ -53,12 +54,25 @@ int main(int argc, char** argv) {
     if (options.headless) installStopSignals(options.script == "-");
     else ignoreBrokenPipe();
 
+    std::string missing;
+    options.resources = ResourceRoot::find(missing);
+    if (options.resources.empty()) {
+        std::cerr << "pindol: " << missing << std::endl;
+        return 2;
+    }
+
     // A save folder the game can never work in ends the run before anything starts.
     eng::FileUtils& files = *eng::FileUtils::shared();
     if (!options.saveDir.empty()) files.setWritablePath(options.saveDir);
     std::string unusable;
     if (!files.prepareWritablePath(&unusable, eng::sqliteStoreLongestName(), eng::sqliteStoreMaxPath())) {
         std::cerr << "pindol: " << unusable << std::endl;
+        return 2;
+    }
+    // A folder, a FIFO or a device where the save file belongs is the player's to move away;
+    // the game neither opens it (a FIFO would hang the start) nor moves it aside.
+    if (const std::string odd = eng::sqliteStoreOddFile(files.getWritablePath() + "store.sqlite3"); !odd.empty()) {
+        std::cerr << "pindol: " << odd << std::endl;
         return 2;
     }
 
