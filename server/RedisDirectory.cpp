@@ -684,6 +684,11 @@ void RedisDirectory::runWorker() {
             jobs.swap(queued_);
         }
         for (auto& job : jobs) {
+            // A long queue must not hold the heartbeat back past the relay's expiry.
+            if (ctx_ && Clock::now() >= nextBeat) {
+                heartbeat();
+                nextBeat = Clock::now() + std::chrono::milliseconds(kHeartbeatMs);
+            }
             job->ok = ctx_ && runClaim(*job);
             // Answer claims as they finish rather than after the whole batch.
             std::lock_guard<std::mutex> lock(mutex_);

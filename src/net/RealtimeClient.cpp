@@ -19,6 +19,12 @@ struct RealtimeClient::Pending {
 
 namespace {
 
+// How long a room host gets to answer a hand-off before the matchmaker is asked again: a
+// room host that has gone (its relay died) would otherwise hold the player until the
+// matching deadline. ENet's first connect retry comes at 500 ms; this leaves room for one more.
+constexpr uint32_t kRoomHostAnswerMs = 1000;
+constexpr int kMaxHandoffRetries = 2;
+
 void initEnetOnce() {
     static std::once_flag once;
     std::call_once(once, [] { enet_initialize(); });
@@ -145,6 +151,8 @@ bool RealtimeClient::opJoinRandomOrCreateRoom(const RoomOptions& options) {
     send(master_, encodeJoinRandomOrCreate(options.isOpen, options.isVisible, options.maxPlayers), true);
     state_ = State::Matching;
     deadline_ = now() + 2 * kConnectTimeoutMs;
+    matchOptions_ = options;
+    handoffRetries_ = 0;
     return true;
 }
 
@@ -221,6 +229,7 @@ void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, con
     }
     ticket_ = ticket;
     deadline_ = now() + kConnectTimeoutMs;
+    handoffDeadline_ = now() + kRoomHostAnswerMs;
 }
 
 void RealtimeClient::onMasterMessage(const Message& m) {
@@ -414,6 +423,15 @@ void RealtimeClient::service() {
             if (passed(t, deadline_)) failConnection(kErrTimeout);
             break;
         case State::Matching:
+            if (roomHost_ && !roomUp_ && masterUp_ && handoffRetries_ < kMaxHandoffRetries &&
+                passed(t, handoffDeadline_) && !passed(t, deadline_)) {
+                ++handoffRetries_;
+                dropRoomHost();
+                send(master_,
+                     encodeJoinRandomOrCreate(matchOptions_.isOpen, matchOptions_.isVisible, matchOptions_.maxPlayers),
+                     true);
+                break;
+            }
             if (passed(t, deadline_)) {
                 dropRoomHost();
                 state_ = State::Connected;

@@ -169,6 +169,11 @@ private:
     bool masterUp_ = false, roomUp_ = false;
     std::string ticket_;
     uint32_t deadline_ = 0;          // of the step under way (connect, hand-off, disconnect)
+    // A room host that does not answer a hand-off soon is given up, and the matchmaker asked
+    // again, a few times within the matching deadline.
+    RoomOptions matchOptions_;
+    uint32_t handoffDeadline_ = 0;
+    int handoffRetries_ = 0;
     std::unique_ptr<Pending> pending_;
 };
 

@@ -61,6 +61,15 @@ public:
             pid_ = -1;
         }
     }
+    // Sends a signal and leaves the process be (SIGSTOP, SIGCONT, SIGTERM to watch it stop).
+    void signal(int sig) {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
+    // Reads what the process wrote for `ms`, keeping every line.
+    void drain(int ms) {
+        std::string ignored;
+        waitForLine("[^\\s\\S]", ms, ignored);
+    }
     // The first output line matching `pattern` within `ms`; its first group when it has one.
     bool waitForLine(const std::string& pattern, int ms, std::string& match) {
         const std::regex re(pattern);
@@ -210,6 +219,42 @@ inline bool connectAndJoin(KitPeer& p, uint16_t port, const std::vector<KitPeer*
         return false;
     return p.client.opJoinRandomOrCreateRoom(options) &&
            pumpUntil(all, [&] { return p.joinedRoom || p.joinError > 0; }, 5000) && p.joinedRoom;
+}
+
+} // namespace nettest
+
+namespace nettest {
+
+// Two players of one room trading an event every 50 ms each way, as a running match does.
+struct Match {
+    KitPeer& a;
+    KitPeer& b;
+    int sent = 0;
+    std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+    // Call on every pump turn.
+    void step() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next) return;
+        next = now + std::chrono::milliseconds(50);
+        net::Table t;
+        t.set(1, net::Value(sent));
+        a.client.opRaiseEvent(true, t, 1);
+        b.client.opRaiseEvent(true, t, 1);
+        ++sent;
+    }
+    // Both still in their room, and each has had nearly every event the other sent.
+    bool goesOn() const {
+        const size_t want = static_cast<size_t>(sent > 10 ? sent - 10 : 0);
+        return a.client.isInRoom() && b.client.isInRoom() && a.connectionError < 0 && b.connectionError < 0 &&
+               a.events.size() >= want && b.events.size() >= want;
+    }
+};
+
+inline std::string roomOf(KitPeer& p) { return p.client.getCurrentlyJoinedRoom().getName(); }
+
+inline long msSince(std::chrono::steady_clock::time_point t) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
 }
 
 } // namespace nettest
