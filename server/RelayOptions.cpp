@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <sstream>
 
 #include "Limits.h"
@@ -71,40 +72,59 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
     CLI::App app{"pindol-relay: the name server, matchmaker and room hosts of pindol's online battle.\n"
                  "Every option can also be set by the environment variable shown, or in the file of --config\n"
                  "(lines of KEY = VALUE, KEY the option's name without dashes, e.g. max-peers = 2000).\n"
-                 "The command line wins over the environment, which wins over the file."};
+                 "The command line wins over the environment (the variable in brackets), which wins over the file."};
     app.name("pindol-relay");
     app.set_version_flag("--version", std::string("pindol-relay ") + relayVersion() + " (protocol " +
                                           std::to_string(net::kProtocolVersion) + ")");
-    app.set_config("--config", "", "Configuration file of KEY = VALUE lines")->envname("PINDOL_RELAY_CONFIG");
-    auto opt = [&](const char* name, std::string& into, const char* env, const std::string& what) {
-        app.add_option(name, into, what)->envname(env)->type_name("");
+    // The environment goes in as arguments before the typed ones: it then wins over the
+    // file (which fills only what no argument set) and loses to the command line (the last
+    // value of an option is the one taken).
+    std::vector<std::string> args{argc > 0 ? argv[0] : "pindol-relay"};
+    auto fromEnv = [&](const char* name, const char* env) {
+        const char* v = std::getenv(env);
+        if (v && *v) args.insert(args.end(), {name, v});
     };
+    auto opt = [&](const char* name, std::string& into, const char* env, const std::string& what, const char* type) {
+        app.add_option(name, into, what + " [" + env + "]")
+            ->type_name(type)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        fromEnv(name, env);
+    };
+    app.set_config("--config", "", "Configuration file of KEY = VALUE lines [PINDOL_RELAY_CONFIG]")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    fromEnv("--config", "PINDOL_RELAY_CONFIG");
+    app.allow_config_extras(CLI::config_extras_mode::error);
     opt("--listen", listen, "PINDOL_RELAY_LISTEN",
         "Numeric HOST:PORT of the front that clients dial (default " + std::string(net::kDefaultRelayHost) + ":" +
-            std::to_string(net::kDefaultRelayPort) + "; port 0 takes a free one)");
+            std::to_string(net::kDefaultRelayPort) + "; port 0 takes a free one)", "HOST:PORT");
     opt("--advertise", advertise, "PINDOL_RELAY_ADVERTISE",
-        "Numeric address clients are handed to for the room hosts (default: the listen address)");
+        "Numeric address clients are handed to for the room hosts (default: the listen address)", "HOST");
     opt("--room-ports", roomPortsText, "PINDOL_RELAY_ROOM_PORTS",
-        "First UDP port of the room hosts; worker N takes FIRST+N (default: free ports)");
+        "First UDP port of the room hosts; worker N takes FIRST+N (default: free ports)", "FIRST");
     opt("--regions", regionList, "PINDOL_RELAY_REGIONS",
-        "Comma-separated region names offered to clients (default " + std::string(net::kDefaultRegions) + ")");
+        "Comma-separated region names offered to clients (default " + std::string(net::kDefaultRegions) + ")", "LIST");
     opt("--app-id", apps, "PINDOL_RELAY_APP_ID",
-        "Application ids accepted, comma-separated (default " + std::string(net::kDefaultAppId) + ")");
-    opt("--workers", workersText, "PINDOL_RELAY_WORKERS", "Room-host threads, 1 to 256 (default 2)");
+        "Application ids accepted, comma-separated (default " + std::string(net::kDefaultAppId) + ")", "LIST");
+    opt("--workers", workersText, "PINDOL_RELAY_WORKERS", "Room-host threads, 1 to 256 (default 2)", "N");
     opt("--redis", redisUrl, "PINDOL_RELAY_REDIS",
-        "Share rooms with other relays through redis://[[USER]:PASSWORD@]HOST[:PORT][/DB] (default: alone)");
-    opt("--max-peers", peersText, "PINDOL_RELAY_MAX_PEERS", "Connections per port, 1 to 4095 (default 4000)");
-    opt("--summary", summaryText, "PINDOL_RELAY_SUMMARY", "Seconds between summary lines (default 10)");
+        "Share rooms with other relays through redis://[[USER]:PASSWORD@]HOST[:PORT][/DB] (default: alone)", "URL");
+    opt("--max-peers", peersText, "PINDOL_RELAY_MAX_PEERS", "Connections per port, 1 to 4095 (default 4000)", "N");
+    opt("--summary", summaryText, "PINDOL_RELAY_SUMMARY", "Seconds between summary lines (default 10)", "SECONDS");
     opt("--drain-seconds", drainText, "PINDOL_RELAY_DRAIN_SECONDS",
-        "Seconds running rooms may go on after SIGTERM (default 60)");
+        "Seconds running rooms may go on after SIGTERM (default 60)", "SECONDS");
     opt("--metrics", metrics, "PINDOL_RELAY_METRICS",
-        "Numeric HOST:PORT serving /healthz and /metrics over HTTP (default: off)");
+        "Numeric HOST:PORT serving /healthz and /metrics over HTTP (default: off)", "HOST:PORT");
     opt("--log-level", level, "PINDOL_RELAY_LOG_LEVEL",
-        "error, warn, info or debug; player names and addresses only at debug (default info)");
-    app.add_flag("--quiet", quiet, "The info level whatever --log-level says (kept for scripts)")
-        ->envname("PINDOL_RELAY_QUIET");
+        "error, warn, info or debug; player names and addresses only at debug (default info)", "LEVEL");
+    app.add_flag("--quiet", quiet, "The info level whatever --log-level says (kept for scripts) [PINDOL_RELAY_QUIET=1]")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    if (const char* q = std::getenv("PINDOL_RELAY_QUIET"); q && std::string(q) == "1") args.push_back("--quiet");
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    std::vector<const char*> all;
+    for (const auto& a : args) all.push_back(a.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(all.size()), all.data());
     } catch (const CLI::CallForHelp&) {
         help = true;
         error = app.help();

@@ -3,7 +3,12 @@
 
 #include "Limits.h"
 #include "MemoryDirectory.h"
+#include "RedisDirectory.h"
 #include "RelayOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 using namespace relay;
 
@@ -102,6 +107,12 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
         {{"--max-peers", "5000"}, false},
         {{"--unknown", "1"}, false},
         {{"--listen"}, false},
+        {{"--log-level", "debug", "--metrics", "127.0.0.1:0", "--drain-seconds", "0", "--room-ports", "40000"}, true},
+        {{"--log-level", "loud"}, false},
+        {{"--metrics", "localhost:9100"}, false},
+        {{"--drain-seconds", "-1"}, false},
+        {{"--room-ports", "65535", "--workers", "2"}, false},
+        {{"--room-ports", "0"}, false},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("pindol-relay")};
@@ -123,4 +134,96 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
     std::vector<char*> argv{const_cast<char*>("pindol-relay"), const_cast<char*>("--listen"), const_cast<char*>("0.0.0.0:7000")};
     ASSERT_TRUE(any.parse(3, argv.data(), error, help));
     EXPECT_EQ(any.advertiseHost, "127.0.0.1") << "the wildcard address is no address to hand clients";
+}
+
+namespace {
+// Parses a command line; the error when it fails.
+bool parseArgs(RelayOptions& o, std::vector<const char*> args, std::string& error, bool& help) {
+    std::vector<char*> argv{const_cast<char*>("pindol-relay")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    return o.parse(static_cast<int>(argv.size()), argv.data(), error, help);
+}
+} // namespace
+
+TEST(RelayOptions, EachOptionAlsoComesFromTheEnvironmentOrAFileAndTheCommandLineWins) {
+    const std::string path = testing::TempDir() + "relay-options-" + relay::randomHex(6) + ".conf";
+    {
+        std::ofstream f(path);
+        f << "# a relay of the test\nworkers = 3\nmax-peers = 1000\nregions = eu\nlog-level = debug\n"
+             "metrics = 127.0.0.1:9100\n";
+    }
+    setenv("PINDOL_RELAY_WORKERS", "5", 1);
+    setenv("PINDOL_RELAY_LISTEN", "127.0.0.1:7100", 1);
+    RelayOptions o;
+    std::string error;
+    bool help = false;
+    const bool ok = parseArgs(o, {"--config", path.c_str(), "--regions", "us,jp"}, error, help);
+    unsetenv("PINDOL_RELAY_WORKERS");
+    unsetenv("PINDOL_RELAY_LISTEN");
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(o.workers, 5) << "the environment wins over the file";
+    EXPECT_EQ(o.maxPeers, 1000u) << "the file's value when nothing else sets it";
+    EXPECT_EQ(o.regions, (std::vector<std::string>{"us", "jp"})) << "the command line wins over the file";
+    EXPECT_EQ(o.listenPort, 7100);
+    EXPECT_EQ(o.logLevel, LogLevel::Debug);
+    EXPECT_EQ(o.metricsPort, 9100);
+
+    // A value from the environment or a file gets the same checks as one typed.
+    setenv("PINDOL_RELAY_MAX_PEERS", "5000", 1);
+    RelayOptions bad;
+    EXPECT_FALSE(parseArgs(bad, {}, error, help));
+    unsetenv("PINDOL_RELAY_MAX_PEERS");
+    EXPECT_NE(error.find("--max-peers"), std::string::npos) << error;
+    {
+        std::ofstream f(path);
+        f << "no-such-option = 1\n";
+    }
+    EXPECT_FALSE(parseArgs(bad, {"--config", path.c_str()}, error, help));
+    EXPECT_FALSE(parseArgs(bad, {"--config", "/nonexistent/relay.conf"}, error, help));
+    std::remove(path.c_str());
+
+    RelayOptions version;
+    EXPECT_FALSE(parseArgs(version, {"--version"}, error, help));
+    EXPECT_TRUE(help) << "--version ends the program successfully";
+    EXPECT_EQ(error.rfind("pindol-relay ", 0), 0u) << error;
+}
+
+TEST(RedisUrl, AddressPasswordAndDatabaseAreReadAndAnErrorNeverRepeatsThePassword) {
+    const struct {
+        const char* url;
+        bool ok;
+        const char* host;
+        int port, db;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"redis://127.0.0.1:6380", true, "127.0.0.1", 6380, 0, "", ""},
+        {"10.0.0.2", true, "10.0.0.2", 6379, 0, "", ""},
+        {"redis://:SECRET@127.0.0.1:7000/2", true, "127.0.0.1", 7000, 2, "", "SECRET"},
+        {"redis://:SE@CR/ET@redis.local/15", true, "redis.local", 6379, 15, "", "SE@CR/ET"},
+        {"redis://relay:SECRET%40%2f@h:1", true, "h", 1, 0, "relay", "SECRET@/"},
+        {"redis://:SECRET@h:0", false, "", 0, 0, "", ""},
+        {"redis://:SECRET@h:99999", false, "", 0, 0, "", ""},
+        {"redis://:SECRET@h/x", false, "", 0, 0, "", ""},
+        {"redis://:SECRET%zz@h", false, "", 0, 0, "", ""},
+        {"redis://:@h", false, "", 0, 0, "", ""},
+        {"rediss://:SECRET@h", false, "", 0, 0, "", ""},
+        {"redis://:SECRET@", false, "", 0, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        RedisUrl u;
+        std::string error;
+        ASSERT_EQ(u.parse(c.url, error), c.ok) << c.url;
+        EXPECT_EQ(error.find("SECRET"), std::string::npos) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(u.host, c.host) << c.url;
+        EXPECT_EQ(u.port, c.port) << c.url;
+        EXPECT_EQ(u.db, c.db) << c.url;
+        EXPECT_EQ(u.user, c.user) << c.url;
+        EXPECT_EQ(u.password, c.password) << c.url;
+        EXPECT_EQ(u.display().find("SECRET"), std::string::npos) << u.display();
+    }
 }
