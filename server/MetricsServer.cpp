@@ -19,7 +19,7 @@ struct Family {
     }
     void sample(const std::string& name, double value, const std::string& labels = "") {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.17g", value);
+        std::snprintf(buf, sizeof buf, "%.9g", value);
         out += name + (labels.empty() ? "" : "{" + labels + "}") + " " + buf + "\n";
     }
 };

@@ -118,9 +118,12 @@ TEST(RedisRelay, AStalledRedisEndsNoMatchLocalPlayersStillMeetAndTheRelaysRejoin
     if (std::string(PINDOL_RELAY).empty()) GTEST_SKIP() << "pindol-relay was not built";
     RedisProcess redis;
     ASSERT_TRUE(redis.ready);
-    RelayProcess first({"--redis", redis.url()}), second({"--redis", redis.url()});
+    RelayProcess first({"--redis", redis.url(), "--metrics", "127.0.0.1:0"}), second({"--redis", redis.url()});
     ASSERT_NE(first.port(), 0);
     ASSERT_NE(second.port(), 0);
+    std::string metricsPort;
+    ASSERT_TRUE(first.process().waitForLine("metrics: .*:([0-9]+)$", 3000, metricsPort));
+    const uint16_t metrics = static_cast<uint16_t>(std::stoi(metricsPort));
     net::RoomOptions two;
     two.maxPlayers = 2;
     KitPeer a("a"), b("b"), c("c"), d("d"), e("e");
@@ -151,6 +154,16 @@ TEST(RedisRelay, AStalledRedisEndsNoMatchLocalPlayersStillMeetAndTheRelaysRejoin
     // A third waits alone in a room made while Redis was away.
     ASSERT_TRUE(e.client.opJoinRandomOrCreateRoom(two));
     ASSERT_TRUE(play([&] { return e.joinedRoom; }, 3000));
+    // The health check and the metrics say Redis is away; the relay stays ready.
+    const bool parser = havePrometheusParser();
+    if (parser) {
+        const std::string out = scrapeWhile(metrics, all, [&] { match.step(); });
+        EXPECT_NE(out.find("health 200 {\"ready\":true,\"draining\":false,\"directory\":\"redis\",\"redis_reachable\":false}"),
+                  std::string::npos) << out;
+        EXPECT_EQ(sample(out, "pindol_relay_redis_up{}"), 0) << out;
+        EXPECT_GE(sample(out, "pindol_relay_redis_errors_total{}"), 1) << out;
+        EXPECT_GE(sample(out, "pindol_relay_local_claims_total{}"), 3) << out;
+    }
     play([&] { return msSince(stalled) >= 8000 || !match.goesOn(); }, 9000);
     EXPECT_GE(msSince(stalled), 8000);
     EXPECT_TRUE(match.goesOn()) << "sent " << match.sent << ", a got " << a.events.size() << ", b got "
@@ -175,6 +188,11 @@ TEST(RedisRelay, AStalledRedisEndsNoMatchLocalPlayersStillMeetAndTheRelaysRejoin
     EXPECT_EQ(roomOf(g), roomOf(e));
     EXPECT_EQ(g.number, 2);
     EXPECT_TRUE(match.goesOn());
+    if (parser) {
+        const std::string out = scrapeWhile(metrics, all, [&] { match.step(); });
+        EXPECT_EQ(sample(out, "pindol_relay_redis_up{}"), 1) << out;
+        EXPECT_GT(sample(out, "pindol_relay_redis_latency_seconds_count{}"), 0) << out;
+    }
 }
 
 TEST(RedisRelay, AClientOfTheOtherRelayWaitsUnderTwoSecondsForADeadRelaysRoom) {
