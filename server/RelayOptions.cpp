@@ -95,13 +95,18 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     fromEnv("--config", "PINDOL_RELAY_CONFIG");
     app.allow_config_extras(CLI::config_extras_mode::error);
+    // A list such as "regions = jp,eu,us" is one value, as on the command line: CLI11 splits
+    // values at its array separator, and none of ours holds a semicolon.
+    auto format = std::make_shared<CLI::ConfigBase>();
+    format->arrayDelimiter(';');
+    app.config_formatter(format);
     opt("--listen", listen, "PINDOL_RELAY_LISTEN",
         "Numeric HOST:PORT of the front that clients dial (default " + std::string(net::kDefaultRelayHost) + ":" +
             std::to_string(net::kDefaultRelayPort) + "; port 0 takes a free one)", "HOST:PORT");
     opt("--advertise", advertise, "PINDOL_RELAY_ADVERTISE",
         "Numeric address clients are handed to for the room hosts (default: the listen address)", "HOST");
     opt("--room-ports", roomPortsText, "PINDOL_RELAY_ROOM_PORTS",
-        "First UDP port of the room hosts; worker N takes FIRST+N (default: free ports)", "FIRST");
+        "First UDP port of the room hosts; worker N takes FIRST+N (default 0: free ports)", "FIRST");
     opt("--regions", regionList, "PINDOL_RELAY_REGIONS",
         "Comma-separated region names offered to clients (default " + std::string(net::kDefaultRegions) + ")", "LIST");
     opt("--app-id", apps, "PINDOL_RELAY_APP_ID",
@@ -192,7 +197,7 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
     drainSeconds = static_cast<int>(n);
     roomPorts = 0;
     if (!roomPortsText.empty()) {
-        if (!parseInt(roomPortsText, 1, 65535, n) || n + workers - 1 > 65535) {
+        if (!parseInt(roomPortsText, 0, 65535, n) || (n > 0 && n + workers - 1 > 65535)) {
             error = "--room-ports wants a first port such that it and the next " + std::to_string(workers - 1) +
                     " are at most 65535";
             return false;

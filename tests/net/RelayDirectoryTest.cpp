@@ -112,7 +112,7 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
         {{"--metrics", "localhost:9100"}, false},
         {{"--drain-seconds", "-1"}, false},
         {{"--room-ports", "65535", "--workers", "2"}, false},
-        {{"--room-ports", "0"}, false},
+        {{"--room-ports", "x"}, false},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("pindol-relay")};
@@ -149,7 +149,7 @@ TEST(RelayOptions, EachOptionAlsoComesFromTheEnvironmentOrAFileAndTheCommandLine
     const std::string path = testing::TempDir() + "relay-options-" + relay::randomHex(6) + ".conf";
     {
         std::ofstream f(path);
-        f << "# a relay of the test\nworkers = 3\nmax-peers = 1000\nregions = eu\nlog-level = debug\n"
+        f << "# a relay of the test\nworkers = 3\nmax-peers = 1000\nregions = eu,jp\napp-id = a\nlog-level = debug\n"
              "metrics = 127.0.0.1:9100\n";
     }
     setenv("PINDOL_RELAY_WORKERS", "5", 1);
@@ -157,13 +157,14 @@ TEST(RelayOptions, EachOptionAlsoComesFromTheEnvironmentOrAFileAndTheCommandLine
     RelayOptions o;
     std::string error;
     bool help = false;
-    const bool ok = parseArgs(o, {"--config", path.c_str(), "--regions", "us,jp"}, error, help);
+    const bool ok = parseArgs(o, {"--config", path.c_str(), "--app-id", "x,y"}, error, help);
     unsetenv("PINDOL_RELAY_WORKERS");
     unsetenv("PINDOL_RELAY_LISTEN");
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(o.workers, 5) << "the environment wins over the file";
     EXPECT_EQ(o.maxPeers, 1000u) << "the file's value when nothing else sets it";
-    EXPECT_EQ(o.regions, (std::vector<std::string>{"us", "jp"})) << "the command line wins over the file";
+    EXPECT_EQ(o.regions, (std::vector<std::string>{"eu", "jp"})) << "a list in the file is one value";
+    EXPECT_EQ(o.appIds, (std::set<std::string>{"x", "y"})) << "the command line wins over the file";
     EXPECT_EQ(o.listenPort, 7100);
     EXPECT_EQ(o.logLevel, LogLevel::Debug);
     EXPECT_EQ(o.metricsPort, 9100);
