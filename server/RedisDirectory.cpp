@@ -15,7 +15,7 @@ namespace {
 
 const std::string kPrefix = "pindol:";
 
-// KEYS[1] the room set. ARGV: prefix, ticket, ticket ms, then the room to create when none
+// KEYS[1] the set of rooms with a free place. ARGV: prefix, ticket, ticket ms, then the room to create when none
 // has a place: name, app, ver, region, open, visible, max, host, port, then the claiming
 // relay's id, room ttl ms, and the claimant (user id, unit separator, name).
 // Returns {name, host, port, created, open, visible, max, hosting relay}. A place in another
@@ -38,12 +38,16 @@ for _, name in ipairs(redis.call('SMEMBERS', KEYS[1])) do
   if not live then
     redis.call('SREM', KEYS[1], name)
     redis.call('DEL', rk, p .. 'pending:' .. name)
-  elseif r[1] == '1' and r[2] == '1' then
+  elseif r[1] ~= '1' or r[2] ~= '1' then
+    redis.call('SREM', KEYS[1], name)
+  else
     local pk = p .. 'pending:' .. name
     redis.call('ZREMRANGEBYSCORE', pk, '-inf', now)
-    if tonumber(r[4]) + redis.call('ZCARD', pk) < tonumber(r[3]) then
+    local taken = tonumber(r[4]) + redis.call('ZCARD', pk)
+    if taken < tonumber(r[3]) then
       redis.call('ZADD', pk, now + life, ARGV[2])
       redis.call('PEXPIRE', pk, life * 2)
+      if taken + 1 >= tonumber(r[3]) then redis.call('SREM', KEYS[1], name) end
       if r[7] ~= ARGV[13] then
         local ik = p .. 'inbox:' .. r[7]
         local s = '\31'
@@ -53,6 +57,7 @@ for _, name in ipairs(redis.call('SMEMBERS', KEYS[1])) do
       end
       return {name, r[5], r[6], '0', r[1], r[2], r[3], r[7]}
     end
+    redis.call('SREM', KEYS[1], name)
   end
 end
 local name = ARGV[4]
@@ -60,7 +65,7 @@ local rk = p .. 'room:' .. name
 redis.call('HSET', rk, 'app', ARGV[5], 'ver', ARGV[6], 'region', ARGV[7], 'open', ARGV[8], 'visible', ARGV[9],
            'max', ARGV[10], 'members', 0, 'host', ARGV[11], 'port', ARGV[12], 'relay', ARGV[13])
 redis.call('PEXPIRE', rk, tonumber(ARGV[14]))
-redis.call('SADD', KEYS[1], name)
+if tonumber(ARGV[10]) > 1 and ARGV[8] == '1' and ARGV[9] == '1' then redis.call('SADD', KEYS[1], name) end
 local pk = p .. 'pending:' .. name
 redis.call('ZADD', pk, now + life, ARGV[2])
 redis.call('PEXPIRE', pk, life * 2)
@@ -76,7 +81,7 @@ local p = ARGV[1]
 local name = ARGV[2]
 local rk = p .. 'room:' .. name
 local pk = p .. 'pending:' .. name
-local set = p .. 'rooms:' .. ARGV[5] .. ':' .. ARGV[6] .. ':' .. ARGV[7]
+local set = p .. 'free:' .. ARGV[5] .. ':' .. ARGV[6] .. ':' .. ARGV[7]
 local t = redis.call('TIME')
 local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
 local n = tonumber(ARGV[15])
@@ -93,7 +98,11 @@ redis.call('HSET', rk, 'app', ARGV[5], 'ver', ARGV[6], 'region', ARGV[7], 'open'
            'max', ARGV[10], 'members', ARGV[11], 'host', ARGV[12], 'port', ARGV[13], 'relay', ARGV[14])
 redis.call('PEXPIRE', rk, tonumber(ARGV[4]))
 if pending > 0 then redis.call('PEXPIRE', pk, tonumber(ARGV[4])) end
-redis.call('SADD', set, name)
+if ARGV[3] == '1' and ARGV[8] == '1' and ARGV[9] == '1' and tonumber(ARGV[11]) + pending < tonumber(ARGV[10]) then
+  redis.call('SADD', set, name)
+else
+  redis.call('SREM', set, name)
+end
 return 0
 )lua";
 
@@ -227,7 +236,7 @@ RedisDirectory::~RedisDirectory() {
     const char* delRelay[] = {"DEL", relayKey.c_str()};
     redisAppendCommandArgv(c, 2, delRelay, nullptr);
     for (const auto& [name, room] : rooms_) {
-        const std::string set = kPrefix + "rooms:" + room.spec.appId + ":" + room.spec.appVersion + ":" + room.spec.region;
+        const std::string set = kPrefix + "free:" + room.spec.appId + ":" + room.spec.appVersion + ":" + room.spec.region;
         const std::string rk = kPrefix + "room:" + name, pk = kPrefix + "pending:" + name;
         const char* srem[] = {"SREM", set.c_str(), name.c_str()};
         const char* del[] = {"DEL", rk.c_str(), pk.c_str()};
@@ -421,6 +430,7 @@ void RedisDirectory::tick() {
         t = tickets_.erase(t);
         if (r != rooms_.end()) {
             --r->second.tickets;
+            markDirty(r->first, r->second.spec);
             removeIfEmpty(r);
         }
     }
@@ -507,56 +517,72 @@ bool RedisDirectory::heartbeat() {
     return ok;
 }
 
-bool RedisDirectory::runClaim(ClaimJob& job) {
-    std::string name;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        name = newRoomName();
-    }
-    const std::string ticket = randomHex(32);
-    const RoomSpec& s = job.spec;
-    const std::string set = kPrefix + "rooms:" + s.appId + ":" + s.appVersion + ":" + s.region;
-    const std::vector<std::string> args{"EVAL", kClaimScript, "1", set, kPrefix, ticket,
-                                        std::to_string(net::kTicketLifetimeMs), name, s.appId, s.appVersion, s.region,
-                                        s.open ? "1" : "0", s.visible ? "1" : "0", std::to_string(capacity(s)),
-                                        job.newHost.host, std::to_string(job.newHost.port), id_,
-                                        std::to_string(kRoomTtlMs), job.who.userId + '\x1f' + job.who.name};
-    std::vector<const char*> argv;
-    std::vector<size_t> lens;
-    for (const auto& a : args) {
-        argv.push_back(a.data());
-        lens.push_back(a.size());
+void RedisDirectory::runClaims(std::deque<std::unique_ptr<ClaimJob>>& jobs) {
+    // One pipeline for every claim waiting: one round trip however many there are.
+    std::vector<std::string> tickets;
+    for (auto& job : jobs) {
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            name = newRoomName();
+        }
+        tickets.push_back(randomHex(32));
+        const RoomSpec& s = job->spec;
+        const std::string set = kPrefix + "free:" + s.appId + ":" + s.appVersion + ":" + s.region;
+        const std::vector<std::string> args{"EVAL", kClaimScript, "1", set, kPrefix, tickets.back(),
+                                            std::to_string(net::kTicketLifetimeMs), name, s.appId, s.appVersion,
+                                            s.region, s.open ? "1" : "0", s.visible ? "1" : "0",
+                                            std::to_string(capacity(s)), job->newHost.host,
+                                            std::to_string(job->newHost.port), id_, std::to_string(kRoomTtlMs),
+                                            job->who.userId + '\x1f' + job->who.name};
+        std::vector<const char*> argv;
+        std::vector<size_t> lens;
+        for (const auto& a : args) {
+            argv.push_back(a.data());
+            lens.push_back(a.size());
+        }
+        redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lens.data());
     }
     const auto t0 = Clock::now();
-    auto* r = static_cast<redisReply*>(redisCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lens.data()));
-    bool ok = r && r->type == REDIS_REPLY_ARRAY && r->elements == 8;
-    for (size_t i = 0; ok && i < 8; ++i) ok = isString(r->element[i]);
-    timed(std::chrono::duration<double>(Clock::now() - t0).count(), ok);
-    if (r && r->type == REDIS_REPLY_ERROR) RelayLog::always("redis: claim failed: " + text(r));
-    if (ok) {
-        RoomOffer& o = job.offer;
-        o.room = text(r->element[0]);
-        o.host.host = text(r->element[1]);
-        o.host.port = static_cast<uint16_t>(std::atoi(r->element[2]->str));
-        o.ticket = ticket;
-        o.created = text(r->element[3]) == "1";
-        ok = o.host.port != 0;
+    bool broken = false;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        ClaimJob& job = *jobs[i];
+        void* reply = nullptr;
+        if (!broken && redisGetReply(ctx_, &reply) != REDIS_OK) broken = true;
+        auto* r = broken ? nullptr : static_cast<redisReply*>(reply);
+        bool ok = r && r->type == REDIS_REPLY_ARRAY && r->elements == 8;
+        for (size_t e = 0; ok && e < 8; ++e) ok = isString(r->element[e]);
+        if (r && r->type == REDIS_REPLY_ERROR) RelayLog::warn("redis: claim failed: " + text(r));
+        if (ok) {
+            RoomOffer& o = job.offer;
+            o.room = text(r->element[0]);
+            o.host.host = text(r->element[1]);
+            o.host.port = static_cast<uint16_t>(std::atoi(r->element[2]->str));
+            o.ticket = tickets[i];
+            o.created = text(r->element[3]) == "1";
+            ok = o.host.port != 0;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
         if (ok && text(r->element[7]) == id_) {
             // Our own room: the ticket is redeemed here, from the local copy.
-            std::lock_guard<std::mutex> lock(mutex_);
+            const RoomOffer& o = job.offer;
             if (!rooms_.count(o.room)) {
-                RoomSpec spec = s;
+                RoomSpec spec = job.spec;
                 spec.open = text(r->element[4]) == "1";
                 spec.visible = text(r->element[5]) == "1";
                 spec.maxPlayers = std::atoi(r->element[6]->str);
                 rooms_[o.room] = Room{spec, o.host, 0, 0, {}};
             }
-            addTicket(ticket, o.room, job.who, net::kTicketLifetimeMs);
+            addTicket(o.ticket, o.room, job.who, net::kTicketLifetimeMs);
         }
+        freeReplyObject(r);
+        job.ok = ok;
+        // Answered as each reply comes rather than after the whole batch.
+        answered_.push_back(std::move(jobs[i]));
     }
-    freeReplyObject(r);
-    if (!r) setDown();
-    return ok;
+    timed(std::chrono::duration<double>(Clock::now() - t0).count(), !broken);
+    jobs.clear();
+    if (broken) setDown();
 }
 
 bool RedisDirectory::writeDirty() {
@@ -683,16 +709,11 @@ void RedisDirectory::runWorker() {
             std::lock_guard<std::mutex> lock(mutex_);
             jobs.swap(queued_);
         }
-        for (auto& job : jobs) {
-            // A long queue must not hold the heartbeat back past the relay's expiry.
-            if (ctx_ && Clock::now() >= nextBeat) {
-                heartbeat();
-                nextBeat = Clock::now() + std::chrono::milliseconds(kHeartbeatMs);
-            }
-            job->ok = ctx_ && runClaim(*job);
-            // Answer claims as they finish rather than after the whole batch.
+        if (ctx_ && !jobs.empty()) runClaims(jobs);
+        if (!jobs.empty()) {
+            // Redis is away: the front answers these among our own rooms.
             std::lock_guard<std::mutex> lock(mutex_);
-            answered_.push_back(std::move(job));
+            for (auto& job : jobs) answered_.push_back(std::move(job));
         }
         if (ctx_) writeDirty();
         if (!ctx_ && nextConnect < Clock::now()) nextConnect = Clock::now() + std::chrono::milliseconds(500);

@@ -33,7 +33,8 @@ struct RedisUrl {
 
 // Keys, all under "pindol:":
 //   relay:ID          this relay's front address; expires kRelayTtlMs after its last heartbeat
-//   rooms:APP:VER:REG the names of the rooms of one application, version and region
+//   free:APP:VER:REG  the rooms of one application, version and region that have a free place,
+//                     as last written (a claim scans only these, and drops any it finds full)
 //   room:NAME         a hash: app, ver, region, open, visible, max, members, host, port, relay;
 //                     expires kRoomTtlMs after the hosting relay last refreshed it
 //   pending:NAME      unredeemed tickets of the room, scored by their expiry time
@@ -113,7 +114,7 @@ private:
     void runInbox();
     redisContext* open(int timeoutMs) const;
     bool heartbeat();
-    bool runClaim(ClaimJob& job);
+    void runClaims(std::deque<std::unique_ptr<ClaimJob>>& jobs); // answers and empties `jobs`
     bool writeDirty();
     void onInbox(const std::string& message);
     void timed(double seconds, bool ok);

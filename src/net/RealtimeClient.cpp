@@ -219,6 +219,15 @@ void RealtimeClient::dropRoomHost() {
     room_ = MutableRoom();
 }
 
+bool RealtimeClient::askAgain() {
+    if (!masterUp_ || handoffRetries_ >= kMaxHandoffRetries) return false;
+    ++handoffRetries_;
+    dropRoomHost();
+    send(master_, encodeJoinRandomOrCreate(matchOptions_.isOpen, matchOptions_.isVisible, matchOptions_.maxPlayers),
+         true);
+    return true;
+}
+
 void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket) {
     ENetAddress address;
     if (!resolve(host, port, address) || !(roomHost_ = enet_host_connect(host_, &address, kChannelCount, 0))) {
@@ -333,9 +342,12 @@ void RealtimeClient::onRoomMessage(const Message& m) {
         return;
     case Op::Error:
         if (m.answeredOp == int(Op::RoomJoin) && state_ == State::Matching) {
+            const int code = m.errorCode ? m.errorCode : kErrTicket;
+            // A place the room host cannot honour (it filled, or the news of it has not reached
+            // that relay yet): the matchmaker is asked for another.
+            if ((code == kErrTicket || code == kErrFull) && askAgain()) return;
             dropRoomHost();
             state_ = State::Connected;
-            const int code = m.errorCode ? m.errorCode : kErrTicket;
             pending_->calls.push_back(
                 [this, code, msg = m.message] { listener_.joinRandomOrCreateRoomReturn(0, code, msg); });
         }
@@ -423,15 +435,7 @@ void RealtimeClient::service() {
             if (passed(t, deadline_)) failConnection(kErrTimeout);
             break;
         case State::Matching:
-            if (roomHost_ && !roomUp_ && masterUp_ && handoffRetries_ < kMaxHandoffRetries &&
-                passed(t, handoffDeadline_) && !passed(t, deadline_)) {
-                ++handoffRetries_;
-                dropRoomHost();
-                send(master_,
-                     encodeJoinRandomOrCreate(matchOptions_.isOpen, matchOptions_.isVisible, matchOptions_.maxPlayers),
-                     true);
-                break;
-            }
+            if (roomHost_ && !roomUp_ && passed(t, handoffDeadline_) && !passed(t, deadline_) && askAgain()) break;
             if (passed(t, deadline_)) {
                 dropRoomHost();
                 state_ = State::Connected;

@@ -152,6 +152,8 @@ private:
     void onRoomMessage(const Message& m);
     void connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket);
     void dropRoomHost();
+    // Gives up the room host handed to and asks the matchmaker again; false when out of tries.
+    bool askAgain();
     void failConnection(int code);
     void closeAll();
     void deliver();
