@@ -21,8 +21,9 @@ namespace {
 
 // How long a room host gets to answer a hand-off before the matchmaker is asked again: a
 // room host that has gone (its relay died) would otherwise hold the player until the
-// matching deadline. ENet's first connect retry comes at 500 ms; this leaves room for one more.
-constexpr uint32_t kRoomHostAnswerMs = 1000;
+// matching deadline. ENet resends a lost connect after 500 ms, so one lost packet on a slow
+// link still gets through; giving up on a live host costs its place until the ticket expires.
+constexpr uint32_t kRoomHostAnswerMs = 1400;
 constexpr int kMaxHandoffRetries = 2;
 
 void initEnetOnce() {
