@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -85,8 +85,11 @@ Result burst(const std::vector<uint16_t>& ports, int players, int threads) {
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }
             };
-            pumpUntil([&] { return std::all_of(mine.begin(), mine.end(), [](Joiner* j) { return j->connected || j->failed; }); },
-                      20000);
+            pumpUntil(
+                [&] {
+                    return std::all_of(mine.begin(), mine.end(), [](Joiner* j) { return j->connected || j->failed; });
+                },
+                20000);
             ++ready;
             while (!go) pumpUntil([] { return false; }, 2);
             net::RoomOptions two;
@@ -95,8 +98,9 @@ Result burst(const std::vector<uint16_t>& ports, int players, int threads) {
                 j->asked = Clock::now();
                 if (j->connected) j->client.opJoinRandomOrCreateRoom(two);
             }
-            pumpUntil([&] { return std::all_of(mine.begin(), mine.end(), [](Joiner* j) { return j->joined || j->failed; }); },
-                      20000);
+            pumpUntil(
+                [&] { return std::all_of(mine.begin(), mine.end(), [](Joiner* j) { return j->joined || j->failed; }); },
+                20000);
         });
     while (ready < threads) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto t0 = Clock::now();

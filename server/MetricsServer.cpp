@@ -73,8 +73,8 @@ std::string MetricsServer::health(bool& ok) const {
     const DirectoryStatus d = relay_.directory() ? relay_.directory()->status() : DirectoryStatus();
     // A relay without Redis still serves its own clients: it stays ready, and says so.
     ok = !draining;
-    std::string body = std::string("{\"ready\":") + (ok ? "true" : "false") + ",\"draining\":" +
-                       (draining ? "true" : "false") + ",\"directory\":\"" +
+    std::string body = std::string("{\"ready\":") + (ok ? "true" : "false") +
+                       ",\"draining\":" + (draining ? "true" : "false") + ",\"directory\":\"" +
                        (relay_.directory() ? relay_.directory()->kind() : "none") + "\"";
     if (d.shared) body += std::string(",\"redis_reachable\":") + (d.reachable ? "true" : "false");
     return body + "}\n";

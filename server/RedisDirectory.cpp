@@ -212,7 +212,8 @@ bool RedisUrl::parse(const std::string& url, std::string& error) {
 }
 
 std::string RedisUrl::display() const {
-    return host + ":" + std::to_string(port) + "/" + std::to_string(db) + (password.empty() ? "" : " (with a password)");
+    return host + ":" + std::to_string(port) + "/" + std::to_string(db) +
+           (password.empty() ? "" : " (with a password)");
 }
 
 RedisDirectory::RedisDirectory(std::string relayId) : id_(std::move(relayId)) {}
@@ -236,7 +237,8 @@ RedisDirectory::~RedisDirectory() {
     const char* delRelay[] = {"DEL", relayKey.c_str()};
     redisAppendCommandArgv(c, 2, delRelay, nullptr);
     for (const auto& [name, room] : rooms_) {
-        const std::string set = kPrefix + "free:" + room.spec.appId + ":" + room.spec.appVersion + ":" + room.spec.region;
+        const std::string set =
+            kPrefix + "free:" + room.spec.appId + ":" + room.spec.appVersion + ":" + room.spec.region;
         const std::string rk = kPrefix + "room:" + name, pk = kPrefix + "pending:" + name;
         const char* srem[] = {"SREM", set.c_str(), name.c_str()};
         const char* del[] = {"DEL", rk.c_str(), pk.c_str()};
@@ -267,7 +269,8 @@ bool RedisDirectory::start(const std::string& url, int waitMs, bool& reachable, 
     while (!up_ && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     reachable = up_;
     if (!reachable)
-        RelayLog::warn("redis: " + url_.display() + " does not answer yet; serving this relay's own clients until it does");
+        RelayLog::warn("redis: " + url_.display() +
+                       " does not answer yet; serving this relay's own clients until it does");
     return true;
 }
 
@@ -309,7 +312,8 @@ bool RedisDirectory::claimLocal(const RoomSpec& spec, const Claimant& who, const
     const std::string ticket = randomHex(32);
     for (auto& [name, room] : rooms_) {
         const RoomSpec& s = room.spec;
-        if (!s.open || !s.visible || s.appId != spec.appId || s.appVersion != spec.appVersion || s.region != spec.region)
+        if (!s.open || !s.visible || s.appId != spec.appId || s.appVersion != spec.appVersion ||
+            s.region != spec.region)
             continue;
         if (room.members + room.tickets >= capacity(s)) continue;
         addTicket(ticket, name, who, net::kTicketLifetimeMs);
@@ -471,10 +475,11 @@ redisContext* RedisDirectory::open(int timeoutMs) const {
         return bad;
     };
     if (!url_.password.empty()) {
-        redisReply* r = url_.user.empty()
-                            ? static_cast<redisReply*>(redisCommand(c, "AUTH %b", url_.password.data(), url_.password.size()))
-                            : static_cast<redisReply*>(redisCommand(c, "AUTH %b %b", url_.user.data(), url_.user.size(),
-                                                                    url_.password.data(), url_.password.size()));
+        redisReply* r =
+            url_.user.empty()
+                ? static_cast<redisReply*>(redisCommand(c, "AUTH %b", url_.password.data(), url_.password.size()))
+                : static_cast<redisReply*>(redisCommand(c, "AUTH %b %b", url_.user.data(), url_.user.size(),
+                                                        url_.password.data(), url_.password.size()));
         if (refused(r, "AUTH")) {
             redisFree(c);
             return nullptr;
@@ -496,8 +501,8 @@ void RedisDirectory::setDown() {
     if (ctx_) redisFree(ctx_);
     ctx_ = nullptr;
     if (up_.exchange(false))
-        RelayLog::always("redis: " + url_.display() +
-                         " does not answer; matchmaking among this relay's own clients until it does");
+        RelayLog::warn("redis: " + url_.display() +
+                       " does not answer; matchmaking among this relay's own clients until it does");
 }
 
 bool RedisDirectory::heartbeat() {
@@ -529,11 +534,24 @@ void RedisDirectory::runClaims(std::deque<std::unique_ptr<ClaimJob>>& jobs) {
         tickets.push_back(randomHex(32));
         const RoomSpec& s = job->spec;
         const std::string set = kPrefix + "free:" + s.appId + ":" + s.appVersion + ":" + s.region;
-        const std::vector<std::string> args{"EVAL", kClaimScript, "1", set, kPrefix, tickets.back(),
-                                            std::to_string(net::kTicketLifetimeMs), name, s.appId, s.appVersion,
-                                            s.region, s.open ? "1" : "0", s.visible ? "1" : "0",
-                                            std::to_string(capacity(s)), job->newHost.host,
-                                            std::to_string(job->newHost.port), id_, std::to_string(kRoomTtlMs),
+        const std::vector<std::string> args{"EVAL",
+                                            kClaimScript,
+                                            "1",
+                                            set,
+                                            kPrefix,
+                                            tickets.back(),
+                                            std::to_string(net::kTicketLifetimeMs),
+                                            name,
+                                            s.appId,
+                                            s.appVersion,
+                                            s.region,
+                                            s.open ? "1" : "0",
+                                            s.visible ? "1" : "0",
+                                            std::to_string(capacity(s)),
+                                            job->newHost.host,
+                                            std::to_string(job->newHost.port),
+                                            id_,
+                                            std::to_string(kRoomTtlMs),
                                             job->who.userId + '\x1f' + job->who.name};
         std::vector<const char*> argv;
         std::vector<size_t> lens;
@@ -613,11 +631,24 @@ bool RedisDirectory::writeDirty() {
                 w.redeemed.swap(r->second.redeemed);
             }
             const RoomSpec& s = w.spec;
-            w.args = {"EVAL", kWriteScript, "0", kPrefix, w.name, exists ? "1" : "0", std::to_string(kRoomTtlMs),
-                      s.appId, s.appVersion, s.region, s.open ? "1" : "0", s.visible ? "1" : "0",
-                      std::to_string(capacity(s)), std::to_string(exists ? r->second.members : 0),
-                      exists ? r->second.host.host : std::string(), std::to_string(exists ? r->second.host.port : 0),
-                      id_, std::to_string(w.redeemed.size())};
+            w.args = {"EVAL",
+                      kWriteScript,
+                      "0",
+                      kPrefix,
+                      w.name,
+                      exists ? "1" : "0",
+                      std::to_string(kRoomTtlMs),
+                      s.appId,
+                      s.appVersion,
+                      s.region,
+                      s.open ? "1" : "0",
+                      s.visible ? "1" : "0",
+                      std::to_string(capacity(s)),
+                      std::to_string(exists ? r->second.members : 0),
+                      exists ? r->second.host.host : std::string(),
+                      std::to_string(exists ? r->second.host.port : 0),
+                      id_,
+                      std::to_string(w.redeemed.size())};
             w.args.insert(w.args.end(), w.redeemed.begin(), w.redeemed.end());
             for (const auto& [ticket, ms] : waiting[w.name]) {
                 if (ms <= 0) continue;
@@ -678,9 +709,7 @@ void RedisDirectory::runWorker() {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             const auto until = ctx_ ? std::min(nextBeat, nextRefresh) : nextConnect;
-            wake_.wait_until(lock, until, [&] {
-                return !running_ || !queued_.empty() || (ctx_ && !dirty_.empty());
-            });
+            wake_.wait_until(lock, until, [&] { return !running_ || !queued_.empty() || (ctx_ && !dirty_.empty()); });
         }
         if (!running_) break;
         auto now = Clock::now();

@@ -71,10 +71,10 @@ public:
     const char* kind() const override { return "redis"; }
     DirectoryStatus status() const override;
 
-    static constexpr int kRelayTtlMs = 600;      // a relay silent this long is taken for dead
-    static constexpr int kHeartbeatMs = 150;     // how often a relay says it lives
-    static constexpr int kRoomTtlMs = 10000;     // a dead relay's room records go after this
-    static constexpr int kRoomRefreshMs = 3000;  // how often the room records are refreshed
+    static constexpr int kRelayTtlMs = 600;       // a relay silent this long is taken for dead
+    static constexpr int kHeartbeatMs = 150;      // how often a relay says it lives
+    static constexpr int kRoomTtlMs = 10000;      // a dead relay's room records go after this
+    static constexpr int kRoomRefreshMs = 3000;   // how often the room records are refreshed
     static constexpr int kCommandTimeoutMs = 500; // a Redis answer slower than this counts as down
     static constexpr size_t kMaxQueuedClaims = 1024;
 

@@ -24,8 +24,8 @@ public:
     static void warn(const std::string& line);
     static void info(const std::string& line);
     static void debug(const std::string& line);
-    static void event(const std::string& line) { debug(line); }  // a connection or room event
-    static void always(const std::string& line) { info(line); }  // start-up, summary, directory changes
+    static void event(const std::string& line) { debug(line); } // a connection or room event
+    static void always(const std::string& line) { info(line); } // start-up, summary, directory changes
 };
 
 // Counters shared by the front and the room hosts; read by the periodic summary and the metrics.

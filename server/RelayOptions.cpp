@@ -102,7 +102,8 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
     app.config_formatter(format);
     opt("--listen", listen, "PINDOL_RELAY_LISTEN",
         "Numeric HOST:PORT of the front that clients dial (default " + std::string(net::kDefaultRelayHost) + ":" +
-            std::to_string(net::kDefaultRelayPort) + "; port 0 takes a free one)", "HOST:PORT");
+            std::to_string(net::kDefaultRelayPort) + "; port 0 takes a free one)",
+        "HOST:PORT");
     opt("--advertise", advertise, "PINDOL_RELAY_ADVERTISE",
         "Numeric address clients are handed to for the room hosts (default: the listen address)", "HOST");
     opt("--room-ports", roomPortsText, "PINDOL_RELAY_ROOM_PORTS",

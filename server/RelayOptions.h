@@ -17,14 +17,14 @@ struct RelayOptions {
     std::vector<std::string> regions;
     std::set<std::string> appIds;
     int workers = 2;
-    std::string redisUrl;      // empty: the embedded in-memory directory. May hold a password: never log it
-    size_t maxPeers = 4000;    // connections per ENet port (ENet holds 4095 at most)
+    std::string redisUrl;   // empty: the embedded in-memory directory. May hold a password: never log it
+    size_t maxPeers = 4000; // connections per ENet port (ENet holds 4095 at most)
     int summarySeconds = 10;
     LogLevel logLevel = LogLevel::Info;
-    bool logEvents = false;    // in-process users: the debug lines whatever logLevel says
-    uint16_t roomPorts = 0;    // the first room host's port, the others follow; 0: free ports
-    int drainSeconds = 60;     // how long running rooms may finish after the first SIGTERM
-    std::string metricsHost;   // empty: no health and metrics server
+    bool logEvents = false;  // in-process users: the debug lines whatever logLevel says
+    uint16_t roomPorts = 0;  // the first room host's port, the others follow; 0: free ports
+    int drainSeconds = 60;   // how long running rooms may finish after the first SIGTERM
+    std::string metricsHost; // empty: no health and metrics server
     uint16_t metricsPort = 0;
 
     RelayOptions();

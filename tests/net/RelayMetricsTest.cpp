@@ -17,22 +17,27 @@ TEST(RelayMetrics, HealthAndMetricsAreServedWhileAMatchRunsAndParseAsPrometheusT
     ASSERT_TRUE(connectAndJoin(a, relay.port()));
     ASSERT_TRUE(connectAndJoin(b, relay.port(), {&a}));
     Match match{a, b};
-    pumpUntil({&a, &b}, [&] {
-        match.step();
-        return false;
-    }, 500);
+    pumpUntil(
+        {&a, &b},
+        [&] {
+            match.step();
+            return false;
+        },
+        500);
     // The scrape runs beside the match, which the clients keep playing.
     const std::string out = scrapeWhile(static_cast<uint16_t>(std::stoi(port)), {&a, &b}, [&] { match.step(); });
     ASSERT_EQ(out.find("scrape failed"), std::string::npos) << out;
     EXPECT_TRUE(match.goesOn());
 
-    EXPECT_NE(out.find("health 200 {\"ready\":true,\"draining\":false,\"directory\":\"memory\"}"), std::string::npos) << out;
+    EXPECT_NE(out.find("health 200 {\"ready\":true,\"draining\":false,\"directory\":\"memory\"}"), std::string::npos)
+        << out;
     EXPECT_GE(sample(out, "pindol_relay_connections{}"), 2) << out;
     EXPECT_EQ(sample(out, "pindol_relay_players{}"), 2) << out;
     EXPECT_EQ(sample(out, "pindol_relay_rooms{}"), 1) << out;
     EXPECT_GE(sample(out, "pindol_relay_events_total{}"), 10) << out;
     EXPECT_GT(sample(out, "pindol_relay_relayed_bytes_total{}"), 0) << out;
-    EXPECT_GT(sample(out, "pindol_relay_received_bytes_total{}"), sample(out, "pindol_relay_relayed_bytes_total{}") / 2);
+    EXPECT_GT(sample(out, "pindol_relay_received_bytes_total{}"),
+              sample(out, "pindol_relay_relayed_bytes_total{}") / 2);
     EXPECT_EQ(sample(out, "pindol_relay_dropped_peers_total{cause=silence}"), 0) << out;
     EXPECT_GE(sample(out, "pindol_relay_refused_packets_total{cause=malformed}"), 0) << out;
     // Both workers report their busy time; the one hosting the room has used some.

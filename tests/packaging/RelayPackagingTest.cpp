@@ -21,14 +21,16 @@ std::string readFile(const std::string& path) {
 }
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 
 } // namespace
 
 TEST(RelayPackaging, TheExampleConfigurationIsReadWhole) {
     const std::string path = kPackaging + "relay.conf";
-    std::vector<char*> argv{const_cast<char*>("pindol-relay"), const_cast<char*>("--config"), const_cast<char*>(path.c_str())};
+    std::vector<char*> argv{const_cast<char*>("pindol-relay"), const_cast<char*>("--config"),
+                            const_cast<char*>(path.c_str())};
     relay::RelayOptions o;
     std::string error;
     bool help = false;
@@ -43,7 +45,8 @@ TEST(RelayPackaging, TheExampleConfigurationIsReadWhole) {
 }
 
 TEST(RelayPackaging, SystemdVerifiesTheUnit) {
-    if (access("/usr/bin/systemd-analyze", X_OK) != 0) GTEST_SKIP() << "systemd-analyze is not installed (Debian's systemd)";
+    if (access("/usr/bin/systemd-analyze", X_OK) != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed (Debian's systemd)";
     if (std::string(PINDOL_RELAY).empty()) GTEST_SKIP() << "pindol-relay was not built";
     // systemd checks that the program exists: the unit is verified against the one just built.
     std::string unit = readFile(kPackaging + "pindol-relay.service");
