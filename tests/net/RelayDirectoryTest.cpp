@@ -6,6 +6,11 @@
 #include "RedisDirectory.h"
 #include "RelayOptions.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -227,4 +232,57 @@ TEST(RedisUrl, AddressPasswordAndDatabaseAreReadAndAnErrorNeverRepeatsThePasswor
         EXPECT_EQ(u.password, c.password) << c.url;
         EXPECT_EQ(u.display().find("SECRET"), std::string::npos) << u.display();
     }
+}
+
+TEST(RedisDirectory, WithoutRedisPlacesAreGivenAtOnceAmongTheRelaysOwnRooms) {
+    // A port nothing listens on: Redis is away from the start.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    RedisDirectory d("alone");
+    d.registerRelay(Endpoint{"127.0.0.1", 4000}, {kHostA, kHostB});
+    bool reachable = true;
+    std::string error;
+    ASSERT_TRUE(d.start("redis://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 0, reachable, error)) << error;
+    EXPECT_FALSE(reachable);
+
+    // Each claim is answered inside the call: nothing waits for Redis.
+    auto claim = [&](const Endpoint& host) {
+        bool answered = false;
+        RoomOffer offer;
+        d.claimAsync(spec(), kWho, host, [&](bool ok, const RoomOffer& o) {
+            answered = ok;
+            offer = o;
+        });
+        EXPECT_TRUE(answered);
+        return offer;
+    };
+    const RoomOffer first = claim(kHostA), second = claim(kHostB), third = claim(kHostB);
+    EXPECT_TRUE(first.created);
+    EXPECT_EQ(second.room, first.room);
+    EXPECT_EQ(second.host, kHostA);
+    EXPECT_NE(third.room, first.room);
+    EXPECT_EQ(third.host, kHostB);
+
+    RoomClaim c;
+    EXPECT_FALSE(d.redeem(first.ticket, kHostB, c)) << "a ticket taken at a host that is not the room's";
+    ASSERT_TRUE(d.redeem(second.ticket, kHostA, c));
+    EXPECT_EQ(c.room, first.room);
+    EXPECT_EQ(c.who.userId, "uid");
+    EXPECT_FALSE(d.redeem(second.ticket, kHostA, c)) << "a ticket taken twice";
+    d.setFlags(third.room, false, true);
+    const RoomOffer again = claim(kHostA);
+    EXPECT_EQ(again.room, first.room) << "the refused ticket gave its place back";
+    ASSERT_TRUE(d.redeem(again.ticket, kHostA, c));
+    EXPECT_TRUE(claim(kHostA).created) << "one room full, the other closed";
+
+    const DirectoryStatus st = d.status();
+    EXPECT_TRUE(st.shared);
+    EXPECT_FALSE(st.reachable);
+    EXPECT_EQ(st.localClaims, 5u);
 }
