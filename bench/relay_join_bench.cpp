@@ -188,6 +188,7 @@ struct RedisServer {
 constexpr int kPlayers = 2000;
 constexpr int kThreads = 4;
 constexpr int kWorkers = 2;
+constexpr int kBursts = 3;
 
 void report(benchmark::State& state, const Result& r, const std::string& prefix) {
     state.counters[prefix + "joins_per_s"] = r.joinsPerSecond;
@@ -196,7 +197,20 @@ void report(benchmark::State& state, const Result& r, const std::string& prefix)
     state.counters[prefix + "joined"] = r.joined;
 }
 
-// The two set-ups, one after the other in the same run, with the same burst.
+// The median of a few bursts, by join rate: a shared machine makes single bursts noisy.
+Result medianBurst(const std::vector<uint16_t>& ports) {
+    std::vector<Result> runs;
+    for (int i = 0; i < kBursts; ++i) {
+        runs.push_back(burst(ports, kPlayers, kThreads));
+        // Let the last burst's players leave before the next arrives.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Result& a, const Result& b) { return a.joinsPerSecond < b.joinsPerSecond; });
+    return runs[runs.size() / 2];
+}
+
+// The two set-ups, one after the other in the same run, with the same bursts.
 void BM_RelayJoinRate(benchmark::State& state) {
     if (access("/usr/bin/redis-server", X_OK) != 0) {
         state.SkipWithError("redis-server is not installed");
@@ -210,7 +224,7 @@ void BM_RelayJoinRate(benchmark::State& state) {
                 state.SkipWithError("the relay did not start");
                 return;
             }
-            memory = burst({one.r->port()}, kPlayers, kThreads);
+            memory = medianBurst({one.r->port()});
         }
         RedisServer redis;
         if (!redis.ready) {
@@ -222,11 +236,12 @@ void BM_RelayJoinRate(benchmark::State& state) {
             state.SkipWithError("the relays did not start");
             return;
         }
-        shared = burst({a.r->port(), b.r->port()}, kPlayers, kThreads);
+        shared = medianBurst({a.r->port(), b.r->port()});
     }
     report(state, memory, "memory_");
     report(state, shared, "redis_");
     state.counters["players"] = kPlayers;
+    state.counters["bursts"] = kBursts;
     state.counters["redis_over_memory"] = memory.joinsPerSecond > 0 ? shared.joinsPerSecond / memory.joinsPerSecond : 0;
 }
 BENCHMARK(BM_RelayJoinRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

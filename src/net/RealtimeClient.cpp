@@ -100,6 +100,7 @@ void RealtimeClient::closeAll() {
         if (roomHost_) enet_peer_reset(roomHost_);
         enet_host_destroy(host_);
     }
+    abandoned_.clear();
     host_ = nullptr;
     master_ = roomHost_ = nullptr;
     masterUp_ = roomUp_ = false;
@@ -223,13 +224,32 @@ void RealtimeClient::dropRoomHost() {
 bool RealtimeClient::askAgain() {
     if (!masterUp_ || handoffRetries_ >= kMaxHandoffRetries) return false;
     ++handoffRetries_;
+    forgetClosedAbandoned();
+    if (roomHost_ && !roomUp_) {
+        // Still connecting: left to finish or time out on its own. Reset now, its slot would
+        // be reused by the next connection, which the old handshake's late answer would break.
+        if (abandoned_.size() >= 2) {
+            enet_peer_reset(abandoned_.front());
+            abandoned_.erase(abandoned_.begin());
+        }
+        abandoned_.push_back(roomHost_);
+        roomHost_ = nullptr;
+    }
     dropRoomHost();
     send(master_, encodeJoinRandomOrCreate(matchOptions_.isOpen, matchOptions_.isVisible, matchOptions_.maxPlayers),
          true);
     return true;
 }
 
+void RealtimeClient::forgetClosedAbandoned() {
+    // ENet frees a peer whose connect timed out without an event: it is no longer ours to watch.
+    abandoned_.erase(std::remove_if(abandoned_.begin(), abandoned_.end(),
+                                    [](ENetPeer* p) { return p->state == ENET_PEER_STATE_DISCONNECTED; }),
+                     abandoned_.end());
+}
+
 void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket) {
+    forgetClosedAbandoned();
     ENetAddress address;
     if (!resolve(host, port, address) || !(roomHost_ = enet_host_connect(host_, &address, kChannelCount, 0))) {
         state_ = State::Connected;
@@ -381,6 +401,14 @@ void RealtimeClient::service() {
         for (int budget = 512; host_ && budget > 0 && enet_host_service(host_, &ev, 0) > 0; --budget) {
             const bool fromRoom = ev.peer == roomHost_ && roomHost_ != nullptr;
             const bool fromMaster = ev.peer == master_ && master_ != nullptr;
+            const auto given = std::find(abandoned_.begin(), abandoned_.end(), ev.peer);
+            if (given != abandoned_.end()) {
+                // A room host given up on: say goodbye if it answers at last, forget it once gone.
+                if (ev.type == ENET_EVENT_TYPE_CONNECT) enet_peer_disconnect(ev.peer, 0);
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+                if (ev.type == ENET_EVENT_TYPE_DISCONNECT) abandoned_.erase(given);
+                continue;
+            }
             switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 enet_peer_ping_interval(ev.peer, kPingIntervalMs);

@@ -154,6 +154,7 @@ private:
     void dropRoomHost();
     // Gives up the room host handed to and asks the matchmaker again; false when out of tries.
     bool askAgain();
+    void forgetClosedAbandoned();
     void failConnection(int code);
     void closeAll();
     void deliver();
@@ -176,6 +177,7 @@ private:
     RoomOptions matchOptions_;
     uint32_t handoffDeadline_ = 0;
     int handoffRetries_ = 0;
+    std::vector<ENetPeer*> abandoned_; // room hosts given up on while still connecting
     std::unique_ptr<Pending> pending_;
 };
 
