@@ -62,7 +62,8 @@ public:
     virtual ~Directory() = default;
     // Finds an open, visible room of the same application id, version and region with a
     // free place, else creates one hosted at `newHost`, and reserves the place under a fresh
-    // ticket. False when neither can be done (the shared store is unreachable).
+    // ticket. Never waits on a shared store (a shared directory answers among its own rooms).
+    // False when neither can be done.
     virtual bool claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) = 0;
     // The same without waiting: `done` runs on the front's thread, inside this call or from a
     // later deliver(). The default answers at once from claim().

@@ -75,7 +75,8 @@ return {name, ARGV[11], ARGV[12], '1', ARGV[8], ARGV[9], ARGV[10], ARGV[13]}
 // Writes one of this relay's rooms as it is here. ARGV: prefix, name, exists (1/0), room ttl
 // ms, app, ver, region, open, visible, max, members, host, port, relay id, the count of
 // redeemed tickets, those tickets, then (ticket, ms left) for each ticket still waiting.
-// A room that is gone here goes from Redis too unless another relay's ticket still waits on it.
+// A room that is gone here goes from Redis too, unless another relay's ticket still waits on
+// it: then it only stops being offered, and lives on here when that ticket arrives.
 const char* kWriteScript = R"lua(
 local p = ARGV[1]
 local name = ARGV[2]
@@ -89,16 +90,17 @@ for i = 1, n do redis.call('ZREM', pk, ARGV[15 + i]) end
 for i = 16 + n, #ARGV - 1, 2 do redis.call('ZADD', pk, now + tonumber(ARGV[i + 1]), ARGV[i]) end
 redis.call('ZREMRANGEBYSCORE', pk, '-inf', now)
 local pending = redis.call('ZCARD', pk)
-if ARGV[3] == '0' and pending == 0 then
-  redis.call('DEL', rk, pk)
+if ARGV[3] == '0' then
   redis.call('SREM', set, name)
+  if pending > 0 then return 0 end
+  redis.call('DEL', rk, pk)
   return 1
 end
 redis.call('HSET', rk, 'app', ARGV[5], 'ver', ARGV[6], 'region', ARGV[7], 'open', ARGV[8], 'visible', ARGV[9],
            'max', ARGV[10], 'members', ARGV[11], 'host', ARGV[12], 'port', ARGV[13], 'relay', ARGV[14])
 redis.call('PEXPIRE', rk, tonumber(ARGV[4]))
 if pending > 0 then redis.call('PEXPIRE', pk, tonumber(ARGV[4])) end
-if ARGV[3] == '1' and ARGV[8] == '1' and ARGV[9] == '1' and tonumber(ARGV[11]) + pending < tonumber(ARGV[10]) then
+if ARGV[8] == '1' and ARGV[9] == '1' and tonumber(ARGV[11]) + pending < tonumber(ARGV[10]) then
   redis.call('SADD', set, name)
 else
   redis.call('SREM', set, name)
