@@ -43,11 +43,11 @@ using ClaimDone = std::function<void(bool ok, const RoomOffer& offer)>;
 
 // What the health check and the metrics report about the directory.
 struct DirectoryStatus {
-    bool shared = false;    // rooms are shared with other relays (Redis)
-    bool reachable = true;  // the shared store answers now
+    bool shared = false;   // rooms are shared with other relays (Redis)
+    bool reachable = true; // the shared store answers now
     uint64_t commands = 0, errors = 0;
-    uint64_t localClaims = 0;     // claims answered among this relay's own rooms while the store was away
-    double latencySeconds = 0;    // sum over `commands`
+    uint64_t localClaims = 0;  // claims answered among this relay's own rooms while the store was away
+    double latencySeconds = 0; // sum over `commands`
     static constexpr int kBuckets = 10;
     static constexpr double kBucketBounds[kBuckets] = {0.0005, 0.001, 0.002, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 1.0};
     uint64_t latencyBuckets[kBuckets] = {}; // commands at or under each bound (cumulative)

@@ -19,8 +19,9 @@ struct RedisProcess {
     explicit RedisProcess(const std::vector<std::string>& extra = {}) {
         for (int attempt = 0; attempt < 5 && !ready; ++attempt) {
             port = freePort(SOCK_STREAM);
-            std::vector<std::string> argv{"/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1",
-                                          "--save", "", "--appendonly", "no", "--protected-mode", "yes", "--dir", "/tmp"};
+            std::vector<std::string> argv{
+                "/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
+                "--appendonly",          "no",     "--protected-mode",   "yes",    "--dir",     "/tmp"};
             argv.insert(argv.end(), extra.begin(), extra.end());
             child = std::make_unique<ChildProcess>(argv);
             std::string line;
@@ -133,10 +134,13 @@ TEST(RedisRelay, AStalledRedisEndsNoMatchLocalPlayersStillMeetAndTheRelaysRejoin
     Match match{a, b};
     std::vector<KitPeer*> all{&a, &b, &c, &d, &e};
     auto play = [&](const std::function<bool()>& until, int ms) {
-        return pumpUntil(all, [&] {
-            match.step();
-            return until();
-        }, ms);
+        return pumpUntil(
+            all,
+            [&] {
+                match.step();
+                return until();
+            },
+            ms);
     };
     ASSERT_TRUE(c.connect(first.port()) && d.connect(first.port()) && e.connect(first.port()));
     ASSERT_TRUE(play([&] { return c.connected && d.connected && e.connected; }, 3000));
@@ -158,8 +162,11 @@ TEST(RedisRelay, AStalledRedisEndsNoMatchLocalPlayersStillMeetAndTheRelaysRejoin
     const bool parser = havePrometheusParser();
     if (parser) {
         const std::string out = scrapeWhile(metrics, all, [&] { match.step(); });
-        EXPECT_NE(out.find("health 200 {\"ready\":true,\"draining\":false,\"directory\":\"redis\",\"redis_reachable\":false}"),
-                  std::string::npos) << out;
+        EXPECT_NE(
+            out.find(
+                "health 200 {\"ready\":true,\"draining\":false,\"directory\":\"redis\",\"redis_reachable\":false}"),
+            std::string::npos)
+            << out;
         EXPECT_EQ(sample(out, "pindol_relay_redis_up{}"), 0) << out;
         EXPECT_GE(sample(out, "pindol_relay_redis_errors_total{}"), 1) << out;
         EXPECT_GE(sample(out, "pindol_relay_local_claims_total{}"), 3) << out;
@@ -173,11 +180,13 @@ TEST(RedisRelay, AStalledRedisEndsNoMatchLocalPlayersStillMeetAndTheRelaysRejoin
     redis.child->signal(SIGCONT);
     std::string line;
     bool firstBack = false, secondBack = false;
-    ASSERT_TRUE(play([&] {
-        firstBack = firstBack || first.process().waitForLine("(rooms join the shared directory)", 1, line);
-        secondBack = secondBack || second.process().waitForLine("(rooms join the shared directory)", 1, line);
-        return firstBack && secondBack;
-    }, 5000));
+    ASSERT_TRUE(play(
+        [&] {
+            firstBack = firstBack || first.process().waitForLine("(rooms join the shared directory)", 1, line);
+            secondBack = secondBack || second.process().waitForLine("(rooms join the shared directory)", 1, line);
+            return firstBack && secondBack;
+        },
+        5000));
     // The room made during the stall is in the shared directory again: the other relay's player joins it.
     KitPeer g("g");
     all.push_back(&g);
@@ -210,12 +219,14 @@ TEST(RedisRelay, AClientOfTheOtherRelayWaitsUnderTwoSecondsForADeadRelaysRoom) {
     ASSERT_TRUE(connectAndJoin(a, first.port(), {}, two));
     const std::string deadRoom = roomOf(a);
     ASSERT_TRUE(b.connect(second.port()));
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return b.connected; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return b.connected; }, 3000));
     first.process().kill(SIGKILL);
     // Asked at once, while the dead relay's registration has not yet expired.
     const auto asked = Clock::now();
     ASSERT_TRUE(b.client.opJoinRandomOrCreateRoom(two));
-    ASSERT_TRUE(pumpUntil({&b}, [&] { return b.joinedRoom || b.joinError > 0; }, 6000));
+    ASSERT_TRUE(pumpUntil(
+        {&b}, [&] { return b.joinedRoom || b.joinError > 0; }, 6000));
     EXPECT_TRUE(b.joinedRoom) << "join error " << b.joinError;
     EXPECT_LT(msSince(asked), 2000);
     EXPECT_NE(roomOf(b), deadRoom);

@@ -99,7 +99,8 @@ TEST(RelayDirectory, NoLimitMeansTheRelaysBound) {
 }
 
 TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
-    const struct { std::vector<const char*> args; bool ok; } cases[] = {
+    const struct { std::vector<const char*> args; bool ok;
+    } cases[] = {
         {{}, true},
         {{"--listen", "0.0.0.0:7000", "--workers", "4", "--regions", "jp,eu", "--app-id", "a,b", "--quiet"}, true},
         {{"--listen", "localhost:7000"}, false},

@@ -18,8 +18,8 @@
 #include <cstring>
 #include <functional>
 #include <future>
-#include <memory>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -305,8 +305,8 @@ inline std::string scrape(uint16_t port) {
 // The value of one sample in the scraper's output, -1 when it is not there.
 inline double sample(const std::string& out, const std::string& key) {
     std::smatch m;
-    if (!std::regex_search(out, m, std::regex("(^|\n)" + std::regex_replace(key, std::regex(R"([{}])"), R"(\$&)") +
-                                              " ([0-9.e+-]+)")))
+    if (!std::regex_search(
+            out, m, std::regex("(^|\n)" + std::regex_replace(key, std::regex(R"([{}])"), R"(\$&)") + " ([0-9.e+-]+)")))
         return -1;
     return std::stod(m[2].str());
 }
@@ -318,10 +318,13 @@ namespace nettest {
 // Scrapes the metrics server on `port` from another thread while `peers` are pumped and `step` runs.
 inline std::string scrapeWhile(uint16_t port, const std::vector<KitPeer*>& peers, const std::function<void()>& step) {
     auto pending = std::async(std::launch::async, [port] { return scrape(port); });
-    pumpUntil(peers, [&] {
-        step();
-        return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }, 12000);
+    pumpUntil(
+        peers,
+        [&] {
+            step();
+            return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        12000);
     return pending.get();
 }
 
