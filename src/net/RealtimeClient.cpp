@@ -120,9 +120,9 @@ bool RealtimeClient::connect(const ConnectOptions& options) {
         pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
         return true;
     }
-    // The front, the room host, and room hosts still saying goodbye after a leave, so that a
-    // quick rejoin finds a free connection.
-    host_ = enet_host_create(nullptr, 4, kChannelCount, 0, 0);
+    // The front, the room host, and room hosts still saying goodbye after a leave or still
+    // connecting after being given up on, so that a quick rejoin finds a free connection.
+    host_ = enet_host_create(nullptr, 6, kChannelCount, 0, 0);
     if (!host_) {
         pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
         return true;
