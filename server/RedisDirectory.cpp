@@ -307,6 +307,11 @@ void RedisDirectory::addTicket(const std::string& ticket, const std::string& roo
 void RedisDirectory::removeIfEmpty(std::map<std::string, Room>::iterator it) {
     if (it->second.members > 0 || it->second.tickets > 0) return;
     markDirty(it->first, it->second.spec);
+    // Its last redeemed tickets still wait in Redis as places taken: the write removes them.
+    if (!it->second.redeemed.empty() && gone_.size() < 100000) {
+        auto& list = gone_[it->first];
+        list.insert(list.end(), it->second.redeemed.begin(), it->second.redeemed.end());
+    }
     rooms_.erase(it);
 }
 
@@ -632,6 +637,11 @@ bool RedisDirectory::writeDirty() {
                 w.spec = r->second.spec;
                 w.redeemed.swap(r->second.redeemed);
             }
+            auto g = gone_.find(w.name);
+            if (g != gone_.end()) {
+                w.redeemed.insert(w.redeemed.end(), g->second.begin(), g->second.end());
+                gone_.erase(g);
+            }
             const RoomSpec& s = w.spec;
             w.args = {"EVAL",
                       kWriteScript,
@@ -693,8 +703,8 @@ bool RedisDirectory::writeDirty() {
         for (auto& w : batch) {
             dirty_[w.name] = w.spec;
             auto r = rooms_.find(w.name);
-            if (r != rooms_.end())
-                r->second.redeemed.insert(r->second.redeemed.end(), w.redeemed.begin(), w.redeemed.end());
+            auto& back = r != rooms_.end() ? r->second.redeemed : gone_[w.name];
+            back.insert(back.end(), w.redeemed.begin(), w.redeemed.end());
         }
         setDown();
     }

@@ -129,7 +129,8 @@ private:
     uint64_t nextRoom_ = 1;
     std::map<std::string, Room> rooms_;
     std::unordered_map<std::string, Ticket> tickets_;
-    std::map<std::string, RoomSpec> dirty_; // rooms to write out, with their spec (they may be gone)
+    std::map<std::string, RoomSpec> dirty_;                // rooms to write out, with their spec (they may be gone)
+    std::map<std::string, std::vector<std::string>> gone_; // redeemed tickets of rooms gone before their write
     std::deque<std::unique_ptr<ClaimJob>> queued_, answered_;
     std::condition_variable wake_;
 

@@ -262,6 +262,19 @@ TEST(RedisRelay, APasswordAndADatabaseInTheUrlAreUsedAndThePasswordIsNeverLogged
     freeReplyObject(redisCommand(c, "AUTH %s", password.c_str()));
     EXPECT_EQ(count("3"), 2u);
     EXPECT_EQ(count("0"), 0u);
+    // Once its players leave, the room is gone from Redis too, its places with it.
+    a.client.opLeaveRoom();
+    b.client.opLeaveRoom();
+    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.leftRoom && b.leftRoom; }, 3000));
+    freeReplyObject(redisCommand(c, "SELECT 3"));
+    auto none = [&](const char* pattern) {
+        auto* r = static_cast<redisReply*>(redisCommand(c, "KEYS %s", pattern));
+        const bool empty = r && r->type == REDIS_REPLY_ARRAY && r->elements == 0;
+        freeReplyObject(r);
+        return empty;
+    };
+    EXPECT_TRUE(pumpUntil({&a, &b}, [&] { return none("pindol:room:*") && none("pindol:pending:*"); }, 2000))
+        << "room and pending records left behind";
     redisFree(c);
 
     // A wrong password: Redis's refusal is logged, the relay serves its own clients, and neither password shows.
