@@ -5,6 +5,12 @@
 
 namespace relay {
 
+void Directory::claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, ClaimDone done) {
+    RoomOffer offer;
+    const bool ok = claim(spec, who, newHost, offer);
+    done(ok, offer);
+}
+
 std::string randomHex(size_t digits) {
     thread_local std::random_device device;
     static const char* kHex = "0123456789abcdef";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace relay {
@@ -37,6 +38,21 @@ struct RoomClaim {
     Claimant who;
 };
 
+// The answer to a claim: `ok` false when no place could be found or made.
+using ClaimDone = std::function<void(bool ok, const RoomOffer& offer)>;
+
+// What the health check and the metrics report about the directory.
+struct DirectoryStatus {
+    bool shared = false;   // rooms are shared with other relays (Redis)
+    bool reachable = true; // the shared store answers now
+    uint64_t commands = 0, errors = 0;
+    uint64_t localClaims = 0;  // claims answered among this relay's own rooms while the store was away
+    double latencySeconds = 0; // sum over `commands`
+    static constexpr int kBuckets = 10;
+    static constexpr double kBucketBounds[kBuckets] = {0.0005, 0.001, 0.002, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 1.0};
+    uint64_t latencyBuckets[kBuckets] = {}; // commands at or under each bound (cumulative)
+};
+
 // Every method is safe to call from any thread (the front and the room hosts share one).
 // A room's count of places is its players plus its unredeemed tickets; a ticket not
 // redeemed within kTicketLifetimeMs gives its place back. A room with no players and no
@@ -46,8 +62,14 @@ public:
     virtual ~Directory() = default;
     // Finds an open, visible room of the same application id, version and region with a
     // free place, else creates one hosted at `newHost`, and reserves the place under a fresh
-    // ticket. False when neither can be done (the shared store is unreachable).
+    // ticket. Never waits on a shared store (a shared directory answers among its own rooms).
+    // False when neither can be done.
     virtual bool claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) = 0;
+    // The same without waiting: `done` runs on the front's thread, inside this call or from a
+    // later deliver(). The default answers at once from claim().
+    virtual void claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, ClaimDone done);
+    // Runs the answers of claims that finished since; the front calls it on every loop turn.
+    virtual void deliver() {}
     // Takes a ticket (once): true when it is valid and its room is hosted at `me`.
     virtual bool redeem(const std::string& ticket, const Endpoint& me, RoomClaim& out) = 0;
     virtual void setFlags(const std::string& room, bool open, bool visible) = 0;
@@ -56,6 +78,7 @@ public:
     // Expiry and registration; called about every 500 ms by the front.
     virtual void tick() = 0;
     virtual const char* kind() const = 0;
+    virtual DirectoryStatus status() const { return DirectoryStatus(); }
 };
 
 // Random hex digits from the system's random source (tickets, ids, room names).

@@ -81,7 +81,7 @@ void FrontServer::checkSilence() {
 
 void FrontServer::drop(ENetPeer* peer, const char* why) {
     RelayLog::event("front: dropped " + RelayPeer::addressText(peer->address) + " for " + why);
-    ++stats_.droppedPeers;
+    stats_.countDrop(why);
     enet_peer_disconnect_now(peer, 0);
     if (sessions_.erase(peer)) --stats_.connections;
 }
@@ -143,15 +143,21 @@ void FrontServer::onReceive(ENetPeer* peer, const uint8_t* data, size_t size) {
             return;
         }
         RoomSpec spec{s.hello.appId, s.hello.appVersion, s.region, m.open, m.visible, m.maxPlayers};
-        RoomOffer offer;
-        if (!matchmaker_.joinRandomOrCreate(spec, Claimant{s.hello.userName, s.userId}, offer)) {
-            send(peer, encodeError(Op::JoinRandomOrCreate, kErrNoRoom, "no room could be found or made"));
-            RelayLog::event("front: no room for " + from);
-            return;
-        }
-        send(peer, encodeHandoff(offer.host.host, offer.host.port, offer.ticket));
-        RelayLog::event("front: " + from + (offer.created ? " creates room " : " matched to room ") + offer.room + " at " +
-                        offer.host.host + ":" + std::to_string(offer.host.port));
+        // The answer may come on a later loop turn (a shared directory): by then the client
+        // may be gone and its peer slot taken by another connection.
+        const uint32_t connectId = peer->connectID;
+        matchmaker_.joinRandomOrCreate(
+            spec, Claimant{s.hello.userName, s.userId}, [this, peer, connectId, from](bool ok, const RoomOffer& offer) {
+                if (!sessions_.count(peer) || peer->connectID != connectId) return;
+                if (!ok) {
+                    send(peer, encodeError(Op::JoinRandomOrCreate, kErrNoRoom, "no room could be found or made"));
+                    RelayLog::event("front: no room for " + from);
+                    return;
+                }
+                send(peer, encodeHandoff(offer.host.host, offer.host.port, offer.ticket));
+                RelayLog::event("front: " + from + (offer.created ? " creates room " : " matched to room ") +
+                                offer.room + " at " + offer.host.host + ":" + std::to_string(offer.host.port));
+            });
         return;
     }
     default:

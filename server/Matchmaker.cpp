@@ -3,8 +3,8 @@
 
 namespace relay {
 
-bool Matchmaker::joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, RoomOffer& offer) {
-    if (hosts_.empty()) return false;
+void Matchmaker::joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, ClaimDone done) {
+    if (hosts_.empty()) return done(false, RoomOffer());
     // Least loaded first; ties go round, so a burst of new rooms spreads before its players arrive.
     const size_t start = next_++ % hosts_.size();
     RoomHost* least = hosts_[start];
@@ -12,7 +12,7 @@ bool Matchmaker::joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, R
         RoomHost* h = hosts_[(start + i) % hosts_.size()];
         if (h->load() < least->load()) least = h;
     }
-    return directory_.claim(spec, who, least->endpoint(), offer);
+    directory_.claimAsync(spec, who, least->endpoint(), std::move(done));
 }
 
 } // namespace relay

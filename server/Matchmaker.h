@@ -14,8 +14,9 @@ public:
     Matchmaker(Directory& directory, const std::vector<RoomHost*>& hosts) : directory_(directory), hosts_(hosts) {}
 
     // A place for a client with these options, in a room of this process or of another
-    // relay sharing the directory. False when no place can be found or made.
-    bool joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, RoomOffer& offer);
+    // relay sharing the directory; `done` gets it on the front's thread, now or from the
+    // directory's deliver(). Not ok when no place can be found or made.
+    void joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, ClaimDone done);
 
 private:
     Directory& directory_;

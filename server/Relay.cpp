@@ -15,7 +15,7 @@ namespace relay {
 Relay::Relay(RelayOptions options) : options_(std::move(options)) {
     static std::once_flag once;
     std::call_once(once, [] { enet_initialize(); });
-    RelayLog::setEventsEnabled(options_.logEvents);
+    RelayLog::setLevel(options_.logEvents ? LogLevel::Debug : options_.logLevel);
 }
 
 Relay::~Relay() {
@@ -30,9 +30,9 @@ bool Relay::start(std::string& error) {
     if (options_.redisUrl.empty()) {
         directory_ = std::make_unique<MemoryDirectory>(id);
     } else {
-        auto redis = std::make_unique<RedisDirectory>(id);
-        if (!redis->connect(options_.redisUrl, error)) return false;
-        directory_ = std::move(redis);
+        RedisUrl url;
+        if (!url.parse(options_.redisUrl, error)) return false;
+        directory_ = std::make_unique<RedisDirectory>(id);
     }
     names_ = std::make_unique<NameServer>(options_.regions, options_.appIds);
     std::vector<RoomHost*> raw;
@@ -56,6 +56,8 @@ bool Relay::start(std::string& error) {
         std::vector<Endpoint> eps;
         for (auto& h : hosts_) eps.push_back(h->endpoint());
         redis->registerRelay(Endpoint{options_.advertiseHost, front_->port()}, eps);
+        bool reachable = false;
+        if (!redis->start(options_.redisUrl, 1000, reachable, error)) return false;
     }
     for (auto& h : hosts_) h->start();
     std::string regions, apps, ports;
@@ -66,6 +68,12 @@ bool Relay::start(std::string& error) {
                      ", room hosts on ports " + ports + ", regions " + regions + ", app ids " + apps + ", directory " +
                      directory_->kind());
     return true;
+}
+
+std::vector<double> Relay::workerCpuSeconds() const {
+    std::vector<double> out;
+    for (const auto& h : hosts_) out.push_back(h->cpuSeconds());
+    return out;
 }
 
 double Relay::roomHostCpuSeconds() const {
@@ -96,6 +104,7 @@ void Relay::run() {
     auto lastSummary = lastTick;
     while (!stopping_) {
         front_->poll(5);
+        directory_->deliver();
         const auto now = Clock::now();
         if (now - lastTick >= std::chrono::milliseconds(500)) {
             lastTick = now;

@@ -32,6 +32,11 @@ public:
     const RelayOptions& options() const { return options_; }
     // CPU seconds used by all room-host threads so far.
     double roomHostCpuSeconds() const;
+    // The same for each room host, in worker order.
+    std::vector<double> workerCpuSeconds() const;
+    const Directory* directory() const { return directory_.get(); }
+    // Serving no new players: the relay is on its way out.
+    bool draining() const { return stopping_; }
 
 private:
     void summary(double seconds);

@@ -1,4 +1,4 @@
-// pindol-relay's settings and their command line.
+// pindol-relay's settings and where they come from: the command line, the environment, a configuration file.
 #pragma once
 
 #include <cstdint>
@@ -6,27 +6,38 @@
 #include <string>
 #include <vector>
 
+#include "RelayLog.h"
+
 namespace relay {
 
 struct RelayOptions {
-    std::string listenHost;   // numeric address the front and the room hosts bind
-    uint16_t listenPort = 0;  // the front's port; 0 takes a free one
+    std::string listenHost;    // numeric address the front and the room hosts bind
+    uint16_t listenPort = 0;   // the front's port; 0 takes a free one
     std::string advertiseHost; // the address clients are handed to (defaults to listenHost)
     std::vector<std::string> regions;
     std::set<std::string> appIds;
     int workers = 2;
-    std::string redisUrl;     // empty: the embedded in-memory directory
-    size_t maxPeers = 4000;   // connections per ENet port (ENet holds 4095 at most)
+    std::string redisUrl;   // empty: the embedded in-memory directory. May hold a password: never log it
+    size_t maxPeers = 4000; // connections per ENet port (ENet holds 4095 at most)
     int summarySeconds = 10;
-    bool logEvents = true;
+    LogLevel logLevel = LogLevel::Info;
+    bool logEvents = false;  // in-process users: the debug lines whatever logLevel says
+    uint16_t roomPorts = 0;  // the first room host's port, the others follow; 0: free ports
+    int drainSeconds = 60;   // how long running rooms may finish after the first SIGTERM
+    std::string metricsHost; // empty: no health and metrics server
+    uint16_t metricsPort = 0;
 
     RelayOptions();
-    // Reads argv; false with a message in `error` (the usage when `help` is set).
+    // Reads the command line, then PINDOL_RELAY_* variables, then the file of --config, in
+    // that order of precedence. False with a message in `error`; with `help` set, the
+    // message is the usage or the version and the caller exits successfully.
     bool parse(int argc, char** argv, std::string& error, bool& help);
-    static std::string usage();
 };
 
 // "HOST:PORT" with a numeric host; false when malformed.
 bool parseHostPort(const std::string& text, std::string& host, uint16_t& port);
+
+// The relay's release, as --version prints it.
+const char* relayVersion();
 
 } // namespace relay

@@ -27,6 +27,7 @@ bool RelayPeer::openHost(ENetHost*& host, const std::string& bindHost, uint16_t 
 bool RelayPeer::readClientPacket(RateLimiter& limit, int& malformed, int malformedLimit, RelayStats& stats,
                                  const uint8_t* data, size_t size, Message& m, const char*& why) {
     why = nullptr;
+    stats.bytesIn += size;
     if (!limit.take(enet_time_get(), static_cast<double>(size))) {
         ++stats.limited;
         why = "flooding";

@@ -120,7 +120,7 @@ void RoomHost::forget(ENetPeer* peer) {
 
 void RoomHost::drop(Session& s, const char* why) {
     RelayLog::event("room host " + std::to_string(index_) + ": dropped " + who(s) + " for " + why);
-    ++stats_.droppedPeers;
+    stats_.countDrop(why);
     ENetPeer* peer = s.peer;
     leave(s, false);
     enet_peer_disconnect_now(peer, 0);
@@ -188,6 +188,7 @@ void RoomHost::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, s
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
         if (!packet) return;
         for (ENetPeer* p : to) enet_peer_send(p, reliable ? kReliableChannel : kUnreliableChannel, packet);
+        stats_.bytesRelayed += bytes.size() * to.size();
         if (packet->referenceCount == 0) enet_packet_destroy(packet);
         return;
     }

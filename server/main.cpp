@@ -1,7 +1,9 @@
 // pindol-relay: the name server, matchmaker and room hosts the game's online battle connects to.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
+#include "MetricsServer.h"
 #include "Relay.h"
 
 namespace {
@@ -25,6 +27,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pindol-relay: %s\n", error.c_str());
         return 1;
     }
+    std::unique_ptr<relay::MetricsServer> metrics;
+    if (!options.metricsHost.empty()) {
+        metrics = std::make_unique<relay::MetricsServer>(relay);
+        if (!metrics->start(options.metricsHost, options.metricsPort)) {
+            std::fprintf(stderr, "pindol-relay: cannot serve metrics on %s:%u\n", options.metricsHost.c_str(),
+                         options.metricsPort);
+            return 1;
+        }
+        relay::RelayLog::info("metrics: /healthz and /metrics on http://" + options.metricsHost + ":" +
+                              std::to_string(metrics->port()));
+    }
     gRelay = &relay;
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -32,5 +45,6 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     relay.run();
     gRelay = nullptr;
+    if (metrics) metrics->stop();
     return 0;
 }

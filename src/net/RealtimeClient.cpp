@@ -19,6 +19,13 @@ struct RealtimeClient::Pending {
 
 namespace {
 
+// How long a room host gets to answer a hand-off before the matchmaker is asked again: a
+// room host that has gone (its relay died) would otherwise hold the player until the
+// matching deadline. ENet resends a lost connect after 500 ms, so one lost packet on a slow
+// link still gets through; giving up on a live host costs its place until the ticket expires.
+constexpr uint32_t kRoomHostAnswerMs = 1400;
+constexpr int kMaxHandoffRetries = 2;
+
 void initEnetOnce() {
     static std::once_flag once;
     std::call_once(once, [] { enet_initialize(); });
@@ -93,6 +100,7 @@ void RealtimeClient::closeAll() {
         if (roomHost_) enet_peer_reset(roomHost_);
         enet_host_destroy(host_);
     }
+    abandoned_.clear();
     host_ = nullptr;
     master_ = roomHost_ = nullptr;
     masterUp_ = roomUp_ = false;
@@ -112,9 +120,9 @@ bool RealtimeClient::connect(const ConnectOptions& options) {
         pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
         return true;
     }
-    // The front, the room host, and room hosts still saying goodbye after a leave, so that a
-    // quick rejoin finds a free connection.
-    host_ = enet_host_create(nullptr, 4, kChannelCount, 0, 0);
+    // The front, the room host, and room hosts still saying goodbye after a leave or still
+    // connecting after being given up on, so that a quick rejoin finds a free connection.
+    host_ = enet_host_create(nullptr, 6, kChannelCount, 0, 0);
     if (!host_) {
         pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
         return true;
@@ -145,6 +153,8 @@ bool RealtimeClient::opJoinRandomOrCreateRoom(const RoomOptions& options) {
     send(master_, encodeJoinRandomOrCreate(options.isOpen, options.isVisible, options.maxPlayers), true);
     state_ = State::Matching;
     deadline_ = now() + 2 * kConnectTimeoutMs;
+    matchOptions_ = options;
+    handoffRetries_ = 0;
     return true;
 }
 
@@ -211,7 +221,35 @@ void RealtimeClient::dropRoomHost() {
     room_ = MutableRoom();
 }
 
+bool RealtimeClient::askAgain() {
+    if (!masterUp_ || handoffRetries_ >= kMaxHandoffRetries) return false;
+    ++handoffRetries_;
+    forgetClosedAbandoned();
+    if (roomHost_ && !roomUp_) {
+        // Still connecting: left to finish or time out on its own. Reset now, its slot would
+        // be reused by the next connection, which the old handshake's late answer would break.
+        if (abandoned_.size() >= 2) {
+            enet_peer_reset(abandoned_.front());
+            abandoned_.erase(abandoned_.begin());
+        }
+        abandoned_.push_back(roomHost_);
+        roomHost_ = nullptr;
+    }
+    dropRoomHost();
+    send(master_, encodeJoinRandomOrCreate(matchOptions_.isOpen, matchOptions_.isVisible, matchOptions_.maxPlayers),
+         true);
+    return true;
+}
+
+void RealtimeClient::forgetClosedAbandoned() {
+    // ENet frees a peer whose connect timed out without an event: it is no longer ours to watch.
+    abandoned_.erase(std::remove_if(abandoned_.begin(), abandoned_.end(),
+                                    [](ENetPeer* p) { return p->state == ENET_PEER_STATE_DISCONNECTED; }),
+                     abandoned_.end());
+}
+
 void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket) {
+    forgetClosedAbandoned();
     ENetAddress address;
     if (!resolve(host, port, address) || !(roomHost_ = enet_host_connect(host_, &address, kChannelCount, 0))) {
         state_ = State::Connected;
@@ -221,6 +259,7 @@ void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, con
     }
     ticket_ = ticket;
     deadline_ = now() + kConnectTimeoutMs;
+    handoffDeadline_ = now() + kRoomHostAnswerMs;
 }
 
 void RealtimeClient::onMasterMessage(const Message& m) {
@@ -324,9 +363,12 @@ void RealtimeClient::onRoomMessage(const Message& m) {
         return;
     case Op::Error:
         if (m.answeredOp == int(Op::RoomJoin) && state_ == State::Matching) {
+            const int code = m.errorCode ? m.errorCode : kErrTicket;
+            // A place the room host cannot honour (it filled, or the news of it has not reached
+            // that relay yet): the matchmaker is asked for another.
+            if ((code == kErrTicket || code == kErrFull) && askAgain()) return;
             dropRoomHost();
             state_ = State::Connected;
-            const int code = m.errorCode ? m.errorCode : kErrTicket;
             pending_->calls.push_back(
                 [this, code, msg = m.message] { listener_.joinRandomOrCreateRoomReturn(0, code, msg); });
         }
@@ -359,6 +401,14 @@ void RealtimeClient::service() {
         for (int budget = 512; host_ && budget > 0 && enet_host_service(host_, &ev, 0) > 0; --budget) {
             const bool fromRoom = ev.peer == roomHost_ && roomHost_ != nullptr;
             const bool fromMaster = ev.peer == master_ && master_ != nullptr;
+            const auto given = std::find(abandoned_.begin(), abandoned_.end(), ev.peer);
+            if (given != abandoned_.end()) {
+                // A room host given up on: say goodbye if it answers at last, forget it once gone.
+                if (ev.type == ENET_EVENT_TYPE_CONNECT) enet_peer_disconnect(ev.peer, 0);
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+                if (ev.type == ENET_EVENT_TYPE_DISCONNECT) abandoned_.erase(given);
+                continue;
+            }
             switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 enet_peer_ping_interval(ev.peer, kPingIntervalMs);
@@ -414,6 +464,7 @@ void RealtimeClient::service() {
             if (passed(t, deadline_)) failConnection(kErrTimeout);
             break;
         case State::Matching:
+            if (roomHost_ && !roomUp_ && passed(t, handoffDeadline_) && !passed(t, deadline_) && askAgain()) break;
             if (passed(t, deadline_)) {
                 dropRoomHost();
                 state_ = State::Connected;

@@ -152,6 +152,9 @@ private:
     void onRoomMessage(const Message& m);
     void connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket);
     void dropRoomHost();
+    // Gives up the room host handed to and asks the matchmaker again; false when out of tries.
+    bool askAgain();
+    void forgetClosedAbandoned();
     void failConnection(int code);
     void closeAll();
     void deliver();
@@ -169,6 +172,12 @@ private:
     bool masterUp_ = false, roomUp_ = false;
     std::string ticket_;
     uint32_t deadline_ = 0;          // of the step under way (connect, hand-off, disconnect)
+    // A room host that does not answer a hand-off soon is given up, and the matchmaker asked
+    // again, a few times within the matching deadline.
+    RoomOptions matchOptions_;
+    uint32_t handoffDeadline_ = 0;
+    int handoffRetries_ = 0;
+    std::vector<ENetPeer*> abandoned_; // room hosts given up on while still connecting
     std::unique_ptr<Pending> pending_;
 };
 

@@ -1,22 +1,29 @@
 // Two pindol-relay processes sharing rooms through a redis-server of the test's own on loopback.
 #include <gtest/gtest.h>
 
+#include <hiredis/hiredis.h>
+
+#include "Directory.h"
 #include "RelayProcess.h"
 
 using namespace nettest;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 bool haveRedis() { return access("/usr/bin/redis-server", X_OK) == 0; }
 
 // redis-server on a free loopback port, nothing saved to disk.
 struct RedisProcess {
-    RedisProcess() {
+    explicit RedisProcess(const std::vector<std::string>& extra = {}) {
         for (int attempt = 0; attempt < 5 && !ready; ++attempt) {
             port = freePort(SOCK_STREAM);
-            child = std::make_unique<ChildProcess>(std::vector<std::string>{
+            std::vector<std::string> argv{
                 "/usr/bin/redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
-                "--appendonly", "no", "--protected-mode", "yes", "--dir", "/tmp"});
+                "--appendonly",          "no",     "--protected-mode",   "yes",    "--dir",     "/tmp"};
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            child = std::make_unique<ChildProcess>(argv);
             std::string line;
             ready = child->waitForLine("(Ready to accept connections)", 5000, line);
         }
@@ -104,5 +111,182 @@ TEST(RedisRelay, ClaimsAtTheSameTimeOnTwoRelaysNeverOverfillARoom) {
     for (auto& [name, numbers] : rooms) {
         std::sort(numbers.begin(), numbers.end());
         EXPECT_EQ(numbers, (std::vector<int>{1, 2})) << name;
+    }
+}
+
+TEST(RedisRelay, AStalledRedisEndsNoMatchLocalPlayersStillMeetAndTheRelaysRejoinAfter) {
+    if (!haveRedis()) GTEST_SKIP() << "redis-server is not installed";
+    if (std::string(PINDOL_RELAY).empty()) GTEST_SKIP() << "pindol-relay was not built";
+    RedisProcess redis;
+    ASSERT_TRUE(redis.ready);
+    RelayProcess first({"--redis", redis.url(), "--metrics", "127.0.0.1:0"}), second({"--redis", redis.url()});
+    ASSERT_NE(first.port(), 0);
+    ASSERT_NE(second.port(), 0);
+    std::string metricsPort;
+    ASSERT_TRUE(first.process().waitForLine("metrics: .*:([0-9]+)$", 3000, metricsPort));
+    const uint16_t metrics = static_cast<uint16_t>(std::stoi(metricsPort));
+    net::RoomOptions two;
+    two.maxPlayers = 2;
+    KitPeer a("a"), b("b"), c("c"), d("d"), e("e");
+    ASSERT_TRUE(connectAndJoin(a, first.port(), {}, two));
+    ASSERT_TRUE(connectAndJoin(b, first.port(), {&a}, two));
+    ASSERT_EQ(roomOf(a), roomOf(b));
+    Match match{a, b};
+    std::vector<KitPeer*> all{&a, &b, &c, &d, &e};
+    auto play = [&](const std::function<bool()>& until, int ms) {
+        return pumpUntil(
+            all,
+            [&] {
+                match.step();
+                return until();
+            },
+            ms);
+    };
+    ASSERT_TRUE(c.connect(first.port()) && d.connect(first.port()) && e.connect(first.port()));
+    ASSERT_TRUE(play([&] { return c.connected && d.connected && e.connected; }, 3000));
+
+    redis.child->signal(SIGSTOP);
+    const auto stalled = Clock::now();
+    play([] { return false; }, 1000);
+    // Two new players of the same relay meet at once, in a room of their own.
+    const auto asked = Clock::now();
+    ASSERT_TRUE(c.client.opJoinRandomOrCreateRoom(two) && d.client.opJoinRandomOrCreateRoom(two));
+    ASSERT_TRUE(play([&] { return c.joinedRoom && d.joinedRoom; }, 3000));
+    EXPECT_LT(msSince(asked), 1000);
+    EXPECT_EQ(roomOf(c), roomOf(d));
+    EXPECT_NE(roomOf(c), roomOf(a));
+    // A third waits alone in a room made while Redis was away.
+    ASSERT_TRUE(e.client.opJoinRandomOrCreateRoom(two));
+    ASSERT_TRUE(play([&] { return e.joinedRoom; }, 3000));
+    // The health check and the metrics say Redis is away; the relay stays ready.
+    const bool parser = havePrometheusParser();
+    if (parser) {
+        const std::string out = scrapeWhile(metrics, all, [&] { match.step(); });
+        EXPECT_NE(
+            out.find(
+                "health 200 {\"ready\":true,\"draining\":false,\"directory\":\"redis\",\"redis_reachable\":false}"),
+            std::string::npos)
+            << out;
+        EXPECT_EQ(sample(out, "pindol_relay_redis_up{}"), 0) << out;
+        EXPECT_GE(sample(out, "pindol_relay_redis_errors_total{}"), 1) << out;
+        EXPECT_GE(sample(out, "pindol_relay_local_claims_total{}"), 3) << out;
+    }
+    play([&] { return msSince(stalled) >= 8000 || !match.goesOn(); }, 9000);
+    EXPECT_GE(msSince(stalled), 8000);
+    EXPECT_TRUE(match.goesOn()) << "sent " << match.sent << ", a got " << a.events.size() << ", b got "
+                                << b.events.size();
+    EXPECT_GT(match.sent, 140);
+
+    redis.child->signal(SIGCONT);
+    std::string line;
+    bool firstBack = false, secondBack = false;
+    ASSERT_TRUE(play(
+        [&] {
+            firstBack = firstBack || first.process().waitForLine("(rooms join the shared directory)", 1, line);
+            secondBack = secondBack || second.process().waitForLine("(rooms join the shared directory)", 1, line);
+            return firstBack && secondBack;
+        },
+        5000));
+    // The room made during the stall is in the shared directory again: the other relay's player joins it.
+    KitPeer g("g");
+    all.push_back(&g);
+    ASSERT_TRUE(g.connect(second.port()));
+    ASSERT_TRUE(play([&] { return g.connected; }, 3000));
+    ASSERT_TRUE(g.client.opJoinRandomOrCreateRoom(two));
+    ASSERT_TRUE(play([&] { return g.joinedRoom; }, 3000));
+    EXPECT_EQ(roomOf(g), roomOf(e));
+    EXPECT_EQ(g.number, 2);
+    EXPECT_TRUE(match.goesOn());
+    if (parser) {
+        const std::string out = scrapeWhile(metrics, all, [&] { match.step(); });
+        EXPECT_EQ(sample(out, "pindol_relay_redis_up{}"), 1) << out;
+        EXPECT_GT(sample(out, "pindol_relay_redis_latency_seconds_count{}"), 0) << out;
+    }
+}
+
+TEST(RedisRelay, AClientOfTheOtherRelayWaitsUnderTwoSecondsForADeadRelaysRoom) {
+    if (!haveRedis()) GTEST_SKIP() << "redis-server is not installed";
+    if (std::string(PINDOL_RELAY).empty()) GTEST_SKIP() << "pindol-relay was not built";
+    RedisProcess redis;
+    ASSERT_TRUE(redis.ready);
+    RelayProcess first({"--redis", redis.url()}), second({"--redis", redis.url()});
+    ASSERT_NE(first.port(), 0);
+    ASSERT_NE(second.port(), 0);
+    net::RoomOptions two;
+    two.maxPlayers = 2;
+    // a waits in an open room of the first relay: the room the second relay matches into.
+    KitPeer a("a"), b("b");
+    ASSERT_TRUE(connectAndJoin(a, first.port(), {}, two));
+    const std::string deadRoom = roomOf(a);
+    ASSERT_TRUE(b.connect(second.port()));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return b.connected; }, 3000));
+    first.process().kill(SIGKILL);
+    // Asked at once, while the dead relay's registration has not yet expired.
+    const auto asked = Clock::now();
+    ASSERT_TRUE(b.client.opJoinRandomOrCreateRoom(two));
+    ASSERT_TRUE(pumpUntil(
+        {&b}, [&] { return b.joinedRoom || b.joinError > 0; }, 6000));
+    EXPECT_TRUE(b.joinedRoom) << "join error " << b.joinError;
+    EXPECT_LT(msSince(asked), 2000);
+    EXPECT_NE(roomOf(b), deadRoom);
+    EXPECT_EQ(b.number, 1);
+}
+
+TEST(RedisRelay, APasswordAndADatabaseInTheUrlAreUsedAndThePasswordIsNeverLogged) {
+    if (!haveRedis()) GTEST_SKIP() << "redis-server is not installed";
+    if (std::string(PINDOL_RELAY).empty()) GTEST_SKIP() << "pindol-relay was not built";
+    const std::string password = "pw-" + relay::randomHex(12);
+    RedisProcess redis({"--requirepass", password});
+    ASSERT_TRUE(redis.ready);
+    const std::string at = "@127.0.0.1:" + std::to_string(redis.port) + "/3";
+    RelayProcess first({"--redis", "redis://:" + password + at, "--log-level", "debug"});
+    RelayProcess second({"--redis", "redis://:" + password + at, "--log-level", "debug"});
+    ASSERT_NE(first.port(), 0);
+    ASSERT_NE(second.port(), 0);
+    KitPeer a("a"), b("b");
+    ASSERT_TRUE(connectAndJoin(a, first.port()));
+    ASSERT_TRUE(connectAndJoin(b, second.port(), {&a}));
+    EXPECT_EQ(roomOf(a), roomOf(b)) << "the relays share their rooms through the password-protected database";
+
+    // Both relays registered in database 3, none in database 0.
+    redisContext* c = redisConnect("127.0.0.1", redis.port);
+    ASSERT_TRUE(c && !c->err);
+    auto count = [&](const char* db) {
+        freeReplyObject(redisCommand(c, "SELECT %s", db));
+        auto* r = static_cast<redisReply*>(redisCommand(c, "KEYS pindol:relay:*"));
+        const size_t n = r && r->type == REDIS_REPLY_ARRAY ? r->elements : 0;
+        freeReplyObject(r);
+        return n;
+    };
+    freeReplyObject(redisCommand(c, "AUTH %s", password.c_str()));
+    EXPECT_EQ(count("3"), 2u);
+    EXPECT_EQ(count("0"), 0u);
+    // Once its players leave, the room is gone from Redis too, its places with it.
+    a.client.opLeaveRoom();
+    b.client.opLeaveRoom();
+    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.leftRoom && b.leftRoom; }, 3000));
+    freeReplyObject(redisCommand(c, "SELECT 3"));
+    auto none = [&](const char* pattern) {
+        auto* r = static_cast<redisReply*>(redisCommand(c, "KEYS %s", pattern));
+        const bool empty = r && r->type == REDIS_REPLY_ARRAY && r->elements == 0;
+        freeReplyObject(r);
+        return empty;
+    };
+    EXPECT_TRUE(pumpUntil({&a, &b}, [&] { return none("pindol:room:*") && none("pindol:pending:*"); }, 2000))
+        << "room and pending records left behind";
+    redisFree(c);
+
+    // A wrong password: Redis's refusal is logged, the relay serves its own clients, and neither password shows.
+    RelayProcess wrong({"--redis", "redis://:x" + password + at, "--log-level", "debug"});
+    ASSERT_NE(wrong.port(), 0);
+    std::string line;
+    EXPECT_TRUE(wrong.process().waitForLine("(AUTH refused)", 3000, line));
+    KitPeer d("d");
+    EXPECT_TRUE(connectAndJoin(d, wrong.port()));
+    for (RelayProcess* r : {&first, &second, &wrong}) {
+        r->process().drain(300);
+        ASSERT_FALSE(r->process().lines().empty());
+        for (const auto& l : r->process().lines()) EXPECT_EQ(l.find(password), std::string::npos) << l;
     }
 }

@@ -3,7 +3,17 @@
 
 #include "Limits.h"
 #include "MemoryDirectory.h"
+#include "RedisDirectory.h"
 #include "RelayOptions.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 using namespace relay;
 
@@ -89,7 +99,8 @@ TEST(RelayDirectory, NoLimitMeansTheRelaysBound) {
 }
 
 TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
-    const struct { std::vector<const char*> args; bool ok; } cases[] = {
+    const struct { std::vector<const char*> args; bool ok;
+    } cases[] = {
         {{}, true},
         {{"--listen", "0.0.0.0:7000", "--workers", "4", "--regions", "jp,eu", "--app-id", "a,b", "--quiet"}, true},
         {{"--listen", "localhost:7000"}, false},
@@ -102,6 +113,12 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
         {{"--max-peers", "5000"}, false},
         {{"--unknown", "1"}, false},
         {{"--listen"}, false},
+        {{"--log-level", "debug", "--metrics", "127.0.0.1:0", "--drain-seconds", "0", "--room-ports", "40000"}, true},
+        {{"--log-level", "loud"}, false},
+        {{"--metrics", "localhost:9100"}, false},
+        {{"--drain-seconds", "-1"}, false},
+        {{"--room-ports", "65535", "--workers", "2"}, false},
+        {{"--room-ports", "x"}, false},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("pindol-relay")};
@@ -123,4 +140,150 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
     std::vector<char*> argv{const_cast<char*>("pindol-relay"), const_cast<char*>("--listen"), const_cast<char*>("0.0.0.0:7000")};
     ASSERT_TRUE(any.parse(3, argv.data(), error, help));
     EXPECT_EQ(any.advertiseHost, "127.0.0.1") << "the wildcard address is no address to hand clients";
+}
+
+namespace {
+// Parses a command line; the error when it fails.
+bool parseArgs(RelayOptions& o, std::vector<const char*> args, std::string& error, bool& help) {
+    std::vector<char*> argv{const_cast<char*>("pindol-relay")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    return o.parse(static_cast<int>(argv.size()), argv.data(), error, help);
+}
+} // namespace
+
+TEST(RelayOptions, EachOptionAlsoComesFromTheEnvironmentOrAFileAndTheCommandLineWins) {
+    const std::string path = testing::TempDir() + "relay-options-" + relay::randomHex(6) + ".conf";
+    {
+        std::ofstream f(path);
+        f << "# a relay of the test\nworkers = 3\nmax-peers = 1000\nregions = eu,jp\napp-id = a\nlog-level = debug\n"
+             "metrics = 127.0.0.1:9100\n";
+    }
+    setenv("PINDOL_RELAY_WORKERS", "5", 1);
+    setenv("PINDOL_RELAY_LISTEN", "127.0.0.1:7100", 1);
+    RelayOptions o;
+    std::string error;
+    bool help = false;
+    const bool ok = parseArgs(o, {"--config", path.c_str(), "--app-id", "x,y"}, error, help);
+    unsetenv("PINDOL_RELAY_WORKERS");
+    unsetenv("PINDOL_RELAY_LISTEN");
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(o.workers, 5) << "the environment wins over the file";
+    EXPECT_EQ(o.maxPeers, 1000u) << "the file's value when nothing else sets it";
+    EXPECT_EQ(o.regions, (std::vector<std::string>{"eu", "jp"})) << "a list in the file is one value";
+    EXPECT_EQ(o.appIds, (std::set<std::string>{"x", "y"})) << "the command line wins over the file";
+    EXPECT_EQ(o.listenPort, 7100);
+    EXPECT_EQ(o.logLevel, LogLevel::Debug);
+    EXPECT_EQ(o.metricsPort, 9100);
+
+    // A value from the environment or a file gets the same checks as one typed.
+    setenv("PINDOL_RELAY_MAX_PEERS", "5000", 1);
+    RelayOptions bad;
+    EXPECT_FALSE(parseArgs(bad, {}, error, help));
+    unsetenv("PINDOL_RELAY_MAX_PEERS");
+    EXPECT_NE(error.find("--max-peers"), std::string::npos) << error;
+    {
+        std::ofstream f(path);
+        f << "no-such-option = 1\n";
+    }
+    EXPECT_FALSE(parseArgs(bad, {"--config", path.c_str()}, error, help));
+    EXPECT_FALSE(parseArgs(bad, {"--config", "/nonexistent/relay.conf"}, error, help));
+    std::remove(path.c_str());
+
+    RelayOptions version;
+    EXPECT_FALSE(parseArgs(version, {"--version"}, error, help));
+    EXPECT_TRUE(help) << "--version ends the program successfully";
+    EXPECT_EQ(error.rfind("pindol-relay ", 0), 0u) << error;
+}
+
+TEST(RedisUrl, AddressPasswordAndDatabaseAreReadAndAnErrorNeverRepeatsThePassword) {
+    const struct {
+        const char* url;
+        bool ok;
+        const char* host;
+        int port, db;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"redis://127.0.0.1:6380", true, "127.0.0.1", 6380, 0, "", ""},
+        {"10.0.0.2", true, "10.0.0.2", 6379, 0, "", ""},
+        {"redis://:SECRET@127.0.0.1:7000/2", true, "127.0.0.1", 7000, 2, "", "SECRET"},
+        {"redis://:SE@CR/ET@redis.local/15", true, "redis.local", 6379, 15, "", "SE@CR/ET"},
+        {"redis://relay:SECRET%40%2f@h:1", true, "h", 1, 0, "relay", "SECRET@/"},
+        {"redis://:SECRET@h:0", false, "", 0, 0, "", ""},
+        {"redis://:SECRET@h:99999", false, "", 0, 0, "", ""},
+        {"redis://:SECRET@h/x", false, "", 0, 0, "", ""},
+        {"redis://:SECRET%zz@h", false, "", 0, 0, "", ""},
+        {"redis://:@h", false, "", 0, 0, "", ""},
+        {"rediss://:SECRET@h", false, "", 0, 0, "", ""},
+        {"redis://:SECRET@", false, "", 0, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        RedisUrl u;
+        std::string error;
+        ASSERT_EQ(u.parse(c.url, error), c.ok) << c.url;
+        EXPECT_EQ(error.find("SECRET"), std::string::npos) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(u.host, c.host) << c.url;
+        EXPECT_EQ(u.port, c.port) << c.url;
+        EXPECT_EQ(u.db, c.db) << c.url;
+        EXPECT_EQ(u.user, c.user) << c.url;
+        EXPECT_EQ(u.password, c.password) << c.url;
+        EXPECT_EQ(u.display().find("SECRET"), std::string::npos) << u.display();
+    }
+}
+
+TEST(RedisDirectory, WithoutRedisPlacesAreGivenAtOnceAmongTheRelaysOwnRooms) {
+    // A port nothing listens on: Redis is away from the start.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    RedisDirectory d("alone");
+    d.registerRelay(Endpoint{"127.0.0.1", 4000}, {kHostA, kHostB});
+    bool reachable = true;
+    std::string error;
+    ASSERT_TRUE(d.start("redis://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 0, reachable, error)) << error;
+    EXPECT_FALSE(reachable);
+
+    // Each claim is answered inside the call: nothing waits for Redis.
+    auto claim = [&](const Endpoint& host) {
+        bool answered = false;
+        RoomOffer offer;
+        d.claimAsync(spec(), kWho, host, [&](bool ok, const RoomOffer& o) {
+            answered = ok;
+            offer = o;
+        });
+        EXPECT_TRUE(answered);
+        return offer;
+    };
+    const RoomOffer first = claim(kHostA), second = claim(kHostB), third = claim(kHostB);
+    EXPECT_TRUE(first.created);
+    EXPECT_EQ(second.room, first.room);
+    EXPECT_EQ(second.host, kHostA);
+    EXPECT_NE(third.room, first.room);
+    EXPECT_EQ(third.host, kHostB);
+
+    RoomClaim c;
+    EXPECT_FALSE(d.redeem(first.ticket, kHostB, c)) << "a ticket taken at a host that is not the room's";
+    ASSERT_TRUE(d.redeem(second.ticket, kHostA, c));
+    EXPECT_EQ(c.room, first.room);
+    EXPECT_EQ(c.who.userId, "uid");
+    EXPECT_FALSE(d.redeem(second.ticket, kHostA, c)) << "a ticket taken twice";
+    d.setFlags(third.room, false, true);
+    const RoomOffer again = claim(kHostA);
+    EXPECT_EQ(again.room, first.room) << "the refused ticket gave its place back";
+    ASSERT_TRUE(d.redeem(again.ticket, kHostA, c));
+    EXPECT_TRUE(claim(kHostA).created) << "one room full, the other closed";
+
+    const DirectoryStatus st = d.status();
+    EXPECT_TRUE(st.shared);
+    EXPECT_FALSE(st.reachable);
+    EXPECT_EQ(st.localClaims, 5u);
 }

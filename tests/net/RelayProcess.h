@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
+#include <future>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -60,6 +63,15 @@ public:
             waitpid(pid_, &status, 0);
             pid_ = -1;
         }
+    }
+    // Sends a signal and leaves the process be (SIGSTOP, SIGCONT, SIGTERM to watch it stop).
+    void signal(int sig) {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
+    // Reads what the process wrote for `ms`, keeping every line.
+    void drain(int ms) {
+        std::string ignored;
+        waitForLine("[^\\s\\S]", ms, ignored);
     }
     // The first output line matching `pattern` within `ms`; its first group when it has one.
     bool waitForLine(const std::string& pattern, int ms, std::string& match) {
@@ -210,6 +222,110 @@ inline bool connectAndJoin(KitPeer& p, uint16_t port, const std::vector<KitPeer*
         return false;
     return p.client.opJoinRandomOrCreateRoom(options) &&
            pumpUntil(all, [&] { return p.joinedRoom || p.joinError > 0; }, 5000) && p.joinedRoom;
+}
+
+} // namespace nettest
+
+namespace nettest {
+
+// Two players of one room trading an event every 50 ms each way, as a running match does.
+struct Match {
+    KitPeer& a;
+    KitPeer& b;
+    int sent = 0;
+    std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+    // Call on every pump turn.
+    void step() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next) return;
+        next = now + std::chrono::milliseconds(50);
+        net::Table t;
+        t.set(1, net::Value(sent));
+        a.client.opRaiseEvent(true, t, 1);
+        b.client.opRaiseEvent(true, t, 1);
+        ++sent;
+    }
+    // Both still in their room, and each has had nearly every event the other sent.
+    bool goesOn() const {
+        const size_t want = static_cast<size_t>(sent > 10 ? sent - 10 : 0);
+        return a.client.isInRoom() && b.client.isInRoom() && a.connectionError < 0 && b.connectionError < 0 &&
+               a.events.size() >= want && b.events.size() >= want;
+    }
+};
+
+inline std::string roomOf(KitPeer& p) { return p.client.getCurrentlyJoinedRoom().getName(); }
+
+inline long msSince(std::chrono::steady_clock::time_point t) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
+}
+
+// A scraper run by Debian's own python3 (where python3-prometheus-client lives): fetches
+// /healthz and /metrics, parses the metrics whole with prometheus_client's parser (which
+// refuses any malformed line), and prints the health, then one "name{labels} value" per sample.
+inline const char* kScrape = R"py(
+import sys, urllib.request, urllib.error
+from prometheus_client.parser import text_string_to_metric_families
+base = 'http://127.0.0.1:' + sys.argv[1]
+try:
+    health = urllib.request.urlopen(base + '/healthz', timeout=3)
+    print('health', health.status, health.read().decode().strip())
+except urllib.error.HTTPError as e:
+    print('health', e.code, e.read().decode().strip())
+text = urllib.request.urlopen(base + '/metrics', timeout=3).read().decode()
+lines = [l for l in text.splitlines() if l and not l.startswith('#')]
+samples = [s for f in text_string_to_metric_families(text) for s in f.samples]
+assert len(samples) == len(lines), (len(samples), len(lines))
+for s in samples:
+    labels = ','.join('%s=%s' % kv for kv in sorted(s.labels.items()))
+    print('%s{%s} %r' % (s.name, labels, s.value))
+)py";
+
+inline bool havePrometheusParser() {
+    return std::system("/usr/bin/python3 -c 'import prometheus_client.parser' >/dev/null 2>&1") == 0;
+}
+
+// The scraper's output for the metrics server on `port` ("scrape failed" at its end when it failed).
+inline std::string scrape(uint16_t port) {
+    const std::string path = testing::TempDir() + "relay-scrape-" + std::to_string(getpid()) + ".py";
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fputs(kScrape, f);
+        std::fclose(f);
+    }
+    std::string out;
+    FILE* p = popen(("timeout 10 /usr/bin/python3 " + path + " " + std::to_string(port) + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (pclose(p) != 0) out += "\nscrape failed";
+    return out;
+}
+
+// The value of one sample in the scraper's output, -1 when it is not there.
+inline double sample(const std::string& out, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(
+            out, m, std::regex("(^|\n)" + std::regex_replace(key, std::regex(R"([{}])"), R"(\$&)") + " ([0-9.e+-]+)")))
+        return -1;
+    return std::stod(m[2].str());
+}
+
+} // namespace nettest
+
+namespace nettest {
+
+// Scrapes the metrics server on `port` from another thread while `peers` are pumped and `step` runs.
+inline std::string scrapeWhile(uint16_t port, const std::vector<KitPeer*>& peers, const std::function<void()>& step) {
+    auto pending = std::async(std::launch::async, [port] { return scrape(port); });
+    pumpUntil(
+        peers,
+        [&] {
+            step();
+            return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        12000);
+    return pending.get();
 }
 
 } // namespace nettest

@@ -19,12 +19,13 @@ def exit_on_term():
 
 
 class Relay:
-    """pindol-relay on a free port of `host`, logging to out/`name`.log; `prefix` runs it
-    elsewhere (as `ip netns exec NS`). address is "HOST:PORT" as the relay reports it."""
+    """pindol-relay on a free port of `host`, logging to out/`name`.log, with more options in
+    `args`; `prefix` runs it elsewhere (as `ip netns exec NS`). address is "HOST:PORT" as the
+    relay reports it."""
 
-    def __init__(self, relay_bin, out, host="127.0.0.1", prefix=(), name="relay"):
+    def __init__(self, relay_bin, out, host="127.0.0.1", prefix=(), name="relay", args=()):
         self.log = os.path.join(out, name + ".log")
-        self.p = subprocess.Popen([*prefix, relay_bin, "--listen", host + ":0", "--summary", "2"],
+        self.p = subprocess.Popen([*prefix, relay_bin, "--listen", host + ":0", "--summary", "2", *args],
                                   stdout=open(self.log, "w"), stderr=subprocess.STDOUT)
         self.address = None
         for _ in range(200):
