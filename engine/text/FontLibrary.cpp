@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef PINDOL_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -71,10 +73,12 @@ void FontLibrary::shutdown() {
         TTF_Quit();
         ttfReady_ = false;
     }
+#ifndef PINDOL_NO_FONTCONFIG
     if (fcConfig_) {
         FcConfigDestroy(static_cast<FcConfig*>(fcConfig_));
         fcConfig_ = nullptr;
     }
+#endif
     families_.clear();
 }
 
@@ -82,6 +86,12 @@ std::string FontLibrary::findFamily(const std::string& family, const std::string
     auto key = std::make_pair(family, lang);
     auto it = families_.find(key);
     if (it != families_.end()) return it->second;
+#ifdef PINDOL_NO_FONTCONFIG
+    // No fontconfig here (the browser): the two faces the game draws with come with the
+    // resources, and every family is one of them, the Japanese face for Japanese.
+    const bool wantsJapanese = lang == "ja" || family == kJapaneseFamily;
+    std::string path = ResourceResolver::resolve(wantsJapanese ? "fonts/ipagp.ttf" : "fonts/DejaVuSans.ttf");
+#else
     if (!fcConfig_) fcConfig_ = FcInitLoadConfigAndFonts();
     FcConfig* config = static_cast<FcConfig*>(fcConfig_);
     std::string path;
@@ -101,6 +111,7 @@ std::string FontLibrary::findFamily(const std::string& family, const std::string
         }
         FcPatternDestroy(pattern);
     }
+#endif
     if (path.empty()) logWarnOnce("font-family:" + family, "font: no installed font for family '" + family + "'");
     families_[key] = path;
     return path;
