@@ -37,12 +37,13 @@ file(GLOB web_desktop CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/desktop/*.cpp)
 list(FILTER web_desktop EXCLUDE REGEX ".*/(main|ScriptDriver|Script|StopSignal|CommandLine)\\.cpp$")
 file(GLOB web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/*.cpp)
 
-# The same library as the desktop's libpindol, static here (a page links one module).
-add_library(pindol_web_game STATIC ${web_engine} ${web_game} ${web_desktop})
+# The same code as the desktop's libpindol, as objects: every screen registers itself by a static
+# object that an archive would leave out, since nothing names it.
+add_library(pindol_web_game OBJECT ${web_engine} ${web_game} ${web_desktop})
 target_include_directories(pindol_web_game PUBLIC
   ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/net/wire ${CMAKE_SOURCE_DIR}/host/desktop
   ${sys}/include ${sys}/include/SDL2 ${web_headers})
-target_compile_definitions(pindol_web_game PUBLIC PINDOL_RESOURCES="/resources" PINDOL_NO_FONTCONFIG MSGPACK_NO_BOOST)
+target_compile_definitions(pindol_web_game PUBLIC PINDOL_RESOURCES="/resources" PINDOL_NO_FONTCONFIG PINDOL_WEB MSGPACK_NO_BOOST)
 
 set(web_page "${CMAKE_BINARY_DIR}/page")
 file(MAKE_DIRECTORY "${web_page}")
@@ -61,17 +62,23 @@ foreach(f ${PINDOL_WEB_FONTS})
 endforeach()
 
 set(web_js "${CMAKE_SOURCE_DIR}/host/web/js")
+file(WRITE "${CMAKE_BINARY_DIR}/sdl-js-deps.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(pindol_web PRIVATE ${web_flags}
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
+  # SDL's audio calls these from its own JavaScript (emscripten's SDL port would add them); in a
+  # file, since make would eat the dollar signs.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-deps.json"
   "SHELL:--pre-js ${web_js}/pre.js"
   # Options given twice are merged by CMake unless each is one SHELL: item.
   "SHELL:--preload-file ${PINDOL_WEB_RESOURCES}@/resources"
   "SHELL:--preload-file ${web_fonts}@/resources/fonts"
   "SHELL:--exclude-file *contact_sheet.png" "SHELL:--exclude-file *asset_names.txt")
-set_property(TARGET pindol_web APPEND PROPERTY LINK_DEPENDS ${web_js}/pre.js)
+# The page's file bundle is made at link time: the link follows the resources too.
+set_property(TARGET pindol_web APPEND PROPERTY LINK_DEPENDS ${web_js}/pre.js
+  "${PINDOL_WEB_RESOURCES}/localize/Localized_en" "${PINDOL_WEB_RESOURCES}/localize/Localized_ja")
 
 # The page itself: index.html, its style and script beside pindol.js, .wasm and .data.
 foreach(f index.html page.css page.js)
