@@ -103,9 +103,9 @@ bool WebGame::hasEnded() const { return eng::Director::shared().hasEnded(); }
 
 void WebGame::frame() {
     if (!started_) return;
+    const double now = emscripten_get_now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    const double now = emscripten_get_now();
     float dt = float((now - lastFrame_) / 1000.0);
     lastFrame_ = now;
     dt = std::clamp(dt, 0.0f, 0.25f);
@@ -116,6 +116,13 @@ void WebGame::frame() {
     }
     // A commit made this frame goes to IndexedDB now, not at some later moment.
     webSyncSave();
+    if (frameWork_.size() < kFrameWorkKept) frameWork_.push_back(float(emscripten_get_now() - now));
+}
+
+std::vector<float> WebGame::takeFrameWork() {
+    std::vector<float> out;
+    out.swap(frameWork_);
+    return out;
 }
 
 void WebGame::setVisible(bool visible) {

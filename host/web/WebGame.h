@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "platform/InputBindings.h"
@@ -39,6 +40,9 @@ public:
     bool hasEnded() const;
     void shutdown();
 
+    // The time each frame since the last call took in the game (events, step, draw), in ms.
+    std::vector<float> takeFrameWork();
+
     // Where design point (x, y) is on the canvas, in CSS pixels from its top left.
     void designToCanvas(float x, float y, float& cx, float& cy) const;
 
@@ -65,4 +69,6 @@ private:
     std::map<SDL_FingerID, int> fingers_;
     bool mouseDown_ = false;
     std::map<eng::BoundKey, std::set<int>> heldKeys_;
+    std::vector<float> frameWork_; // kept to the last kFrameWorkKept frames
+    static constexpr size_t kFrameWorkKept = 36000;
 };

@@ -60,6 +60,12 @@ EMSCRIPTEN_KEEPALIVE const char* pindol_store() {
     return answer.c_str();
 }
 
+// The game's work per frame since the last call, in ms: "[...]".
+EMSCRIPTEN_KEEPALIVE const char* pindol_frame_work() {
+    answer = nlohmann::json(game ? game->takeFrameWork() : std::vector<float>()).dump();
+    return answer.c_str();
+}
+
 // Design point (x, y) as CSS pixels from the canvas's top left: "[cx, cy]".
 EMSCRIPTEN_KEEPALIVE const char* pindol_design_to_canvas(float x, float y) {
     float cx = 0, cy = 0;

@@ -71,7 +71,11 @@ class Browser:
 
     def _json(self, path, method="GET"):
         req = urllib.request.Request("http://127.0.0.1:%d/json/%s" % (self.port, path), method=method)
-        return json.loads(urllib.request.urlopen(req, timeout=10).read())
+        body = urllib.request.urlopen(req, timeout=10).read()
+        try:
+            return json.loads(body)
+        except ValueError:
+            return body.decode(errors="replace")  # /json/close answers in words
 
     def new_tab(self, url):
         target = self._json("new?" + url, method="PUT")
@@ -106,7 +110,11 @@ class Tab:
             mid = self.next_id
             self.ws.send(json.dumps({"id": mid, "method": method, "params": params}))
             while True:
-                msg = json.loads(self.ws.recv())
+                raw = self.ws.recv()
+                if not raw:
+                    raise RuntimeError("the page's DevTools connection closed during %s (events: %s)"
+                                       % (method, json.dumps(self.events[-5:])[:800]))
+                msg = json.loads(raw)
                 if msg.get("id") == mid:
                     if "error" in msg:
                         raise RuntimeError("%s: %s" % (method, msg["error"]))

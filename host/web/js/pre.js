@@ -165,6 +165,7 @@
     }
   };
   Module.pindolStarted = function (ok) {
+    Module.pindolStartedAt = performance.now(); // the game launched: the intro's first frame is next
     Module.pindolRunning = ok;
     if (page.started) page.started(ok);
   };
