@@ -150,6 +150,10 @@ server = Server(page_dir)
 browser = Browser()
 try:
     tab = browser.new_tab("about:blank")
+    # A phone held sideways: 844 by 390 CSS pixels at three device pixels each, touch only.
+    phone = dict(width=844, height=390, deviceScaleFactor=3, mobile=True)
+    tab.call("Emulation.setDeviceMetricsOverride", **phone)
+    tab.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
     game = Page(tab)
     tab.navigate(server.url("index.html"))
     check(game.ready(), "the game did not start: %s" % tab.console())
@@ -162,7 +166,7 @@ try:
     title = game.on("TitleLayer2")
     check(tab.eval("!document.getElementById('start').hidden"), "no tap to start")
     # The tap to start: the overlay goes and the game's touches reach the canvas from then on.
-    tab.touch("touchStart", [(W / 2, 200, 1)])
+    tab.touch("touchStart", [(400, 200, 1)])
     tab.touch("touchEnd", [])
     check(tab.wait_for("document.getElementById('start').hidden", 3), "the tap to start stayed")
     time.sleep(1.5)
@@ -243,7 +247,9 @@ try:
     check(items(again) == items(paid), "the materials changed over the reload")
 
     # 6. A second tab on the same save is refused with a message, and starts no game.
-    other = browser.new_tab(server.url("index.html"))
+    other = browser.new_tab("about:blank")
+    other.call("Emulation.setDeviceMetricsOverride", **phone)
+    other.navigate(server.url("index.html"))
     refused = other.wait_for("window.PindolPage && PindolPage.wasRefused", 15)
     check(refused, "a second tab was not refused")
     check(not other.eval("!!(window.Module && Module.pindolRunning)"), "the refused tab runs a game")
@@ -268,6 +274,10 @@ try:
     time.sleep(2)
     game.shot("battle.png")
     figures["battle_frames"] = game.frame_times(3)
+    # The same battle at one device pixel per CSS pixel (1136 x 640), as on a desktop window.
+    tab.call("Emulation.setDeviceMetricsOverride", width=1136, height=640, deviceScaleFactor=1, mobile=False)
+    time.sleep(1)
+    figures["battle_frames_1x"] = game.frame_times(3)
     figures["page_peak_rss_kb"] = renderer_peak_kb(browser)
     figures["wasm_memory_bytes"] = tab.eval("wasmMemory.buffer.byteLength")
     errors = [l for l in tab.console() if "error" in l.lower()]
