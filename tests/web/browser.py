@@ -47,7 +47,7 @@ class Server:
 class Browser:
     """One chromium with a fresh profile; the profile (and with it the save) lives until stop()."""
 
-    def __init__(self, binary=None):
+    def __init__(self, binary=None, extra=()):
         self.profile = tempfile.mkdtemp(prefix="pindol-chromium-")
         binary = binary or shutil.which("chromium") or "/usr/bin/chromium"
         args = [binary, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -56,7 +56,7 @@ class Browser:
                 "--autoplay-policy=no-user-gesture-required", "--window-size=1136,640",
                 # Frames keep coming in a tab the headless window does not show.
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                "--disable-backgrounding-occluded-windows", "about:blank"]
+                "--disable-backgrounding-occluded-windows", *extra, "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # chromium's sandbox refuses to run as root
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
