@@ -277,6 +277,12 @@ try:
     # The same battle at one device pixel per CSS pixel (1136 x 640), as on a desktop window.
     tab.call("Emulation.setDeviceMetricsOverride", width=1136, height=640, deviceScaleFactor=1, mobile=False)
     time.sleep(1)
+    # The canvas follows the window: the design canvas, letterboxed, now fills 1136 x 640 on one axis.
+    root = game.scene()
+    (x0, y0), (x1, y1) = game.at(0, 0), game.at(root["w"], root["h"])
+    filled = abs((x1 - x0) - 1136) < 2 or abs((y0 - y1) - 640) < 2
+    inside = -1 < x0 <= x1 < 1137 and -1 < y1 <= y0 < 641
+    check(filled and inside, "the canvas did not follow the window: %s" % [(x0, y0), (x1, y1)])
     figures["battle_frames_1x"] = game.frame_times(3)
     figures["page_peak_rss_kb"] = renderer_peak_kb(browser)
     figures["wasm_memory_bytes"] = tab.eval("wasmMemory.buffer.byteLength")
