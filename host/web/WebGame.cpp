@@ -50,8 +50,6 @@ bool WebGame::start(const std::string& resourceRoot, const std::string& saveDir,
     // Touches come as fingers and the mouse as the mouse; neither is made from the other.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    // Keys the page does not use (F5, browser shortcuts) keep working.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         eng::logError(std::string("cannot use the canvas: ") + SDL_GetError());
         shutdown();

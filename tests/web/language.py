@@ -1,4 +1,4 @@
-# The page in a Japanese browser: the game and the page speak Japanese, drawn with the bundled Japanese face, and the VS button explains itself.
+# The page in a Japanese browser played with a mouse and a keyboard: Japanese drawn with the bundled face, the VS button explaining itself, Backspace as the back key.
 #
 #   language.py PAGE_DIR OUT_DIR
 import json
@@ -34,12 +34,23 @@ try:
     scene = lambda: json.loads(tab.eval("Module.ccall('pindol_scene', 'string')"))["scene"]
 
     def tap(point, then=1.5):
+        """A click of the left mouse button, which the game takes as a finger."""
         x, y = json.loads(tab.eval("Module.ccall('pindol_design_to_canvas', 'string', ['number', 'number'], [%f, %f])"
                                    % point))
-        tab.touch("touchStart", [(x, y, 1)])
-        time.sleep(0.08)
-        tab.touch("touchEnd", [])
+        # The pointer comes over the canvas first, as a real mouse does (SDL gives the canvas the
+        # mouse's focus then).
+        tab.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="none", buttons=0)
+        for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
+            tab.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=buttons, clickCount=1)
+            time.sleep(0.08)
         time.sleep(then)
+
+    def key(name, code):
+        for kind in ("keyDown", "keyUp"):
+            tab.call("Input.dispatchKeyEvent", type=kind, key=name, code=name, windowsVirtualKeyCode=code,
+                     nativeVirtualKeyCode=code)
+            time.sleep(0.05)
+        time.sleep(1.0)
 
     deadline = time.time() + 15
     while screen(scene()) != "TitleLayer2" and time.time() < deadline:
@@ -57,6 +68,14 @@ try:
     if not all(n["w"] > 100 and n["h"] > 20 for n in told):
         fail("the Japanese text was not drawn: %s" % [(n["w"], n["h"]) for n in told])
     tab.screenshot(os.path.join(out, "vs-ja.png"))
+    # Backspace is the back key, as on the desktop (Esc is the browser's while the page is full
+    # screen, which the first click asked for): it closes the popup.
+    key("Backspace", 8)
+    deadline = time.time() + 4
+    while time.time() < deadline and [n for n in nodes(scene()) if "デスクトップ版" in n.get("text", "")]:
+        time.sleep(0.2)
+    if [n for n in nodes(scene()) if "デスクトップ版" in n.get("text", "")]:
+        fail("Backspace did not close the popup")
 finally:
     browser.stop()
     server.stop()
