@@ -9,7 +9,7 @@
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
 #include "model/GameModel.h"
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 #include "normal/PlayLayer2.h"
 #include "scene/Scene.h"
 

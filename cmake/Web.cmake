@@ -33,15 +33,13 @@ endif()
 
 file(GLOB_RECURSE web_engine CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 file(GLOB_RECURSE web_game CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-file(GLOB web_desktop CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/desktop/*.cpp)
-list(FILTER web_desktop EXCLUDE REGEX ".*/(main|ScriptDriver|Script|StopSignal|CommandLine)\\.cpp$")
 file(GLOB web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/*.cpp)
 
 # The same code as the desktop's libpindol, as objects: every screen registers itself by a static
 # object that an archive would leave out, since nothing names it.
-add_library(pindol_web_game OBJECT ${web_engine} ${web_game} ${web_desktop})
+add_library(pindol_web_game OBJECT ${web_engine} ${web_game})
 target_include_directories(pindol_web_game PUBLIC
-  ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/net/wire ${CMAKE_SOURCE_DIR}/host/desktop
+  ${CMAKE_SOURCE_DIR}/engine ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/net/wire
   ${sys}/include ${sys}/include/SDL2 ${web_headers})
 target_compile_definitions(pindol_web_game PUBLIC PINDOL_RESOURCES="/resources" PINDOL_NO_FONTCONFIG PINDOL_WEB MSGPACK_NO_BOOST)
 
@@ -54,12 +52,17 @@ target_link_libraries(pindol_web PRIVATE pindol_web_game
   ${sys}/lib/libfreetype.a ${sys}/lib/libpng16.a ${sys}/lib/libdeflate.a ${sys}/lib/libz.a
   ${sys}/lib/libbox2d.a ${sys}/lib/libpugixml.a ${sys}/lib/libunibreak.a ${sys}/lib/libenet.a ${sys}/lib/libsqlite3.a)
 
-# The fonts beside the resources, as the page's file system sees them (/resources/fonts/).
-set(web_fonts "${CMAKE_BINARY_DIR}/web-fonts")
-file(MAKE_DIRECTORY "${web_fonts}")
-foreach(f ${PINDOL_WEB_FONTS})
-  file(COPY "${f}" DESTINATION "${web_fonts}")
-endforeach()
+# The fonts: the asset step ships them in resources/fonts/; where it does not (an older resource
+# root), the same faces are bundled from Debian's font packages.
+set(web_font_files "")
+if(NOT EXISTS "${PINDOL_WEB_RESOURCES}/fonts/DejaVuSans.ttf")
+  set(web_fonts "${CMAKE_BINARY_DIR}/web-fonts")
+  file(MAKE_DIRECTORY "${web_fonts}")
+  foreach(f ${PINDOL_WEB_FONTS})
+    file(COPY "${f}" DESTINATION "${web_fonts}")
+  endforeach()
+  set(web_font_files "SHELL:--preload-file ${web_fonts}@/resources/fonts")
+endif()
 
 set(web_js "${CMAKE_SOURCE_DIR}/host/web/js")
 file(WRITE "${CMAKE_BINARY_DIR}/sdl-js-deps.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
@@ -74,7 +77,7 @@ target_link_options(pindol_web PRIVATE ${web_flags}
   "SHELL:--pre-js ${web_js}/pre.js"
   # Options given twice are merged by CMake unless each is one SHELL: item.
   "SHELL:--preload-file ${PINDOL_WEB_RESOURCES}@/resources"
-  "SHELL:--preload-file ${web_fonts}@/resources/fonts"
+  ${web_font_files}
   "SHELL:--exclude-file *contact_sheet.png" "SHELL:--exclude-file *asset_names.txt")
 # The page's file bundle is made at link time: the link follows the resources too.
 set_property(TARGET pindol_web APPEND PROPERTY LINK_DEPENDS ${web_js}/pre.js

@@ -100,6 +100,15 @@ size_t TouchDispatcher::delegateCount() const {
     return n;
 }
 
+const void* TouchDispatcher::claimantAt(const Vec2& point) {
+    if (!dispatching_) applyPending();
+    for (const Handler& h : targeted_) {
+        if (h.removed || !h.targeted) continue;
+        if (h.targeted->wouldClaim(point) == TargetedTouchDelegate::Claim::Yes) return h.object;
+    }
+    return nullptr;
+}
+
 void TouchDispatcher::sortHandlers() {
     auto before = [](const Handler& a, const Handler& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.order > b.order;

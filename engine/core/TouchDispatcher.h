@@ -13,8 +13,15 @@ namespace eng {
 // touch's moves and its end (or cancel).
 class TargetedTouchDelegate {
 public:
+    // What a handler says, asked beforehand, of a touch beginning at a design point.
+    enum class Claim { No, Yes, Unknown };
+
     virtual ~TargetedTouchDelegate() = default;
     virtual bool touchBegan(Touch* touch) = 0;
+    // Whether touchBegan would claim a touch beginning at `point`, worked out without changing
+    // anything (keyboard focus asks it to find what a finger could press). Handlers that
+    // cannot tell say Unknown and are passed over by the question.
+    virtual Claim wouldClaim(const Vec2& point) { return Claim::Unknown; }
     virtual void touchMoved(Touch* touch) {}
     virtual void touchEnded(Touch* touch) {}
     virtual void touchCancelled(Touch* touch) { touchEnded(touch); }
@@ -75,6 +82,10 @@ public:
     Touch* activeTouch(int id) const;
     // Number of registered handlers (targeted and standard), pending ones included.
     size_t delegateCount() const;
+    // The object behind the first targeted handler, in dispatch order, that says it would
+    // claim a touch beginning at `point` (see TargetedTouchDelegate::wouldClaim), or null.
+    // Compare it with dynamic_cast<const void*>(object). Calls nobody's touch handlers.
+    const void* claimantAt(const Vec2& point);
 
     // Forgets every handler, touch and queued event without calling anyone; enables input again.
     void reset();

@@ -6,10 +6,12 @@
 
 namespace eng {
 
-// The largest image accepted: a side of 16384 pixels and 2^28 pixels (1 GB of RGBA) in all.
-// A header claiming more is refused before anything is allocated for it.
-constexpr int kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
+// The largest image accepted: a side of 8192 pixels and 2^24 pixels (64 MB of RGBA) in all.
+// The game's largest sheet is 3424 x 1312 (4.5 million pixels), so art may grow more than
+// threefold before it meets the budget; a damaged or replaced file claiming more is refused
+// from its header, before anything is allocated for it.
+constexpr int kMaxImageSide = 8192;
+constexpr int64_t kMaxImagePixels = int64_t(1) << 24;
 
 enum class PixelOrder {
     Rgba, // bytes R, G, B, A (SDL_PIXELFORMAT_RGBA32)

@@ -15,10 +15,7 @@ namespace eng {
 namespace {
 
 // Image headers are checked before the decoder allocates anything: a PNG whose header claims
-// absurd dimensions would otherwise ask for gigabytes. The game's own sheets are 2048 wide.
-constexpr uint32_t kMaxImageSide = 16384;
-constexpr uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
-
+// absurd dimensions would otherwise ask for gigabytes. The budget is the PNG reader's.
 // False (with the reason) for a PNG whose header claims dimensions no image of ours has.
 // Other formats and unreadable files pass: the decoder reports those itself.
 bool pngHeaderIsSane(const std::string& path, std::string* why) {
@@ -37,8 +34,8 @@ bool pngHeaderIsSane(const std::string& path, std::string* why) {
         return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
     };
     const uint32_t width = be32(16), height = be32(20);
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
-        uint64_t(width) * height > kMaxImagePixels) {
+    if (width == 0 || height == 0 || width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide) ||
+        uint64_t(width) * height > uint64_t(kMaxImagePixels)) {
         *why = "its header claims " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
         return false;
     }

@@ -84,9 +84,13 @@ std::unique_ptr<KeyValueStore> makeMemoryStore();
 // The SQLite store at `path` (created when absent, with its folder). A damaged file is moved
 // aside as "<path>.damaged-<n>" and a fresh store is started; a file that cannot be written is
 // read only; when no file can be used at all the session is kept in memory and never claims to
-// be saved. When another copy of the game holds the store and `inUse` is given, null is
-// returned and *inUse says so in one sentence; without `inUse` that copy gets a memory store.
+// be saved. When another copy of the game holds the store, or the path is not a regular file
+// (see sqliteStoreOddFile), and `inUse` is given, null is returned and *inUse says so in one
+// sentence; without `inUse` these get a memory store.
 std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, std::string* inUse = nullptr);
+// Empty when the store at `path` and its side files are regular files or absent; otherwise
+// one sentence naming the odd one (a folder, a FIFO, a device). Opens nothing.
+std::string sqliteStoreOddFile(const std::string& path);
 // The longest path the SQLite store can open (its library's limit, well below the system's),
 // and the longest name it gives a file of its own beside "store.sqlite3".
 size_t sqliteStoreMaxPath();

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
@@ -85,12 +86,86 @@ bool anyExists(const std::string& base) {
     return false;
 }
 
+std::string readHead(const std::string& path, size_t count) {
+    std::string bytes(count, '\0');
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::string();
+    bytes.resize(std::fread(&bytes[0], 1, count, f));
+    std::fclose(f);
+    return bytes;
+}
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether a write-ahead log commits nothing: no file, no bytes, or a valid log header with no
+// frame of the header's generation that ends a transaction. A log that is not one at all
+// cannot be judged and is not "empty".
+bool walCommitsNothing(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return true;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec) return false;
+    if (size == 0) return true;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char head[32];
+    bool nothing = false;
+    if (std::fread(head, 1, sizeof head, f) == sizeof head) {
+        const uint32_t magic = bigEndian32(head), pageSize = bigEndian32(head + 8);
+        if ((magic == 0x377f0682 || magic == 0x377f0683) && pageSize >= 512 && pageSize <= 65536) {
+            nothing = true;
+            unsigned char frame[24];
+            for (long at = 32; std::fseek(f, at, SEEK_SET) == 0 && std::fread(frame, 1, sizeof frame, f) == sizeof frame;
+                 at += 24 + long(pageSize)) {
+                const bool sameGeneration = std::memcmp(frame + 8, head + 16, 8) == 0;
+                if (sameGeneration && bigEndian32(frame + 4) != 0) {
+                    nothing = false; // a commit: SQLite's recovery may need it
+                    break;
+                }
+            }
+        }
+    }
+    std::fclose(f);
+    return nothing;
+}
+
+// Whether a rollback journal can only bring its database back to nothing: no file, no bytes,
+// a header never made valid (SQLite writes the magic last), or one saying the database was
+// empty when the transaction began.
+bool journalRestoresNothing(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return true;
+    const std::string head = readHead(path, 20);
+    if (head.empty()) return fs::file_size(path, ec) == 0 && !ec;
+    if (head.size() < 20) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(head.data());
+    static const unsigned char kZero[8] = {};
+    return std::memcmp(p, kZero, 8) == 0 || bigEndian32(p + 16) == 0;
+}
+
+// A kill in a fresh store's first commits (while the log is being set up) can leave an empty
+// main file beside logs that hold nothing. Such leftovers are a fresh store, not damage: they
+// are removed (nothing in them is worth keeping) so that SQLite starts clean.
+bool clearEmptyLeftovers(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (!fs::is_regular_file(st) || fs::file_size(path, ec) != 0 || ec) return false;
+    if (!fs::exists(path + "-wal", ec) && !fs::exists(path + "-journal", ec)) return false;
+    if (!walCommitsNothing(path + "-wal") || !journalRestoresNothing(path + "-journal")) return false;
+    for (const char* side : kSideFiles) fs::remove(path + side, ec);
+    return !fs::exists(path + "-wal", ec) && !fs::exists(path + "-journal", ec);
+}
+
 // Catches what SQLite would otherwise "repair" by discarding the side files: a main file
-// that is not a database at all, or a missing or empty one with a log beside it.
+// that is not a database at all, or a missing or empty one with a log beside it that may hold
+// something.
 bool looksForeign(const std::string& path, std::string* reason) {
     std::error_code ec;
-    const bool hasLog = fs::exists(path + "-wal", ec) || fs::exists(path + "-journal", ec);
     const bool present = fs::exists(fs::symlink_status(path, ec));
+    if (present && clearEmptyLeftovers(path)) return false; // a fresh store after an early kill
+    const bool hasLog = fs::exists(path + "-wal", ec) || fs::exists(path + "-journal", ec);
     if (!present || (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0)) {
         if (!hasLog) return false; // a fresh store
         *reason = present ? "empty database beside a leftover log" : "a leftover log without its database";
@@ -311,8 +386,34 @@ private:
 
 } // namespace
 
+std::string sqliteStoreOddFile(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lock"}) {
+        const std::string file = path + suffix;
+        struct stat st;
+        // stat never opens the file, so a FIFO cannot block here; a link is judged by what it
+        // names, and a dangling one is as good as absent.
+        if (::stat(file.c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode)) continue;
+        const char* what = S_ISDIR(st.st_mode)    ? "a folder"
+                           : S_ISFIFO(st.st_mode) ? "a named pipe"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "not a file";
+        return "cannot use the save file \"" + file + "\": it is " + what +
+               ", not a regular file (move it away to start a fresh save)";
+    }
+    return std::string();
+}
+
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* reasonOut, Refusal* refusal) {
     if (refusal) *refusal = Refusal::None;
+    // Before anything opens it: SQLite would block on a FIFO and fail on the rest, and the
+    // repair would then move the thing aside.
+    if (std::string odd = sqliteStoreOddFile(path); !odd.empty()) {
+        if (reasonOut) *reasonOut = odd;
+        if (refusal) *refusal = Refusal::NotAFile;
+        return nullptr;
+    }
     bool inUse = false;
     const int lockFd = takeLock(path, &inUse);
     if (inUse) {
@@ -629,12 +730,16 @@ std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, std::str
     SqliteStore::Refusal refusal = SqliteStore::Refusal::None;
     std::unique_ptr<SqliteStore> store = SqliteStore::open(path, &reason, &refusal);
     if (store) return store;
+    if (refusal == SqliteStore::Refusal::NotAFile && inUse) {
+        *inUse = reason;
+        return nullptr;
+    }
     if (refusal == SqliteStore::Refusal::InUse && inUse) {
         *inUse = "another copy of the game is already running on the save folder \"" +
                  (parent.empty() ? std::string(".") : parent.string()) + "\"; close it first or use another --save-dir";
         return nullptr;
     }
-    if (refusal == SqliteStore::Refusal::InUse) logError("store: cannot use \"" + path + "\" (" + reason + ")");
+    if (refusal != SqliteStore::Refusal::Unusable) logError("store: cannot use \"" + path + "\" (" + reason + ")");
     logError("store: progress is kept in memory only this session and will not be saved");
     return std::make_unique<UnsavedStore>(reason);
 }

@@ -20,7 +20,7 @@ namespace eng {
 class SqliteStore : public KeyValueStore {
 public:
     // Why open() gave no store.
-    enum class Refusal { None, InUse, Unusable };
+    enum class Refusal { None, InUse, NotAFile, Unusable };
 
     // Opens (or creates) the store at `path`. Only a file that SQLite reports as corrupt or not
     // a database, or whose kv table has another shape, is renamed to "<path>.damaged-<n>" (with
@@ -28,8 +28,11 @@ public:
     // disk, a descriptor limit or a busy file never moves anything. A file that cannot be
     // written (read-only folder or file) is opened read-only: everything loads, nothing is
     // saved, and notice() says so. Returns null when no usable file can be had at all, or when
-    // another copy of the game holds the lock; `reason` then says why and `refusal` which (the
-    // lock refusal alone is not logged: the caller decides what it means).
+    // another copy of the game holds the lock, or when the path or a side file beside it is not
+    // a regular file (a folder, a FIFO, a device: left untouched, and never opened, so a FIFO
+    // cannot block); `reason` then says why and `refusal` which (these two refusals are not
+    // logged: the caller decides what they mean). An empty file beside logs that commit nothing
+    // (a kill during a fresh store's first commits) is a fresh store, not a damaged one.
     static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* reason = nullptr,
                                              Refusal* refusal = nullptr);
     ~SqliteStore() override; // flushes

@@ -7,6 +7,8 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -26,6 +28,10 @@ constexpr const char* kLatinFamily = "DejaVu Sans";
 // The proportional face of the IPA pair: Latin letters and digits inside Japanese text keep
 // their natural widths instead of the fixed-pitch face's typewriter look.
 constexpr const char* kJapaneseFamily = "IPAPGothic";
+// The same two faces as shipped in the resource root's fonts/ (found through the resolver):
+// read before anything installed, so a machine without fontconfig draws exactly the same text.
+constexpr const char* kLatinFile = "DejaVuSans.ttf";
+constexpr const char* kJapaneseFile = "ipagp.ttf";
 constexpr int kMaxFontSize = 512;
 
 std::string lower(std::string s) {
@@ -54,6 +60,18 @@ bool isDefaultFamily(const std::string& name) {
 
 bool isBlank(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000 || cp < 0x20; }
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The shipped face `file` when the resource root holds it, else fontconfig's match.
+std::string shippedOr(FontLibrary& fonts, const char* file, const char* family, const char* lang) {
+    std::string shipped = ResourceResolver::resolve(file);
+    if (isRegularFile(shipped)) return shipped;
+    return fonts.findFamily(family, lang);
+}
+
 } // namespace
 
 FontLibrary& FontLibrary::shared() {
@@ -80,6 +98,7 @@ void FontLibrary::shutdown() {
     }
 #endif
     families_.clear();
+    covering_.clear();
 }
 
 std::string FontLibrary::findFamily(const std::string& family, const std::string& lang) {
@@ -130,8 +149,8 @@ FontChain FontLibrary::chainFor(const std::string& fontName, const std::string& 
     } else if (!isDefaultFamily(fontName) && !japanese) {
         add(findFamily(fontName, "en"));
     }
-    std::string latin = findFamily(kLatinFamily, "en");
-    std::string jp = findFamily(kJapaneseFamily, "ja");
+    std::string latin = shippedOr(*this, kLatinFile, kLatinFamily, "en");
+    std::string jp = shippedOr(*this, kJapaneseFile, kJapaneseFamily, "ja");
     if (japanese) {
         add(jp);
         if (!isFontFile(fontName) && !isDefaultFamily(fontName)) add(findFamily(fontName, "en"));
@@ -140,7 +159,68 @@ FontChain FontLibrary::chainFor(const std::string& fontName, const std::string& 
         add(latin);
         add(jp);
     }
+    // Scripts neither face covers (Korean, Thai, ...) take any installed face that has them.
+    std::vector<Face*> open;
+    for (const std::string& file : chain.files)
+        if (Face* f = face(file, chain.size)) open.push_back(f);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t cp = utf8::next(text, pos);
+        if (isBlank(cp)) continue;
+        bool covered = false;
+        for (Face* f : open)
+            if (TTF_GlyphIsProvided32(f->font, Uint32(cp))) {
+                covered = true;
+                break;
+            }
+        if (covered) continue;
+        const std::string file = findCovering(cp);
+        if (file.empty() || std::find(chain.files.begin(), chain.files.end(), file) != chain.files.end()) continue;
+        if (Face* f = face(file, chain.size)) {
+            chain.files.push_back(file);
+            open.push_back(f);
+        }
+    }
     return chain;
+}
+
+std::string FontLibrary::findCovering(char32_t cp) {
+    auto it = covering_.find(cp);
+    if (it != covering_.end()) return it->second;
+#ifdef PINDOL_NO_FONTCONFIG
+    // Without fontconfig there are no installed faces to look through: only the shipped two.
+    covering_[cp] = std::string();
+    return std::string();
+#else
+    if (!fcConfig_) fcConfig_ = FcInitLoadConfigAndFonts();
+    FcConfig* config = static_cast<FcConfig*>(fcConfig_);
+    std::string path;
+    if (config) {
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, FcChar32(cp));
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        // The sorted list puts family preferences ahead of coverage: take the first that has it.
+        FcFontSet* sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+        for (int i = 0; sorted && i < sorted->nfont && path.empty(); ++i) {
+            FcCharSet* has = nullptr;
+            FcChar8* file = nullptr;
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !has ||
+                !FcCharSetHasChar(has, FcChar32(cp)))
+                continue;
+            if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file)
+                path = reinterpret_cast<const char*>(file);
+        }
+        if (sorted) FcFontSetDestroy(sorted);
+        FcCharSetDestroy(wanted);
+        FcPatternDestroy(pattern);
+    }
+    covering_[cp] = path;
+    return path;
+#endif
 }
 
 FontLibrary::Face* FontLibrary::face(const std::string& file, int size) {

@@ -23,7 +23,7 @@ struct FontMetrics {
     int lineHeight = 0;
 };
 
-// Wraps SDL_ttf (initialised on first use) and fontconfig. Not thread-safe: use it from the
+// Wraps SDL_ttf (initialised on first use) and fontconfig (asked only for what is not shipped). Not thread-safe: use it from the
 // game thread. Opened faces stay open until shutdown().
 class FontLibrary {
 public:
@@ -34,8 +34,13 @@ public:
     // Helvetica or Arial mean the default sans), or a font file name ending in .ttf/.otf/.ttc
     // that is found through the resource resolver and put first. When `text` holds Japanese
     // the Japanese gothic font leads (so kanji take their Japanese forms) and the Latin sans
-    // follows; otherwise the Latin sans leads and the Japanese font is the fallback.
+    // follows; otherwise the Latin sans leads and the Japanese font is the fallback. Those two
+    // are the faces shipped in the resources' fonts/ when the resolver finds them there, else
+    // fontconfig's. Characters of the text that none of them has add the installed face that
+    // covers each (Korean text gets a Korean face), after them.
     FontChain chainFor(const std::string& fontName, const std::string& text, int size);
+    // The installed face fontconfig prefers among those that have `cp`; empty if none does.
+    std::string findCovering(char32_t cp);
     // fontconfig's best installed match for a family and language tag ("ja", "en"); empty if none.
     std::string findFamily(const std::string& family, const std::string& lang);
 
@@ -66,6 +71,7 @@ private:
 
     std::map<std::pair<std::string, int>, Face*> faces_;
     std::map<std::pair<std::string, std::string>, std::string> families_;
+    std::map<char32_t, std::string> covering_;
     [[maybe_unused]] void* fcConfig_ = nullptr; // FcConfig*; unused where fontconfig is not built in
     bool ttfReady_ = false;
 };

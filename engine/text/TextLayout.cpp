@@ -46,6 +46,45 @@ size_t stripBlanks(const std::string& s, size_t begin, size_t end) {
     return end;
 }
 
+// Characters a Japanese line never begins with: small kana, the long-vowel and iteration marks,
+// and closing punctuation. The line-break library only knows the loose rules, which allow a break
+// before the small kana and the long-vowel mark, so these are kept with what comes before them.
+bool neverStartsLine(char32_t c) {
+    static const char32_t kList[] = {U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ゕ', U'ゖ',
+                                     U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ',
+                                     U'ー', U'ゝ', U'ゞ', U'ヽ', U'ヾ', U'々', U'〻', U'゠', U'〜', U'～', U'・', U'、',
+                                     U'。', U'，', U'．', U'：', U'；', U'？', U'！', U'‼',  U'⁇',  U'⁈',  U'⁉',  U'）',
+                                     U'」', U'』', U'】', U'〕', U'〉', U'》', U'〙', U'〗', U'〟', U'’',  U'”',  U'｝',
+                                     U'］', U'｣',  U'ｯ',  U'ｬ',  U'ｭ',  U'ｮ',  U'ｧ',  U'ｨ',  U'ｩ',  U'ｪ',  U'ｫ',  U'ｰ',
+                                     U'｡',  U'､',  U'･',  U')',  U']',  U'}',  U'!',  U'?',  U',',  U'.',  U':',  U';'};
+    if (c >= U'ㇰ' && c <= U'ㇿ') return true; // the small katakana of Ainu
+    return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
+}
+
+// Removes every break opportunity that would start a line with one of the characters above.
+void keepJapaneseRules(const std::string& text, std::vector<char>& brks) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t at = pos;
+        const char32_t c = utf8::next(text, pos);
+        if (at > 0 && neverStartsLine(c) && brks[at - 1] == LINEBREAK_ALLOWBREAK) brks[at - 1] = LINEBREAK_NOBREAK;
+    }
+}
+
+// The start of the character before byte `at` (never before `floor`).
+size_t previousStart(const std::string& text, size_t floor, size_t at) {
+    do {
+        --at;
+    } while (at > floor && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    return at;
+}
+
+// Whether a line may begin at byte `at` of Japanese text.
+bool mayStartLine(const std::string& text, size_t at) {
+    size_t pos = at;
+    return at >= text.size() || !neverStartsLine(utf8::next(text, pos));
+}
+
 struct Builder {
     const std::string& text;
     const TextLayout::Measure& measure;
@@ -73,8 +112,9 @@ TextLayoutResult TextLayout::layout(const std::string& text, float maxWidth, flo
 
     const size_t n = text.size();
     std::vector<char> brks(n);
-    set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), n,
-                        utf8::containsJapanese(text) ? "ja" : "en", brks.data());
+    const bool japanese = utf8::containsJapanese(text);
+    set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), n, japanese ? "ja" : "en", brks.data());
+    if (japanese) keepJapaneseRules(text, brks);
     // The last character always ends the text; treat it as a hard break whatever the library says.
     brks[n - 1] = LINEBREAK_MUSTBREAK;
 
@@ -103,6 +143,13 @@ TextLayoutResult TextLayout::layout(const std::string& text, float maxWidth, flo
                     fit = pos = nextPos;
                 }
                 if (fit >= segEnd) break;
+                // Nor does the cut start a Japanese line with a small kana or a closing mark,
+                // while the line keeps at least one character.
+                if (japanese) {
+                    size_t back = fit;
+                    while (back > lineStart && !mayStartLine(text, back)) back = previousStart(text, lineStart, back);
+                    if (back > lineStart) fit = back;
+                }
                 b.emit(lineStart, fit);
                 lineStart = fit;
             }

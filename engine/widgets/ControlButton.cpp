@@ -227,6 +227,12 @@ bool ControlButton::isTouchInside(Touch* touch) const {
     return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local);
 }
 
+TargetedTouchDelegate::Claim ControlButton::wouldClaim(const Vec2& point) {
+    if (!enabled_ || pushed_ || !isRunning() || !isShownOnScreen()) return Claim::No;
+    const Vec2 local = convertToNodeSpace(point);
+    return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local) ? Claim::Yes : Claim::No;
+}
+
 bool ControlButton::touchBegan(Touch* touch) {
     if (!enabled_ || pushed_ || !isRunning() || !isShownOnScreen() || !isTouchInside(touch)) return false;
     pushed_ = true;

@@ -100,6 +100,7 @@ public:
     // The touch lies in the content rectangle.
     bool isTouchInside(Touch* touch) const;
     bool touchBegan(Touch* touch) override;
+    Claim wouldClaim(const Vec2& point) override;
     void touchMoved(Touch* touch) override;
     // Subclasses that guard the release (a double-tap guard) override this; call setPushed(false)
     // and setHighlighted(false) first, then send up-inside or up-outside as they see fit.

@@ -53,14 +53,21 @@ bool Menu::isShownOnScreen() const {
     return true;
 }
 
-MenuItem* Menu::itemForTouch(Touch* touch) {
+MenuItem* Menu::itemForTouch(Touch* touch) { return itemAt(touch->getLocation()); }
+
+TargetedTouchDelegate::Claim Menu::wouldClaim(const Vec2& point) {
+    if (tracking_ || !enabled_ || !isRunning() || !isShownOnScreen()) return Claim::No;
+    return itemAt(point) ? Claim::Yes : Claim::No;
+}
+
+MenuItem* Menu::itemAt(const Vec2& point) {
     sortAllChildren();
     const auto& kids = getChildren();
     // Last drawn is on top: test from the end.
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        Vec2 local = item->convertTouchToNodeSpace(touch);
+        Vec2 local = item->convertToNodeSpace(point);
         const Size& s = item->getContentSize();
         if (Rect(0, 0, s.width, s.height).containsPoint(local)) return item;
     }

@@ -45,6 +45,9 @@ public:
     MenuItem* getSelectedItem() const { return selected_; }
 
     bool touchBegan(Touch* touch) override;
+    Claim wouldClaim(const Vec2& point) override;
+    // The topmost enabled, visible item whose content rectangle holds the design point.
+    MenuItem* itemAt(const Vec2& point);
     void touchMoved(Touch* touch) override;
     void touchEnded(Touch* touch) override;
     void touchCancelled(Touch* touch) override;

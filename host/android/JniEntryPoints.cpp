@@ -2,7 +2,9 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "JniHostBridge.h"
 #include "JniText.h"
 #include "PhoneGame.h"
+#include "audio/AudioPull.h"
 #include "base/Log.h"
 
 namespace {
@@ -20,6 +23,10 @@ std::unique_ptr<PhoneGame> g_game;
 // The game model lives for the process once made, so a game started after nativeDestroy would
 // run on the old one's state; a process runs one game (the activity ends the process).
 bool g_started = false;
+// The running game's sound, for the audio thread: taken and dropped under g_audioLock, so the
+// audio callback never sees a game half destroyed.
+std::mutex g_audioLock;
+std::shared_ptr<eng::AudioPull> g_audio;
 // Set by nativeUseVirtualClock for the next nativeCreate.
 std::optional<double> g_virtualEpoch;
 
@@ -56,10 +63,15 @@ JNIEXPORT jboolean JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeCr
     if (!hostClass) env->ExceptionClear();
     auto bridge = std::make_unique<JniHostBridge>(vm, env, hostClass);
     if (hostClass) env->DeleteLocalRef(hostClass);
-    auto game = std::make_unique<PhoneGame>(std::move(bridge));
+    JniHostBridge* host = bridge.get(); // owned by the game, which owns the text input too
+    auto game = std::make_unique<PhoneGame>(std::move(bridge), [host](bool shown) { host->ShowKeyboard(shown); });
     const std::optional<double> epoch = g_virtualEpoch;
     g_virtualEpoch.reset();
     if (!game->create(toUtf8(env, writableDir), toUtf8(env, assetRoot), width, height, epoch)) return JNI_FALSE;
+    {
+        std::lock_guard<std::mutex> hold(g_audioLock);
+        g_audio = game->audioOutput();
+    }
     g_game = std::move(game);
     g_started = true;
     return JNI_TRUE;
@@ -73,6 +85,33 @@ JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeUseVir
 JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeSurfaceChanged(JNIEnv*, jclass, jint width,
                                                                                          jint height) {
     if (g_game) g_game->setSurfaceSize(width, height);
+}
+
+JNIEXPORT jboolean JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeSurfaceCreated(JNIEnv*, jclass,
+                                                                                             jint width, jint height) {
+    return g_game && g_game->surfaceCreated(width, height) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeSurfaceLost(JNIEnv*, jclass) {
+    if (g_game) g_game->surfaceLost();
+}
+
+JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeTextInsert(JNIEnv* env, jclass,
+                                                                                     jstring text) {
+    if (g_game && text) g_game->textInserted(toUtf8(env, text));
+}
+
+JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeTextComposing(JNIEnv* env, jclass,
+                                                                                        jstring text) {
+    if (g_game) g_game->textComposing(text ? toUtf8(env, text) : std::string());
+}
+
+JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeTextDeleteBackward(JNIEnv*, jclass) {
+    if (g_game) g_game->textDeleteBackward();
+}
+
+JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeTextReturn(JNIEnv*, jclass) {
+    if (g_game) g_game->textReturn();
 }
 
 JNIEXPORT jboolean JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeStep(JNIEnv*, jclass, jfloat seconds) {
@@ -125,6 +164,33 @@ JNIEXPORT jboolean JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeSa
     return JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeDestroy(JNIEnv*, jclass) { g_game.reset(); }
+JNIEXPORT jint JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeAudioFill(JNIEnv* env, jclass,
+                                                                                   jshortArray buffer, jint frames,
+                                                                                   jint sampleRate) {
+    if (!buffer || frames < 1 || env->GetArrayLength(buffer) < jlong(frames) * 2) return 0;
+    std::shared_ptr<eng::AudioPull> audio;
+    {
+        std::lock_guard<std::mutex> hold(g_audioLock);
+        audio = g_audio;
+    }
+    if (!audio) return 0;
+    // One scratch buffer per audio thread, grown once to the callback's size.
+    thread_local std::vector<int16_t> scratch;
+    scratch.resize(size_t(frames) * 2);
+    const int written = audio->fill(scratch.data(), frames, sampleRate);
+    if (written > 0) env->SetShortArrayRegion(buffer, 0, written * 2, reinterpret_cast<const jshort*>(scratch.data()));
+    return written;
+}
+
+JNIEXPORT void JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeDestroy(JNIEnv*, jclass) {
+    std::shared_ptr<eng::AudioPull> audio;
+    {
+        std::lock_guard<std::mutex> hold(g_audioLock);
+        audio.swap(g_audio);
+    }
+    g_game.reset();
+    // A pull still under way on the audio thread holds its own reference; the mixer goes with
+    // the last one.
+}
 
 } // extern "C"

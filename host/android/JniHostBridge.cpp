@@ -232,3 +232,5 @@ void JniHostBridge::RemoveLocalPush(int firstId, int lastId) {
 
 void JniHostBridge::ShowReviewAlert() { Call(*this, "ShowReviewAlert", kVoid).callVoid(); }
 void JniHostBridge::CheckUMP() { Call(*this, "CheckUMP", kVoid).callVoid(); }
+
+void JniHostBridge::ShowKeyboard(bool shown) { Call(*this, "ShowKeyboard", "(Z)V").callVoid({Call::flag(shown)}); }

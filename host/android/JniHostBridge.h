@@ -57,6 +57,10 @@ public:
     void ShowReviewAlert() override;
     void CheckUMP() override;
 
+    // Not a game service but the text input's: the host's soft keyboard shown (an edit box
+    // started editing) or hidden (it ended). Host method ShowKeyboard(Z)V.
+    void ShowKeyboard(bool shown);
+
 private:
     class Call;
 

@@ -5,14 +5,18 @@
 
 #include "common/HostBridge.h"
 #include "audio/AudioEngine.h"
-#include "audio/RecordingAudio.h"
+#include "audio/PullMixerAudio.h"
+#include "platform/TextInputSource.h"
 #include "base/Log.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
+#include "PhoneTextInput.h"
+#include "render/GlesRenderer.h"
 #include "render/SdlRenderer.h"
 
-PhoneGame::PhoneGame(std::unique_ptr<HostBridge> bridge) : bridge_(std::move(bridge)) {}
+PhoneGame::PhoneGame(std::unique_ptr<HostBridge> bridge, std::function<void(bool)> keyboard)
+    : bridge_(std::move(bridge)), text_(std::make_unique<PhoneTextInput>(std::move(keyboard))) {}
 
 PhoneGame::~PhoneGame() { destroy(); }
 
@@ -30,9 +34,10 @@ bool PhoneGame::create(const std::string& writableDir, const std::string& assetR
         session_.close();
         return false;
     }
-    // The phone's sound back end is its own port; until then the game keeps its music state
-    // without playing it.
-    eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
+    // The phone's audio callback pulls the mixed sound (audioOutput()).
+    auto audio = std::make_unique<eng::PullMixerAudio>();
+    audio_ = audio->output();
+    eng::AudioEngine::setShared(std::move(audio));
     HostBridge::setShared(bridge_.get());
 
     eng::Director& director = eng::Director::shared();
@@ -45,12 +50,14 @@ bool PhoneGame::create(const std::string& writableDir, const std::string& assetR
     }
     director.setRenderer(nullptr);
     eng::Renderer::setCurrent(renderer_.get());
+    eng::TextInputSource::setShared(text_.get());
 
     if (!session_.launch()) {
         destroy();
         return false;
     }
     renderer_->setDesignSize(director.getWinSize());
+    if (surface_) surface_->setDesignSize(director.getWinSize());
     return true;
 }
 
@@ -58,6 +65,52 @@ void PhoneGame::setSurfaceSize(int width, int height) {
     if (!created_ || width <= 0 || height <= 0) return;
     eng::Director::shared().setFrameSize(eng::Size(float(width), float(height)));
     renderer_->setOutputSize(width, height);
+    if (surface_) surface_->setOutputSize(width, height);
+}
+
+void PhoneGame::useRenderer(eng::Renderer* r) {
+    eng::Renderer::setCurrent(r);
+    eng::Director::shared().setRenderer(r == renderer_.get() ? nullptr : r);
+}
+
+bool PhoneGame::surfaceCreated(int width, int height) {
+    if (!created_ || width <= 0 || height <= 0) return false;
+    // A surface made again comes with a new context: the old renderer's objects died with the
+    // old one, and its names may already mean something else in the new one.
+    if (surface_) surface_->contextLost();
+    useRenderer(renderer_.get());
+    surface_.reset();
+    setSurfaceSize(width, height);
+    surface_ = eng::GlesRenderer::create(width, height, eng::Director::shared().getWinSize());
+    if (!surface_) {
+        eng::logError("cannot draw into the surface with GLES2; frames stay off screen");
+        return false;
+    }
+    useRenderer(surface_.get());
+    return true;
+}
+
+void PhoneGame::surfaceLost() {
+    if (!surface_) return;
+    surface_->contextLost();
+    useRenderer(renderer_.get());
+    surface_.reset();
+}
+
+void PhoneGame::textInserted(const std::string& utf8) {
+    if (created_) text_->deliverText(utf8);
+}
+
+void PhoneGame::textComposing(const std::string& utf8) {
+    if (created_) text_->deliverComposition(utf8);
+}
+
+void PhoneGame::textDeleteBackward() {
+    if (created_) text_->deliverBackspace();
+}
+
+void PhoneGame::textReturn() {
+    if (created_) text_->deliverReturn();
 }
 
 bool PhoneGame::step(float seconds) {
@@ -100,6 +153,7 @@ bool PhoneGame::saveFrame(const std::string& path, std::string& error) {
         error = "the game is not running";
         return false;
     }
+    if (surface_) return GameSession::saveFrame(*surface_, path, error);
     return GameSession::saveFrame(*renderer_, path, error);
 }
 
@@ -109,7 +163,11 @@ void PhoneGame::destroy() {
     if (!created_) return;
     created_ = false;
     session_.close();
+    eng::TextInputSource::setShared(nullptr);
     eng::Renderer::setCurrent(nullptr);
     eng::Director::shared().setRenderer(nullptr);
+    // The surface's context is the host's: the renderer is destroyed while it is current (the
+    // host destroys the game from its GL thread) or its objects are already gone with it.
+    surface_.reset();
     renderer_.reset();
 }

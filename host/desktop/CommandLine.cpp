@@ -8,6 +8,10 @@
 
 #include "common/ScreenRegistry.h"
 
+#ifndef PINDOL_VERSION
+#define PINDOL_VERSION "unknown"
+#endif
+
 namespace {
 
 // What a user types for a language, as the locale variables spell it too: "ja", "JA",
@@ -43,10 +47,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& 
     app.add_option("--start", o.start, "Open this screen after the intro");
     app.add_flag("--draw-every-frame", o.drawEveryFrame,
                  "Headless: draw every frame as a device would (to measure), not only for shots");
+    app.set_version_flag("--version", std::string("pindol ") + PINDOL_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         message = app.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        message = std::string("pindol ") + PINDOL_VERSION;
         return 0;
     } catch (const CLI::ParseError& e) {
         message = std::string("pindol: ") + e.what() + "\nRun with --help for the options.";
@@ -58,6 +66,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& 
             message = "pindol: --frame wants WIDTHxHEIGHT in pixels, e.g. 1136x640, not '" + frame + "'";
             return 2;
         }
+        o.frameGiven = true;
         o.frameWidth = std::stoi(m[1]);
         o.frameHeight = std::stoi(m[2]);
         if (o.frameWidth < 16 || o.frameHeight < 16 || o.frameWidth > 8192 || o.frameHeight > 8192) {

@@ -8,6 +8,7 @@
 #include <sys/utsname.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,8 +61,12 @@ std::string languageFromLocale() {
         if (!v || !*v) continue;
         // The first set variable decides; "C.UTF-8" is the C locale too, which has no language.
         const std::string s(v);
-        const std::string code = s.substr(0, s.find_first_of("_.@"));
+        std::string code = s.substr(0, s.find_first_of("_.@"));
         if (code.empty() || code == "C" || code == "POSIX") break;
+        // The code ends up in file names: only a language code (two or three letters) is one.
+        for (char& c : code) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (code.size() < 2 || code.size() > 3 || code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+            break;
         return code;
     }
     return "en";

@@ -32,7 +32,12 @@ void EventTranslator::handle(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: finger(e.tfinger); break;
     case SDL_KEYDOWN:
-        if (!e.key.repeat) game_.handleKeyboard(e.key.keysym.sym, true);
+        if (e.key.repeat) break;
+        // Alt+Enter is full screen whatever the key bindings say.
+        if ((e.key.keysym.mod & KMOD_ALT) && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+            game_.toggleFullscreen();
+        else
+            game_.handleKeyboard(e.key.keysym.sym, true);
         break;
     case SDL_KEYUP: game_.handleKeyboard(e.key.keysym.sym, false); break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -45,6 +50,7 @@ void EventTranslator::handle(const SDL_Event& e) {
 
 void EventTranslator::windowChanged(const SDL_WindowEvent& e) {
     if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        game_.windowResized(e.data1, e.data2);
         eng::Director::shared().setFrameSize(eng::Size(float(e.data1), float(e.data2)));
         int pw, ph;
         if (game_.renderer_ && SDL_GetRendererOutputSize(game_.renderer_->sdlRenderer(), &pw, &ph) == 0)
@@ -53,6 +59,10 @@ void EventTranslator::windowChanged(const SDL_WindowEvent& e) {
         game_.enterBackground();
     } else if (e.event == SDL_WINDOWEVENT_RESTORED) {
         game_.enterForeground();
+    } else if (e.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        game_.focusChanged(false);
+    } else if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        game_.focusChanged(true);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -13,6 +14,8 @@
 
 #include "DesktopHost.h"
 #include "EventTranslator.h"
+#include "ScaledAudio.h"
+#include "ResourceRoot.h"
 #include "SdlTextInput.h"
 #include "action/ActionManager.h"
 #include "common/ScreenRegistry.h"
@@ -31,21 +34,14 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
+#include "widgets/FocusNavigator.h"
 #include "StopSignal.h"
-#include "ui/BaseBaseLayer.h"
-#include "ui/GameUtilityWidgets.h"
-#include "ui/PopupMiniLayer.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 // Headless runs without --clock start at a fixed moment so that runs repeat exactly.
 constexpr double kDefaultVirtualEpoch = 1798761600.0; // 2027-01-01 00:00:00 UTC
-
-std::string resourceRoot() {
-    if (const char* env = std::getenv("PINDOL_RESOURCES")) return env;
-    return PINDOL_RESOURCES;
-}
 
 std::string demangle(const char* name) {
     int status = 0;
@@ -90,14 +86,41 @@ bool GameHost::start() {
     eng::Clock& clock = eng::Clock::shared();
     if (options_.headless) clock.useVirtual(options_.clock ? *options_.clock : kDefaultVirtualEpoch);
 
-    const std::string writable = session_.openStorage(resourceRoot(), options_.saveDir);
+    resources_ = options_.resources;
+    std::string missing;
+    if (resources_.empty()) resources_ = ResourceRoot::find(missing);
+    if (resources_.empty()) {
+        eng::logError(missing);
+        shutdown();
+        return false;
+    }
+    const std::string writable = session_.openStorage(resources_, options_.saveDir);
     if (writable.empty()) {
         shutdown();
         return false;
     }
 
-    if (options_.headless) eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
-    else eng::AudioEngine::setShared(std::make_unique<eng::SdlMixerAudio>());
+    // The desktop's settings: a window uses the player's file, a headless run only the one it is given.
+    settingsPath_ = options_.settingsPath;
+    if (settingsPath_.empty() && !options_.headless) settingsPath_ = DesktopSettings::defaultPath();
+    if (!settingsPath_.empty()) {
+        std::vector<std::string> problems;
+        settings_.load(settingsPath_, &problems);
+        for (const std::string& p : problems) eng::logWarn("settings: " + p);
+    }
+    if (!options_.headless && !options_.frameGiven) {
+        options_.frameWidth = settings_.windowWidth;
+        options_.frameHeight = settings_.windowHeight;
+    }
+    fullscreen_ = !options_.headless && (options_.fullscreen || settings_.fullscreen);
+
+    std::unique_ptr<eng::AudioEngine> sound;
+    if (options_.headless) sound = std::make_unique<eng::RecordingAudio>();
+    else sound = std::make_unique<eng::SdlMixerAudio>();
+    auto scaled = std::make_unique<ScaledAudio>(std::move(sound));
+    audio_ = scaled.get();
+    audio_->setScales(settings_.musicVolume / 100.0f, settings_.effectsVolume / 100.0f);
+    eng::AudioEngine::setShared(std::move(scaled));
 
     host_ = std::make_unique<DesktopHost>(writable, options_.lang);
     host_->setOpenUrlsForReal(!options_.headless);
@@ -151,12 +174,17 @@ bool GameHost::setUpRendering() {
     }
     sdlVideo_ = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("pindol", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.frameWidth,
                                options_.frameHeight, flags);
     if (!window_) {
         eng::logError(std::string("cannot create the window: ") + SDL_GetError());
         return false;
+    }
+    // The window manager's icon, from the icon set the desktop entry uses.
+    if (SDL_Surface* icon = IMG_Load((resources_ + "/icons/hicolor/64x64/apps/pindol.png").c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
     }
     renderer_ = eng::SdlRenderer::createForWindow(window_, director.getWinSize());
     if (!renderer_) {
@@ -177,7 +205,10 @@ bool GameHost::setUpRendering() {
 void GameHost::shutdown() {
     if (!started_) return;
     started_ = false;
+    if (settingsDirty_) saveSettings();
+    eng::FocusNavigator::shared().reset();
     session_.close();
+    audio_ = nullptr; // gone with the session's sound engine
     eng::TextInputSource::setShared(nullptr);
     textInput_.reset();
     eng::Renderer::setCurrent(nullptr);
@@ -196,22 +227,14 @@ void GameHost::showStoreNotice() {
     shownNotice_ = notice;
     // Headless, the store's own log line says it; a window shows it once in the game's notice.
     if (notice.empty() || options_.headless) return;
-    eng::Scene* scene = eng::Director::shared().getRunningScene();
-    if (!scene) return;
-    for (eng::Node* child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<BaseBaseLayer*>(child)) {
-            // Above everything the screen shows, tutorial arrows included.
-            if (eng::Node* popup = GameUtilityWidgets::popupAlert(layer, notice)) layer->reorderChild(popup, kNoticeZOrder);
-            return;
-        }
-    }
-    shownNotice_.clear(); // no screen to show it on yet: try again later
+    if (!GameSession::showNotice(notice)) shownNotice_.clear(); // no screen to show it on yet: try again later
 }
 
 bool GameHost::hasEnded() const { return eng::Director::shared().hasEnded(); }
 
 void GameHost::stepOneFrame(float dt) {
     eng::Director::shared().stepFrame(dt);
+    eng::FocusNavigator::shared().refresh();
     if (frames_ % 30 == 0) showStoreNotice();
     // Notifications are checked about once a second of game time.
     if (++frames_ % 60 == 0 && host_) host_->deliverDueNotifications();
@@ -236,14 +259,26 @@ void GameHost::touchUp(int id, float x, float y) { eng::TouchDispatcher::shared(
 
 void GameHost::key(eng::BoundKey k, bool pressed) {
     auto& bindings = eng::InputBindings::shared();
-    const int id = eng::InputBindings::touchIdFor(k);
-    if (!bindings.isBound(k)) {
-        if (!pressed) eng::TouchDispatcher::shared().queueCancelled(id, {0, 0});
-        return;
+    if (pressed && bindings.empty()) {
+        // A screen with no pad or keys of its own: the arrows (d-pad) move the menu focus and
+        // A presses the focused button.
+        using Dir = eng::FocusNavigator::Direction;
+        eng::FocusNavigator& focus = eng::FocusNavigator::shared();
+        switch (k) {
+        case eng::BoundKey::Left: focus.move(Dir::Left); return;
+        case eng::BoundKey::Right: focus.move(Dir::Right); return;
+        case eng::BoundKey::Up: focus.move(Dir::Up); return;
+        case eng::BoundKey::Down: focus.move(Dir::Down); return;
+        case eng::BoundKey::A: focus.press(); return;
+        default: break;
+        }
     }
-    eng::Vec2 p = bindings.pointFor(k);
-    if (pressed) eng::TouchDispatcher::shared().queueBegan(id, p);
-    else eng::TouchDispatcher::shared().queueEnded(id, p);
+    bindings.deliver(k, pressed);
+}
+
+void GameHost::pressFocused() {
+    // The fight's and battle's own keys stay theirs.
+    if (eng::InputBindings::shared().empty()) eng::FocusNavigator::shared().press();
 }
 
 void GameHost::backKey() { eng::Director::shared().dispatchBackKey(); }
@@ -293,10 +328,8 @@ nlohmann::json GameHost::storeJson() const {
 
 nlohmann::json GameHost::soundsJson() {
     nlohmann::json list = nlohmann::json::array();
-    if (auto* audio = dynamic_cast<eng::RecordingAudio*>(eng::AudioEngine::shared()))
+    if (eng::AudioEngine* audio = eng::AudioEngine::shared())
         for (auto& f : audio->takeStarted()) list.push_back(f);
-    else if (auto* mixer = dynamic_cast<eng::SdlMixerAudio*>(eng::AudioEngine::shared()))
-        for (auto& f : mixer->takeStarted()) list.push_back(f);
     return {{"sounds", list}};
 }
 
@@ -312,35 +345,84 @@ void GameHost::holdKey(eng::BoundKey k, int source, bool pressed) {
 }
 
 void GameHost::handleKeyboard(int sdlKey, bool pressed) {
-    switch (sdlKey) {
-    case SDLK_LEFT: case SDLK_a: holdKey(eng::BoundKey::Left, sdlKey, pressed); break;
-    case SDLK_RIGHT: case SDLK_d: holdKey(eng::BoundKey::Right, sdlKey, pressed); break;
-    case SDLK_UP: case SDLK_w: holdKey(eng::BoundKey::Up, sdlKey, pressed); break;
-    case SDLK_DOWN: case SDLK_s: holdKey(eng::BoundKey::Down, sdlKey, pressed); break;
-    case SDLK_z: holdKey(eng::BoundKey::A, sdlKey, pressed); break;
-    case SDLK_x: holdKey(eng::BoundKey::B, sdlKey, pressed); break;
-    // The second player's punch and kick, on the two-player battle.
-    case SDLK_k: holdKey(eng::BoundKey::P2A, sdlKey, pressed); break;
-    case SDLK_l: holdKey(eng::BoundKey::P2B, sdlKey, pressed); break;
-    case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_AC_BACK:
+    // The settings map physical keys to actions; the game's eight keys act as held touches.
+    const std::optional<DesktopAction> action = settings_.actionFor(sdlKey);
+    if (!action) return;
+    if (const std::optional<eng::BoundKey> bound = DesktopSettings::boundKeyFor(*action)) {
+        holdKey(*bound, sdlKey, pressed);
+        return;
+    }
+    if (!pressed) return;
+    switch (*action) {
+    case DesktopAction::Back:
         // With the touches at the start of the next frame, so it comes after a tap made before it.
-        if (pressed) eng::Director::shared().queueBackKey();
+        eng::Director::shared().queueBackKey();
         break;
-    case SDLK_F12:
-        if (pressed) {
-            // Numbered after the shots already there, from this run or earlier ones.
-            std::string path;
-            do {
-                path = eng::FileUtils::shared()->getWritablePath() + "screenshot-" + std::to_string(++shotCounter_) +
-                       ".png";
-            } while (std::filesystem::exists(path));
-            std::string error;
-            if (shot(path, error)) eng::logInfo("screenshot written to " + path);
-            else eng::logError("screenshot failed: " + error);
-        }
+    case DesktopAction::Press: pressFocused(); break;
+    case DesktopAction::VolumeDown: changeVolume(-10); break;
+    case DesktopAction::VolumeUp: changeVolume(10); break;
+    case DesktopAction::Fullscreen: toggleFullscreen(); break;
+    case DesktopAction::Screenshot: {
+        // Numbered after the shots already there, from this run or earlier ones.
+        std::string path;
+        do {
+            path = eng::FileUtils::shared()->getWritablePath() + "screenshot-" + std::to_string(++shotCounter_) + ".png";
+        } while (std::filesystem::exists(path));
+        std::string error;
+        if (shot(path, error)) eng::logInfo("screenshot written to " + path);
+        else eng::logError("screenshot failed: " + error);
         break;
+    }
     default: break;
     }
+}
+
+void GameHost::saveSettings() {
+    settingsDirty_ = false;
+    if (settingsPath_.empty()) return;
+    std::string error;
+    if (!settings_.save(settingsPath_, &error)) eng::logWarnOnce("settings-save", "settings: " + error);
+}
+
+void GameHost::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (window_ && SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        eng::logWarn(std::string("cannot change full screen: ") + SDL_GetError());
+    settings_.fullscreen = fullscreen_;
+    saveSettings();
+}
+
+void GameHost::changeVolume(int percent) {
+    settings_.musicVolume = std::clamp(settings_.musicVolume + percent, 0, 100);
+    settings_.effectsVolume = std::clamp(settings_.effectsVolume + percent, 0, 100);
+    if (audio_) audio_->setScales(settings_.musicVolume / 100.0f, settings_.effectsVolume / 100.0f);
+    eng::logInfo("volume: music " + std::to_string(settings_.musicVolume) + "%, effects " +
+                 std::to_string(settings_.effectsVolume) + "%");
+    saveSettings();
+}
+
+void GameHost::focusChanged(bool focused) {
+    if (!focused) {
+        if (settings_.muteWhenUnfocused && audio_) audio_->setMuted(true);
+        if (settings_.pauseWhenUnfocused && !background_) {
+            focusPaused_ = true;
+            enterBackground();
+        }
+        return;
+    }
+    if (audio_) audio_->setMuted(false);
+    if (focusPaused_) {
+        focusPaused_ = false;
+        enterForeground();
+    }
+}
+
+void GameHost::windowResized(int width, int height) {
+    if (fullscreen_ || width <= 0 || height <= 0) return;
+    if (width == settings_.windowWidth && height == settings_.windowHeight) return;
+    settings_.windowWidth = width;
+    settings_.windowHeight = height;
+    settingsDirty_ = true; // written when the game closes, not on every step of a drag
 }
 
 int GameHost::runWindow() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "DesktopSettings.h"
 #include "app/GameSession.h"
 #include "platform/InputBindings.h"
 
@@ -18,6 +19,7 @@ class SdlRenderer;
 class Node;
 } // namespace eng
 class DesktopHost;
+class ScaledAudio;
 class SdlTextInput;
 struct SDL_Window;
 
@@ -45,6 +47,8 @@ public:
     void touchUp(int id, float x, float y);
     void key(eng::BoundKey key, bool pressed);
     void backKey();
+    // Enter: presses the button the menu focus is on (screens without keys of their own).
+    void pressFocused();
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return background_; }
@@ -61,13 +65,27 @@ public:
     DesktopHost& desktopHost() { return *host_; }
     const Options& options() const { return options_; }
 
+    // --- the desktop's own settings (kept in the settings file; see DesktopSettings)
+    const DesktopSettings& settings() const { return settings_; }
+    // The settings file in use, empty when none (headless runs without Options::settingsPath).
+    const std::string& settingsPath() const { return settingsPath_; }
+    // Full screen on or off (F11, Alt+Enter), remembered in the settings.
+    void toggleFullscreen();
+    bool isFullscreen() const { return fullscreen_; }
+    // Moves the music and effects volumes by `percent` points (the - and = keys), remembered.
+    void changeVolume(int percent);
+    // The window losing or regaining the keyboard focus: pauses and mutes as the settings say.
+    void focusChanged(bool focused);
+    // The window's size changed to `width` x `height` window pixels (kept unless full screen).
+    void windowResized(int width, int height);
+    ScaledAudio* audio() { return audio_; }
+
 private:
     // Reaches the keyboard handling, the window and the text input.
     friend class EventTranslator;
 
     // Tells the player once (a window: the game's notice) while progress is not being saved.
     void showStoreNotice();
-    static constexpr int kNoticeZOrder = 20000;
     void stepOneFrame(float dt);
     bool setUpRendering();
     void handleKeyboard(int sdlKey, bool pressed);
@@ -75,6 +93,7 @@ private:
     void holdKey(eng::BoundKey key, int source, bool pressed);
 
     Options options_;
+    std::string resources_; // the resource root the game was started from
     std::unique_ptr<DesktopHost> host_;
     GameSession session_;
     std::unique_ptr<eng::SdlRenderer> renderer_;
@@ -86,6 +105,14 @@ private:
     unsigned long frames_ = 0;
     std::string shownNotice_; // the store notice last shown, empty when none
     int shotCounter_ = 0;
+    void saveSettings();
+
+    DesktopSettings settings_;
+    std::string settingsPath_;
+    bool settingsDirty_ = false; // the window size changed since the file was written
+    bool fullscreen_ = false;
+    bool focusPaused_ = false; // the game went to the background because the focus left
+    ScaledAudio* audio_ = nullptr; // the shared sound engine, owned by AudioEngine
     // Physical keys held per bound key (arrows and WASD share one), so letting go of one of
     // them does not lift a touch the other still holds.
     std::map<eng::BoundKey, std::set<int>> heldKeys_;

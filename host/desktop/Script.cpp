@@ -71,7 +71,7 @@ std::string quoted(const std::string& s, size_t limit = 200) {
 }
 
 bool isKeyName(const std::string& name) {
-    for (const char* k : {"left", "right", "up", "down", "a", "b", "p2a", "p2b"})
+    for (const char* k : {"left", "right", "up", "down", "a", "b", "p2a", "p2b", "enter"})
         if (name == k) return true;
     return false;
 }
@@ -150,7 +150,7 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int lineNum
         break;
     case ScriptOp::Key:
         if (args != 2 || (words[2] != "down" && words[2] != "up")) return usage();
-        if (!isKeyName(words[1])) return fail("unknown key " + quoted(words[1]) + " (left, right, up, down, a, b, p2a, p2b)");
+        if (!isKeyName(words[1])) return fail("unknown key " + quoted(words[1]) + " (left, right, up, down, a, b, p2a, p2b, enter)");
         c.text = words[1];
         c.pressed = words[2] == "down";
         break;

@@ -75,10 +75,14 @@ int runScript(GameHost& game, std::istream& in, std::ostream& out, std::ostream&
             game.advanceFrames(1);
             break;
         case ScriptOp::Key: {
+            if (c.text == "enter") {
+                if (c.pressed) game.pressFocused();
+                break;
+            }
             eng::BoundKey key;
             if (!keyByName(c.text, key)) {
                 err << "pindol: script line " << number << ": unknown key '" << c.text
-                    << "' (left, right, up, down, a, b, p2a, p2b)\n";
+                    << "' (left, right, up, down, a, b, p2a, p2b, enter)\n";
                 return 2;
             }
             game.key(key, c.pressed);

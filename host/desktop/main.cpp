@@ -6,11 +6,12 @@
 
 #include "CommandLine.h"
 #include "GameHost.h"
+#include "ResourceRoot.h"
 #include "Script.h"
 #include "ScriptDriver.h"
 #include "StopSignal.h"
+#include "app/GameSession.h"
 #include "base/Log.h"
-#include "battle/NetworkLogic.h"
 #include "platform/FileUtils.h"
 #include "store/KeyValueStore.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
 
     // The command line has checked HOST:PORT already.
     if (const auto colon = options.relay.rfind(':'); colon != std::string::npos)
-        NetworkLogic::setRelayAddress(options.relay.substr(0, colon), std::stoi(options.relay.substr(colon + 1)));
+        GameSession::setRelayAddress(options.relay.substr(0, colon), std::stoi(options.relay.substr(colon + 1)));
 
     std::istringstream file;
     std::istream* script = nullptr;
@@ -53,12 +54,25 @@ int main(int argc, char** argv) {
     if (options.headless) installStopSignals(options.script == "-");
     else ignoreBrokenPipe();
 
+    std::string missing;
+    options.resources = ResourceRoot::find(missing);
+    if (options.resources.empty()) {
+        std::cerr << "pindol: " << missing << std::endl;
+        return 2;
+    }
+
     // A save folder the game can never work in ends the run before anything starts.
     eng::FileUtils& files = *eng::FileUtils::shared();
     if (!options.saveDir.empty()) files.setWritablePath(options.saveDir);
     std::string unusable;
     if (!files.prepareWritablePath(&unusable, eng::sqliteStoreLongestName(), eng::sqliteStoreMaxPath())) {
         std::cerr << "pindol: " << unusable << std::endl;
+        return 2;
+    }
+    // A folder, a FIFO or a device where the save file belongs is the player's to move away;
+    // the game neither opens it (a FIFO would hang the start) nor moves it aside.
+    if (const std::string odd = eng::sqliteStoreOddFile(files.getWritablePath() + "store.sqlite3"); !odd.empty()) {
+        std::cerr << "pindol: " << odd << std::endl;
         return 2;
     }
 

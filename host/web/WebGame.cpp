@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "SdlTextInput.h"
 #include "WebHost.h"
+#include "WebTextInput.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudio.h"
 #include "base/Log.h"
@@ -16,18 +16,12 @@
 #include "core/TouchDispatcher.h"
 #include "platform/TextInputSource.h"
 #include "render/SdlRenderer.h"
-#include "scene/Scene.h"
 #include "store/KeyValueStore.h"
-#include "ui/BaseBaseLayer.h"
-#include "ui/GameUtilityWidgets.h"
-#include "ui/PopupMiniLayer.h"
 
 namespace {
 
 // Asks the page to copy changed saved files to IndexedDB (host/web/js/pre.js).
 EM_JS(void, webSyncSave, (), { if (Module.pindolSyncSave) Module.pindolSyncSave(); });
-
-constexpr int kNoticeZOrder = 20000;
 
 } // namespace
 
@@ -44,7 +38,7 @@ bool WebGame::start(const std::string& resourceRoot, const std::string& saveDir,
         return false;
     }
     eng::AudioEngine::setShared(std::make_unique<eng::SdlMixerAudio>());
-    host_ = std::make_unique<WebHost>(writable, "", [] { webSyncSave(); });
+    host_ = std::make_unique<WebHost>(writable, "");
     HostBridge::setShared(host_.get());
 
     // Touches come as fingers and the mouse as the mouse; neither is made from the other.
@@ -68,7 +62,7 @@ bool WebGame::start(const std::string& resourceRoot, const std::string& saveDir,
     director.setRenderer(renderer_.get());
     eng::Renderer::setCurrent(renderer_.get());
     SDL_StopTextInput();
-    textInput_ = std::make_unique<SdlTextInput>();
+    textInput_ = std::make_unique<WebTextInput>();
     eng::TextInputSource::setShared(textInput_.get());
 
     if (!session_.launch()) {
@@ -140,16 +134,7 @@ void WebGame::showStoreNotice() {
     const std::string notice = store ? store->notice() : std::string();
     if (notice == shownNotice_) return;
     shownNotice_ = notice;
-    if (notice.empty()) return;
-    eng::Scene* scene = eng::Director::shared().getRunningScene();
-    if (!scene) return;
-    for (eng::Node* child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<BaseBaseLayer*>(child)) {
-            if (eng::Node* popup = GameUtilityWidgets::popupAlert(layer, notice)) layer->reorderChild(popup, kNoticeZOrder);
-            return;
-        }
-    }
-    shownNotice_.clear();
+    if (!notice.empty() && !GameSession::showNotice(notice)) shownNotice_.clear(); // no screen yet: later
 }
 
 void WebGame::resized(int width, int height) {

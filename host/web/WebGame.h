@@ -15,8 +15,8 @@
 namespace eng {
 class SdlRenderer;
 }
-class SdlTextInput;
 class WebHost;
+class WebTextInput;
 
 // One per page, on the browser's main thread. The canvas is SDL's window (resizable, so it
 // follows the page's size); its coordinates are CSS pixels, which the director turns into
@@ -59,7 +59,7 @@ private:
     GameSession session_;
     std::unique_ptr<WebHost> host_;
     std::unique_ptr<eng::SdlRenderer> renderer_;
-    std::unique_ptr<SdlTextInput> textInput_;
+    std::unique_ptr<WebTextInput> textInput_;
     SDL_Window* window_ = nullptr;
     bool started_ = false;
     bool visible_ = true;

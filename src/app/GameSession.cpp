@@ -1,7 +1,8 @@
-// What every host does to run the game: its storage, and the application object's launch, background, foreground and end.
+// What every host does to run the game: its storage, the application object's launch, background, foreground and end, notices and the relay address.
 #include "app/GameSession.h"
 
 #include "app/AppEntry.h"
+#include "battle/NetworkLogic.h"
 #include "common/HostBridge.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
@@ -9,7 +10,16 @@
 #include "platform/FileUtils.h"
 #include "render/ImageWriter.h"
 #include "render/Renderer.h"
+#include "scene/Scene.h"
 #include "store/KeyValueStore.h"
+#include "ui/BaseBaseLayer.h"
+#include "ui/GameUtilityWidgets.h"
+#include "ui/PopupMiniLayer.h"
+
+namespace {
+// Above everything a screen shows, tutorial arrows included.
+constexpr int kNoticeZOrder = 20000;
+} // namespace
 
 GameSession::GameSession() = default;
 
@@ -81,3 +91,18 @@ void GameSession::close() {
     eng::AudioEngine::setShared(nullptr);
     HostBridge::setShared(nullptr);
 }
+
+bool GameSession::showNotice(const std::string& text) {
+    eng::Scene* scene = eng::Director::shared().getRunningScene();
+    if (!scene) return false;
+    for (eng::Node* child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<BaseBaseLayer*>(child)) {
+            if (eng::Node* popup = GameUtilityWidgets::popupAlert(layer, text))
+                layer->reorderChild(popup, kNoticeZOrder);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameSession::setRelayAddress(const std::string& host, int port) { NetworkLogic::setRelayAddress(host, port); }

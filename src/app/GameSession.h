@@ -1,4 +1,4 @@
-// What every host does to run the game: its storage, and the application object's launch, background, foreground and end.
+// What every host does to run the game: its storage, the application object's launch, background, foreground and end, notices and the relay address.
 #pragma once
 
 #include <memory>
@@ -37,6 +37,13 @@ public:
     // Draws the running scene with `renderer` and writes the frame to `path` as a PNG. False with
     // `error` set when the frame cannot be read back or the file cannot be written.
     static bool saveFrame(eng::Renderer& renderer, const std::string& path, std::string& error);
+
+    // Shows `text` in the game's notice popup on the running screen, above everything it draws.
+    // False when no game screen is running yet (before the first scene, or none of the game's
+    // layers in it): the host tries again later.
+    static bool showNotice(const std::string& text);
+    // Where the online battle finds the relay (the desktop's --relay); unset, the product's own.
+    static void setRelayAddress(const std::string& host, int port);
 
     // Tells the application it ends, clears the director, flushes and closes the store and
     // unsets the sound engine and the HostBridge. Does nothing when nothing is open.

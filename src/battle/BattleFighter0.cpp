@@ -1,6 +1,7 @@
 // One jointed physics fighter of the battle: hit points, punch and kick bursts, damage from tagged contacts.
 #include "battle/BattleFighter0.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -19,6 +20,9 @@ constexpr float kPi = 3.14159265f;
 constexpr float kPunchImpulse = 60;
 constexpr float kKickImpulseX = -10, kKickImpulseY = 20, kKickSpin = 280;
 constexpr float kKnockOutImpulseY = 50, kKnockOutSpin = 1000;
+// The get-up torque reaches its full strength this far (radians) beyond the upright zone, and
+// is damped by this much per rad/s of turning, so the fighter swings up without overshooting.
+constexpr float kGetUpRamp = 0.25f, kGetUpDamping = 500;
 // Tags of the actions that end an attack, so a fighter going away can stop them.
 constexpr int kPunchActionTag = 7301, kKickActionTag = 7302;
 } // namespace
@@ -64,6 +68,7 @@ void BattleFighter0::detach() {
     body_ = weightBody_ = nullptr;
     armJoint_ = legJoint_ = nullptr;
     active_ = punching_ = kicking_ = false;
+    hits_.clear();
     release();
 }
 
@@ -95,7 +100,28 @@ void BattleFighter0::collision_enemy(LevelContactInfo* info) {
         return body->GetLinearVelocity() + b2Vec2(-w * r.y, w * r.x);
     };
     const float s = 2 * std::fabs(b2Dot(n, velocityAt(b) - velocityAt(a)));
-    if (std::isfinite(s) && s > 1.0f) damage(s >= 2e9f ? 2000000000 : int(s));
+    if (!std::isfinite(s) || s <= 1.0f) return;
+    const int before = hp_;
+    damage(s >= 2e9f ? 2000000000 : int(s));
+    if (hp_ < before && hits_.size() < kMaxHits) hits_.push_back(Hit{p.x, p.y, before - hp_});
+}
+
+std::vector<BattleFighter0::Hit> BattleFighter0::takeHits() {
+    std::vector<Hit> out;
+    out.swap(hits_);
+    return out;
+}
+
+float BattleFighter0::lean() const { return body_ ? std::remainder(body_->GetAngle(), 2 * kPi) : 0.0f; }
+
+void BattleFighter0::steady() {
+    if (!active_ || !body_ || body_->GetType() != b2_dynamicBody) return;
+    const float a = lean();
+    const float beyond = std::fabs(a) - kUprightAngle;
+    if (beyond <= 0) return;
+    const float push = -std::copysign(kGetUpTorque * std::min(1.0f, beyond / kGetUpRamp), a);
+    const float torque = std::clamp(push - kGetUpDamping * body_->GetAngularVelocity(), -kGetUpTorque, kGetUpTorque);
+    body_->ApplyTorque(torque, true);
 }
 
 bool BattleFighter0::isLanding() const { return weightBody_ && weightBody_->GetPosition().y <= landingHeight_; }
@@ -163,4 +189,5 @@ void BattleFighter0::reset() {
     punching_ = kicking_ = false;
     eventCode_ = kEventNone;
     hp_ = hpMax_;
+    hits_.clear();
 }

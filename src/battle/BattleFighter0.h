@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "scene/Node.h"
 
@@ -50,10 +51,31 @@ public:
     // The contact callback (inside the physics step): a begin contact while active deals
     // 2 × the closing speed along the contact normal, truncated, when that is above 1.
     void collision_enemy(LevelContactInfo* info);
+    // A damaging contact: where it touched (world metres) and the hit points it cost.
+    struct Hit {
+        float x, y;
+        int amount;
+    };
+    // The damaging contacts since the last call, oldest first (the arena shows them after each
+    // physics step; at most kMaxHits are kept between two calls).
+    static constexpr size_t kMaxHits = 16;
+    std::vector<Hit> takeHits();
     // Off for a fighter whose damage another device decides (the online battle's own
     // fighter): contacts then still push it but never cost it HP. On by default.
     void setHurtByContacts(bool on) { hurtByContacts_ = on; }
     bool isHurtByContacts() const { return hurtByContacts_; }
+
+    // Getting up: while active, a fighter whose torso leans further than kUprightAngle from
+    // upright is turned back by a torque on the torso (up to kGetUpTorque N·m, growing with the
+    // lean and damped by the turning speed), so a fighter on its back or side stands again in
+    // about a second. The arena calls it before every physics step, in every mode, so both
+    // devices of an online match push the same way.
+    static constexpr float kUprightAngle = 0.45f; // radians
+    static constexpr float kGetUpTorque = 3000;
+    void steady();
+    // The torso's lean from upright, in radians within [-pi, pi] (positive leans back for
+    // fighter 1, forward for fighter 2: counter-clockwise on screen).
+    float lean() const;
 
     void punch();
     void kick();
@@ -100,4 +122,5 @@ private:
     float landingHeight_;
     int eventCode_ = kEventNone;
     bool hurtByContacts_ = true;
+    std::vector<Hit> hits_;
 };

@@ -1,6 +1,7 @@
 // The physics battle arena: the stage, two jointed fighters, the head-up display and the round and match flow.
 #include "battle/BattleLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <box2d/box2d.h>
@@ -101,11 +102,15 @@ bool BattleLayer::init() {
     headUp_ = eng::Layer::create();
     addChild(headUp_);
 
+    eng::LayerColor* nameBand = eng::LayerColor::create(kNameBand, float(kStageWidth), float(kNameBandHeight));
+    nameBand->setPosition(float(stageLeft_), float(H - kNameBandHeight));
+    headUp_->addChild(nameBand, -1);
     for (int i = 0; i < 2; ++i) {
         const int s = i == 0 ? -1 : 1;
         const float cx = float(W / 2 + 50 * s);
         gauge_[i] = FightControls::addGauge(headUp_, 0, i, 1, eng::Vec2(cx, float(H - 40)), kGaugeWidth, kGaugeHeight,
                                             &gaugeBack_[i]);
+        gaugeHome_[i] = gaugeBack_[i]->getPosition();
 
         eng::Sprite* sideMark = eng::Sprite::createWithSpriteFrameName(i == 0 ? "battle_1p" : "battle_2p");
         sideMark->setAnchorPoint(eng::Vec2(i == 0 ? 1.0f : 0.0f, 0));
@@ -115,7 +120,8 @@ bool BattleLayer::init() {
         nameLabel_[i] = eng::LabelTTF::create("", "", 24);
         nameLabel_[i]->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         nameLabel_[i]->setPosition(cx + 160 * s, float(H - 22));
-        nameLabel_[i]->setColor(eng::Color3B(0, 0, 0));
+        // White on the dark band above the gauges, which is drawn deep enough to hold the whole name.
+        nameLabel_[i]->setColor(eng::Color3B(255, 255, 255));
         headUp_->addChild(nameLabel_[i]);
 
         for (int k = 0; k < 2; ++k) {
@@ -264,6 +270,8 @@ void BattleLayer::deinitPhysics() {
 void BattleLayer::update(float) {
     process();
     if ((state_ != StateFight && state_ != StateRoundOver) || !world_) return;
+    for (BattleFighter0* f : fighter_)
+        if (f) f->steady();
     world_->Step(timeStep_, kVelocityIterations, kPositionIterations);
     for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
         LevelSprite* sprite = LevelSprite::fromBody(b);
@@ -272,6 +280,59 @@ void BattleLayer::update(float) {
         sprite->setPosition(p.x * pixelsPerMeter_, p.y * pixelsPerMeter_);
         sprite->setRotation(-kDegreesPerRadian * b->GetAngle());
     }
+    for (int i = 0; i < 2; ++i)
+        if (fighter_[i])
+            for (const BattleFighter0::Hit& hit : fighter_[i]->takeHits()) showHit(i, hit);
+}
+
+void BattleLayer::showHit(int index, const BattleFighter0::Hit& hit) {
+    const int i = index ? 1 : 0;
+    const eng::Vec2 at(hit.x * pixelsPerMeter_, hit.y * pixelsPerMeter_);
+    // A scratch shows a small flash; a blow of 40 or more the full burst, half again its size.
+    const float strength = std::min(1.0f, float(hit.amount) / 40);
+    eng::Sprite* spark = eng::Sprite::createWithSpriteFrameName(kHitSparkFrame);
+    spark->setTag(kHitSparkTag);
+    spark->setPosition(at);
+    // Turned by the damage, not by a random draw: the seeded game must not change its course.
+    spark->setRotation(float((hit.amount * 47) % 360));
+    const float size = 0.35f + 1.15f * strength;
+    spark->setScale(size * 0.5f);
+    spark->runAction(eng::Sequence::create(
+        eng::ScaleTo::create(0.06f, size),
+        eng::Spawn::create(eng::ScaleTo::create(0.24f, size * 1.15f), eng::FadeOut::create(0.24f)),
+        eng::RemoveSelf::create()));
+    addChild(spark, 6);
+
+    // The damage, dark on a light outline so that it reads on the paper walls and the floor alike.
+    eng::Node* number = eng::Node::create();
+    number->setTag(kHitNumberTag);
+    number->setPosition(at + eng::Vec2(0, 24));
+    const float fontSize = 20 + 16 * strength;
+    const std::string text = std::to_string(hit.amount);
+    for (int k = 0; k < 5; ++k) {
+        static const eng::Vec2 offsets[5] = {{-2, 0}, {2, 0}, {0, -2}, {0, 2}, {0, 0}};
+        eng::LabelTTF* label = eng::LabelTTF::create(text, "", fontSize);
+        label->setColor(k < 4 ? eng::Color3B(255, 255, 255) : eng::Color3B(170, 20, 20));
+        label->setPosition(offsets[k]);
+        number->addChild(label);
+    }
+    number->setCascadeOpacityEnabled(true);
+    number->runAction(eng::Sequence::create(
+        eng::Spawn::create(eng::MoveBy::create(0.7f, eng::Vec2(0, 44)),
+                           eng::Sequence::create(eng::DelayTime::create(0.35f), eng::FadeOut::create(0.35f))),
+        eng::RemoveSelf::create()));
+    addChild(number, 7);
+
+    // The gauge shakes sideways, harder for a harder hit, and comes back to rest exactly.
+    eng::LayerColor* back = gaugeBack_[i];
+    back->stopActionByTag(kGaugeShakeTag);
+    back->setPosition(gaugeHome_[i]);
+    const float a = 2 + 6 * strength;
+    eng::Action* shake = eng::Sequence::create(
+        eng::MoveBy::create(0.04f, eng::Vec2(a, 0)), eng::MoveBy::create(0.04f, eng::Vec2(-2 * a, a * 0.5f)),
+        eng::MoveBy::create(0.04f, eng::Vec2(1.5f * a, -a)), eng::MoveTo::create(0.06f, gaugeHome_[i]));
+    shake->setTag(kGaugeShakeTag);
+    back->runAction(shake);
 }
 
 void BattleLayer::reset() {
@@ -492,9 +553,17 @@ void BattleLayer::buttonRematch(eng::Ref*) {
 
 void BattleLayer::buttonShare(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    const std::string text = std::string(LocalizedString("battle_tw_text")) + "\niOS: " + ProductSettings::kIosStoreLink +
-                             "\nAndroid: " + ProductSettings::kAndroidStoreLink;
+    const std::string text =
+        shareText() + "\niOS: " + ProductSettings::kIosStoreLink + "\nAndroid: " + ProductSettings::kAndroidStoreLink;
     AppPlatform::ShareWithCapture(text.c_str(), sharePoint_.x, sharePoint_.y);
+}
+
+std::string BattleLayer::shareText() const {
+    switch (lastOutcome_) {
+    case OutcomeFighter1: return LocalizedString("battle_tw_text");
+    case OutcomeFighter2: return LocalizedString("battle_tw_text_lose");
+    default: return LocalizedString("battle_tw_text_draw");
+    }
 }
 
 void BattleLayer::showGuideOver(const char* frame, BattleFighter0* fighter) {
@@ -519,16 +588,33 @@ eng::Vec2 BattleLayer::getButtonCentre(int tag) const {
 }
 
 void BattleLayer::bindKeys() {
+    eng::InputBindings::shared().clear();
+    if (buttonLayer_[0]->isVisible()) bindFighterKeys(0, eng::BoundKey::A, eng::BoundKey::B);
+    if (buttonLayer_[1]->isVisible()) bindFighterKeys(1, eng::BoundKey::P2A, eng::BoundKey::P2B);
+}
+
+void BattleLayer::bindFighterKeys(int index, eng::BoundKey punch, eng::BoundKey kick) {
+    // The bindings hold this layer: onExit clears them before it can go.
     auto& bindings = eng::InputBindings::shared();
-    bindings.clear();
-    if (buttonLayer_[0]->isVisible()) {
-        bindings.bind(eng::BoundKey::A, getButtonCentre(TagPunch1));
-        bindings.bind(eng::BoundKey::B, getButtonCentre(TagKick1));
-    }
-    if (buttonLayer_[1]->isVisible()) {
-        bindings.bind(eng::BoundKey::P2A, getButtonCentre(TagPunch2));
-        bindings.bind(eng::BoundKey::P2B, getButtonCentre(TagKick2));
-    }
+    bindings.bindAction(punch, [this, index] { keyAttack(index, false); });
+    bindings.bindAction(kick, [this, index] { keyAttack(index, true); });
+}
+
+void BattleLayer::keyAttack(int index, bool kick) {
+    const int i = index ? 1 : 0;
+    BattleFighter0* f = fighter_[i];
+    if (state_ != StateFight || !f) return;
+    if (kick) f->kick();
+    else f->punch();
+    // The button the key stands for shows pressed for as long as the attack runs.
+    const int tag = i == 0 ? (kick ? TagKick1 : TagPunch1) : (kick ? TagKick2 : TagPunch2);
+    auto* item = dynamic_cast<eng::MenuItem*>(buttonMenu_[i]->getChildByTag(tag));
+    if (!item || item->isSelected()) return;
+    item->selected();
+    item->runAction(eng::Sequence::create(eng::DelayTime::create(BattleFighter0::kAttackSeconds),
+                                          eng::CallFuncN::create([](eng::Node* n) {
+                                              if (auto* it = dynamic_cast<eng::MenuItem*>(n)) it->unselected();
+                                          })));
 }
 
 void BattleLayer::onEnterTransitionDidFinish() {

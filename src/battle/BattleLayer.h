@@ -5,9 +5,11 @@
 #include <string>
 
 #include "base/Types.h"
+#include "battle/BattleFighter0.h"
 #include "scene/Layer.h"
 
 namespace eng {
+enum class BoundKey;
 class LabelAtlas;
 class LabelTTF;
 class LayerColor;
@@ -39,9 +41,11 @@ class QSControlButton;
 // Positions are design points; the level is placed with its left edge on the stage's left
 // wall, stageLeft = (W - 844) / 2.
 //
-// On the desktop, while the arena is on screen, each visible side's punch and kick buttons
-// are bound to keys and controllers (BoundKey A/B for fighter 1, P2A/P2B for fighter 2) as
-// held touches on the buttons.
+// On the desktop, while the arena is on screen, each visible side's fighter is bound to keys
+// and controllers (BoundKey A/B for fighter 1, P2A/P2B for fighter 2): a key fires that
+// fighter's punch or kick as it goes down (the buttons under a finger act when let go), and
+// only while a round is being fought; the keys never touch the screen, so on the result they
+// press nothing.
 class BattleLayer : public eng::Layer {
 public:
     enum State { StateCreated = 0, StateCountdown = 1, StateFight = 2, StateRoundOver = 3, StateAfterSlow = 4, StateMatchOver = 5 };
@@ -54,6 +58,9 @@ public:
     static constexpr int kRoundSeconds = 30;
     static constexpr int kStageWidth = 844, kStageHeight = 464;
     static constexpr int kGaugeWidth = 320, kGaugeHeight = 30;
+    // The dark band behind the names at the top of the stage (the names are white on it).
+    static constexpr int kNameBandHeight = 37;
+    static constexpr eng::Color4B kNameBand{62, 39, 35, 255};
     static constexpr float kStep = 1.0f / 60, kSlowStep = 1.0f / 360;
     static constexpr int kVelocityIterations = 8, kPositionIterations = 3;
     static const char* const kMusic[2];
@@ -80,6 +87,9 @@ public:
     virtual void result_logo();
     virtual void rematch() {}
     virtual void process_sub() {}
+    // The text shared from the result: the last round's outcome as fighter 1 saw it (won,
+    // lost or drawn). The two-player mode names the winner instead.
+    virtual std::string shareText() const;
 
     // --- buttons and timers
     void buttonBack(eng::Ref* sender);
@@ -128,13 +138,28 @@ public:
     const std::string& getMusic() const { return bgm_; }
     eng::Vec2 getButtonCentre(int tag) const;
 
+    // A hit landing on fighter `index`: a spark at the contact point sized by the damage, the
+    // damage rising from it for a moment and a short shake of that fighter's gauge. The arena
+    // calls it for every damaging contact after each physics step.
+    static constexpr int kHitSparkTag = 4101, kHitNumberTag = 4102, kGaugeShakeTag = 4103;
+    static constexpr const char* kHitSparkFrame = "battle_hit_spark";
+    void showHit(int index, const BattleFighter0::Hit& hit);
+    // The gauge's back (the part that shakes) and where it rests.
+    eng::LayerColor* getGaugeBack(int index) const { return gaugeBack_[index ? 1 : 0]; }
+    eng::Vec2 getGaugeHome(int index) const { return gaugeHome_[index ? 1 : 0]; }
+
 protected:
     // The guide marker of the first round: `frame` above the fighter, bobbing twice.
     void showGuideOver(const char* frame, BattleFighter0* fighter);
     // The match's result logo (win, lose or draw), dropping in at the centre.
     void showResultLogo(const char* frame);
     void renewGauge(int index);
-    void bindKeys();
+    // Binds the keys of every visible side (see above), replacing every binding.
+    virtual void bindKeys();
+    // Binds `punch` and `kick` to fighter `index`'s attacks.
+    void bindFighterKeys(int index, eng::BoundKey punch, eng::BoundKey kick);
+    // A key's attack: fighter `index` punches (or kicks) when a round is being fought.
+    void keyAttack(int index, bool kick);
 
     GameModel* model_ = nullptr;
     std::unique_ptr<b2World> world_;
@@ -153,6 +178,7 @@ protected:
     eng::LabelAtlas* timerLabel_ = nullptr;
     eng::LayerColor* gaugeBack_[2] = {nullptr, nullptr};
     eng::LayerColor* gauge_[2] = {nullptr, nullptr};
+    eng::Vec2 gaugeHome_[2];
     int shownHP_[2] = {0, 0};
     eng::LabelTTF* nameLabel_[2] = {nullptr, nullptr};
     std::string bgm_;

@@ -49,6 +49,13 @@ void BattleModeMulti::result_logo() {
     showResultLogo(frame);
 }
 
+std::string BattleModeMulti::shareText() const {
+    if (lastOutcome_ == OutcomeDraw) return LocalizedString("battle_tw_text_draw");
+    const std::string winner = nameLabel_[lastOutcome_ == OutcomeFighter1 ? 0 : 1]->getString();
+    // Filled, never printed: a player's name is not a format.
+    return LocalizedText::fill(LocalizedString("battle_tw_text_2p"), {{"s", winner}});
+}
+
 void BattleModeMulti::rematch() {
     if (eng::Scene* s = scene()) eng::Director::shared().replaceScene(eng::TransitionSplitRows::create(0.8f, s));
 }

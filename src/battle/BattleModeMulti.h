@@ -18,5 +18,7 @@ public:
     void show_guide() override;
     void result_logo() override;
     void rematch() override;
+    // The winner of the last round by the name on their side, or the draw.
+    std::string shareText() const override;
     void begin();
 };

@@ -44,8 +44,9 @@ void BattleModeSingle::rematch() {
     if (eng::Scene* s = scene()) eng::Director::shared().replaceScene(eng::TransitionSplitRows::create(0.8f, s));
 }
 
-void BattleModeSingle::process_sub() {
-    BattleFighter0* cpu = fighter_[1];
+void BattleModeSingle::process_sub() { computerMove(fighter_[1], fighter_[0]); }
+
+void BattleModeSingle::computerMove(BattleFighter0* cpu, BattleFighter0*) {
     if (!cpu || !cpu->isLanding()) return;
     if (GameUtility::nextInt(40) != 0) return;
     if (GameUtility::nextInt(100) >= 50) cpu->kick();

@@ -24,4 +24,8 @@ public:
     void rematch() override;
     void process_sub() override;
     void begin();
+
+    // The computer's move for one fighting frame of `self` (fighter 2 here; the benchmarks
+    // also let it play fighter 1). Draws from GameUtility::nextInt only.
+    static void computerMove(BattleFighter0* self, BattleFighter0* rival);
 };

@@ -11,7 +11,6 @@
 #include "battle/BattleModeMulti.h"
 #include "battle/BattleModeSingle.h"
 #include "core/Director.h"
-#include "hub/TitleLayer2.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
 #include "scene/Scene.h"
@@ -96,7 +95,10 @@ bool BattleTitleLayer::init() {
         addChild(link);
     }
 
-    winLabel_ = eng::LabelTTF::create(fill(LocalizedString("battle_win_unit"), std::to_string(model->getWinCount())), "", 24);
+    const int wins = model->getWinCount();
+    // "1 win", "2 wins": the count picks its own text.
+    winLabel_ = eng::LabelTTF::create(
+        fill(LocalizedString(wins == 1 ? "battle_win_unit_one" : "battle_win_unit"), std::to_string(wins)), "", 24);
     winLabel_->setColor(eng::Color3B(0, 0, 0));
     winLabel_->setAnchorPoint(eng::Vec2(1, 0.5f));
     winLabel_->setPosition(float(W - 10), 130);
@@ -182,7 +184,7 @@ void BattleTitleLayer::buttonNormalMode(eng::Node* sender) {
     eng::Scene* next = nullptr;
     if (sender && sender->getTag() == 1) {
         model->setGameVersion(1);
-        next = TitleLayer2::scene();
+        next = ScreenRegistry::create("title");
     } else {
         if (!ScreenRegistry::has(kClassicScreen)) {
             GameUtilityWidgets::popupAlert(this, LocalizedString("battle_classic_coming"));

@@ -1,6 +1,8 @@
 // The first-generation fighter: a body with arm, leg and head, three attacks, steps, crouch, jump, guard, hits and the knock-out flight.
 #include "classic/Fighter.h"
 
+#include <algorithm>
+
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
@@ -146,7 +148,14 @@ void Fighter::crouchUp() {
 // either (the left-facing rival walks forward to the left and backs away to the right).
 void Fighter::moveFoward() {
     const float x = getPositionX();
-    if (direction_ >= 0 ? x < GameBaseModel::getGameWidth() - kEdge : x > kEdge) setPositionX(x + float(direction_ * kStep));
+    if (direction_ >= 0 ? x >= GameBaseModel::getGameWidth() - kEdge : x <= kEdge) return;
+    float step = float(kStep);
+    if (opponent_) {
+        // The room left before the two stand at contact distance.
+        const float room = float(direction_) * (opponent_->getPositionX() - x) - float(kContactDistance);
+        step = std::clamp(room, 0.0f, step);
+    }
+    setPositionX(x + float(direction_) * step);
 }
 
 void Fighter::moveBack() {

@@ -17,6 +17,9 @@ public:
     static constexpr int kHPMax = 10000;
     static constexpr int kStep = 6;
     static constexpr int kEdge = 50;
+    // How close two fighters' positions come: their bodies touch, their arms and legs reach
+    // (the rival itself backs off when nearer than this).
+    static constexpr int kContactDistance = 90;
     static constexpr int kCrouchDepth = 100;
     static constexpr float kJumpSpeed = 30;
     static constexpr float kJumpPull = 2;
@@ -38,8 +41,12 @@ public:
     void jump();
     void crouchDown();
     void crouchUp();
+    // Walking forward stops at kContactDistance from the opponent (when one is set),
+    // so the two never pass through each other and stay face to face.
     void moveFoward();
     void moveBack();
+    // The fighter it faces; not owned (both belong to the same fight screen), null for none.
+    void setOpponent(const Fighter* opponent) { opponent_ = opponent; }
 
     void punchEnable() { punchActive_ = true; }
     void punchFinish() { punching_ = punchActive_ = false; }
@@ -76,6 +83,7 @@ public:
     eng::Rect partRect(eng::Sprite* part) const;
 
 private:
+    const Fighter* opponent_ = nullptr;
     void clearFlags();
 
     GameModel* model_ = nullptr;

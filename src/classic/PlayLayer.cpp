@@ -9,6 +9,7 @@
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
 #include "common/GameUtility.h"
+#include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
 #include "classic/Fighter.h"
@@ -18,7 +19,6 @@
 #include "core/Touch.h"
 #include "model/GameModel.h"
 #include "model/Status.h"
-#include "normal/NormalText.h"
 #include "platform/InputBindings.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
@@ -91,6 +91,8 @@ bool PlayLayer::init() {
     player_->setting(1, status->getLevel(0), status->getLevel(1), status->getLevelMax());
     player_->settingSe(SE_FINISH);
     addChild(player_, 2);
+    player_->setOpponent(rival_);
+    rival_->setOpponent(player_);
 
     pad_ = FightControls::addKeysAndPad(this, keyA_, keyB_);
 
@@ -116,7 +118,7 @@ void PlayLayer::renew() {
         if (!f || !fill_[side]) continue;
         fill_[side]->setContentSize(eng::Size(float(f->getHP() * kGaugeWidth / Fighter::kHPMax), float(kGaugeHeight)));
     }
-    if (scoreLabel_) scoreLabel_->setString(NormalText::formatInt("play_score_unit", beaten_ + 1));
+    if (scoreLabel_) scoreLabel_->setString(LocalizedText::print("play_score_unit", beaten_ + 1));
 }
 
 // --- opening

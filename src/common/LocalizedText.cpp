@@ -1,6 +1,7 @@
-// Player-visible texts by key from "Localized_<lang>" files, with English fallback, and Japanese image variants.
+// Player-visible texts by key from "Localized_<lang>" files, with English fallback, and lettered image variants per language.
 #include "common/LocalizedText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -12,8 +13,6 @@
 
 namespace {
 
-enum class JapaneseState { Undecided, No, Yes };
-
 struct TextState {
     LocalizedText::Loader loader;
     LocalizedText::FrameExists frameExists;
@@ -21,7 +20,6 @@ struct TextState {
     bool loaded = false;
     LocalizedText::Table device;
     LocalizedText::Table english;
-    JapaneseState japanese = JapaneseState::Undecided;
 };
 
 TextState& state() {
@@ -73,7 +71,19 @@ void ensureLoaded() {
 } // namespace
 
 void LocalizedText::setLoader(Loader loader) { state().loader = std::move(loader); }
-void LocalizedText::setLanguage(const std::string& code) { state().language = code; }
+void LocalizedText::setLanguage(const std::string& code) {
+    // The code names a file ("Localized_<code>") and frames ("<name>_<code>"): only a plain
+    // language code of two or three letters is taken, lower-cased; anything else is English.
+    std::string clean;
+    for (char c : code) clean += char(std::tolower(static_cast<unsigned char>(c)));
+    const bool letters = clean.size() >= 2 && clean.size() <= 3 &&
+                         std::all_of(clean.begin(), clean.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!letters) {
+        eng::logWarnOnce("text-language:" + code, "text: \"" + code.substr(0, 40) + "\" is not a language code; English is used");
+        clean = "en";
+    }
+    state().language = clean;
+}
 const std::string& LocalizedText::getLanguage() { return state().language; }
 void LocalizedText::setFrameExists(FrameExists frameExists) { state().frameExists = std::move(frameExists); }
 
@@ -228,12 +238,9 @@ std::string LocalizedText::fill(const std::string& text, std::initializer_list<F
 
 std::string LocalizedText::frame(const char* name) {
     if (name == nullptr) return std::string();
-    TextState& st = state();
-    if (st.japanese == JapaneseState::Undecided) {
-        st.japanese = st.language == "ja" ? JapaneseState::Yes : JapaneseState::No;
-    }
-    if (st.japanese == JapaneseState::Yes && st.frameExists) {
-        std::string variant = std::string(name) + "_ja";
+    const TextState& st = state();
+    if (st.language != "en" && st.frameExists) {
+        std::string variant = std::string(name) + "_" + st.language;
         if (st.frameExists(variant)) return variant;
     }
     return name;
@@ -244,7 +251,6 @@ void LocalizedText::reset() {
     st.loaded = false;
     st.device.clear();
     st.english.clear();
-    st.japanese = JapaneseState::Undecided;
 }
 
 const char* LocalizedString(const char* key) { return LocalizedText::lookup(key); }

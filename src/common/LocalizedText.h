@@ -1,4 +1,4 @@
-// Player-visible texts by key from "Localized_<lang>" files, with English fallback, and Japanese image variants.
+// Player-visible texts by key from "Localized_<lang>" files, with English fallback, and lettered image variants per language.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,8 @@
 // Process-wide text tables. The app wires, once, before the first lookup:
 //   setLoader(fn)      - fn(bare file name such as "Localized_ja") returns the whole file, or
 //                        nullopt when it cannot be read (the engine's file utilities);
-//   setLanguage(code)  - the device language code ("ja", "en", ...); "en" if never set;
+//   setLanguage(code)  - the device language code ("ja", "de", ...); "en" if never set, and for
+//                        anything but two or three letters (warned once);
 //   setFrameExists(fn) - fn(frame name) tells whether the sprite-frame cache holds that frame.
 // The first LocalizedString() call fills both tables; they never change afterwards (until
 // reset()), so a returned text pointer stays valid for the life of the process. Main thread only.
@@ -60,7 +61,8 @@ public:
     // "%". The text is never handed to printf: a conversion no value takes, flags and widths
     // included, stays as it is, so any text is safe to fill.
     static std::string fill(const std::string& text, std::initializer_list<Fill> values);
-    // name + "_ja" when the language is Japanese and that frame exists, else name.
+    // name + "_" + language (as "bt_make_ja") when the language is not English and that frame
+    // exists, else name: a language may letter any of its images, and the rest stay English.
     static std::string frame(const char* name);
 
     // printf into a string, for print(): `format` must have come from format() with the
@@ -81,5 +83,5 @@ private:
 const char* LocalizedString(const char* key);
 // The checked printf format for `key` (see LocalizedText::format).
 const char* LocalizedFormat(const char* key, const char* conversions);
-// The frame name to use for an image that may have Japanese lettering (see LocalizedText::frame).
+// The frame name to use for an image that may be lettered in the language (see LocalizedText::frame).
 std::string LocalizedFrame(const char* name);

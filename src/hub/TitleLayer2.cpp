@@ -708,7 +708,8 @@ void TitleLayer2::buttonPowerup(eng::Ref*) {
 
 void TitleLayer2::buttonBattleMode(eng::Node*) {
     model_->playSE(SE_DECIDE);
-    // The battle title is a screen of its own that not every build carries yet.
+    // The battle title is a screen of another folder, so it may fail to build without this one
+    // knowing why: the player stays here with a notice.
     if (eng::Scene* battle = ScreenRegistry::create("battle")) {
         replaceThrough<eng::TransitionSlideInL>(battle);
         return;

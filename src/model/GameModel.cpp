@@ -18,8 +18,8 @@
 #include <mutex>
 #include <vector>
 
-const char* const GameModel::kInitializedKey = "jp.quorbelstane.app.pindol.GameModel.initialized";
-const char* const GameModel::kHighScoreKeyBase = "jp.quorbelstane.app.pindol.GameModel.highscore";
+const std::string GameModel::kInitializedKey = std::string(SaveGroup::kKeyPrefix) + "GameModel.initialized";
+const std::string GameModel::kHighScoreKeyBase = std::string(SaveGroup::kKeyPrefix) + "GameModel.highscore";
 
 namespace {
 

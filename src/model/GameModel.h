@@ -47,8 +47,8 @@ public:
     static constexpr double kButtonGuardSeconds = 0.3;
     static constexpr int kLocalPushFirstId = 1000;
     static constexpr int kLocalPushLastId = 1006;
-    static const char* const kInitializedKey;
-    static const char* const kHighScoreKeyBase;
+    static const std::string kInitializedKey;
+    static const std::string kHighScoreKeyBase;
 
     // Builds the model on the first call (loading every stored value), then returns it.
     static GameModel* sharedInstance();

@@ -6,7 +6,7 @@
 
 #include "base/RefPtr.h"
 #include "base/Types.h"
-#include "normal/FighterOwner.h"
+#include "fighter/FighterOwner.h"
 #include "ui/BaseLayer.h"
 #include "ui/ButtonData.h"
 #include "ui/FightControls.h"

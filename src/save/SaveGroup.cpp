@@ -3,8 +3,6 @@
 
 #include "store/KeyValueStore.h"
 
-const char* const SaveGroup::kKeyPrefix = "jp.quorbelstane.app.pindol.";
-
 void SaveGroup::addInt(const std::string& key, void* variable, int defaultValue) {
     if (variable != nullptr) *static_cast<int*>(variable) = defaultValue;
     addObject(key, variable, SaveObjectTypeInt, std::to_string(defaultValue));

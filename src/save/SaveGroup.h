@@ -14,7 +14,9 @@
 // Main thread only.
 class SaveGroup {
 public:
-    static const char* const kKeyPrefix; // "jp.quorbelstane.app.pindol."
+    // Every saved key starts with this, in every record of both generations. Players' existing
+    // saves are found under it, so it never changes; build keys from it, never from a copy.
+    static constexpr const char* kKeyPrefix = "jp.quorbelstane.app.pindol.";
 
     SaveGroup() = default;
     SaveGroup(const SaveGroup&) = delete;

@@ -37,6 +37,8 @@ public:
     virtual void touchLayer() {}
 
     bool touchBegan(eng::Touch* touch) override;
+    // While shown it claims every touch, wherever it lands.
+    Claim wouldClaim(const eng::Vec2& point) override { return shown_ ? Claim::Yes : Claim::No; }
 
     int getModalTouchPriority() const { return modalPriority_; }
     BaseBaseLayer* getOwner() const { return owner_; }

@@ -62,9 +62,8 @@ bool TapSprite::fire(const CallMaker& callback) {
     return true;
 }
 
-bool TapSprite::touchBegan(eng::Touch* touch) {
-    if (!isVisible()) return false;
-    eng::Vec2 local = convertTouchToNodeSpace(touch);
+bool TapSprite::holds(const eng::Vec2& point) {
+    eng::Vec2 local = convertToNodeSpace(point);
     // The unscaled rectangle: the bounding box read at scale 1, moved to the origin.
     float sx = getScaleX(), sy = getScaleY();
     setScaleX(1);
@@ -73,9 +72,17 @@ bool TapSprite::touchBegan(eng::Touch* touch) {
     setScaleX(sx);
     setScaleY(sy);
     rect.origin = eng::Vec2(0, 0);
-    if (!rect.containsPoint(local)) return false;
+    return rect.containsPoint(local);
+}
+
+bool TapSprite::touchBegan(eng::Touch* touch) {
+    if (!isVisible() || !holds(touch->getLocation())) return false;
     fire(began_);
     return true;
+}
+
+eng::TargetedTouchDelegate::Claim TapSprite::wouldClaim(const eng::Vec2& point) {
+    return isVisible() && holds(point) ? Claim::Yes : Claim::No;
 }
 
 void TapSprite::touchEnded(eng::Touch*) { fire(ended_); }

@@ -6,6 +6,7 @@
 #include "action/ActionInstant.h"
 #include "core/TouchDispatcher.h"
 #include "scene/Sprite.h"
+#include "widgets/Focusable.h"
 
 // Registered as a swallowing targeted handler at its touch priority (0 unless set) from
 // onEnter to onExit; a priority set while registered waits for the next entry.
@@ -16,7 +17,7 @@
 // callback on the release of a claimed touch wherever it lifts; each only when the button
 // guard allows, starting the guard. Callbacks are a target and a member taking the sprite
 // (as a node); they run deferred, as a one-shot call action on the sprite.
-class TapSprite : public eng::Sprite, public eng::TargetedTouchDelegate {
+class TapSprite : public eng::Sprite, public eng::TargetedTouchDelegate, public eng::Focusable {
 public:
     static TapSprite* create(const char* file);
     static TapSprite* createWithSpriteFrameName(const char* frame);
@@ -36,6 +37,10 @@ public:
     void onExit() override;
     bool touchBegan(eng::Touch* touch) override;
     void touchEnded(eng::Touch* touch) override;
+    // The same test as touchBegan, without running anything.
+    Claim wouldClaim(const eng::Vec2& point) override;
+    // Keyboard focus may rest on it while it is shown and does something when tapped.
+    bool acceptsFocus() const override { return isVisible() && (began_ || ended_); }
 
 protected:
     using CallMaker = std::function<eng::FiniteTimeAction*()>;
@@ -45,6 +50,8 @@ protected:
     }
     // Runs the callback when the guard allows; false when it was dropped or absent.
     bool fire(const CallMaker& callback);
+    // Whether the design point lies in the tap area.
+    bool holds(const eng::Vec2& point);
 
 private:
     CallMaker began_;

@@ -209,6 +209,15 @@ TEST_F(BattleFighterTest, ContactsDealTwiceTheClosingSpeedTruncatedAboveOnePoint
         hitter->SetLinearVelocity(b2Vec2(-c.speed, 0));
         for (int i = 0; i < 8; ++i) step();
         EXPECT_EQ(fighter_->getHP(), 500 - c.damage) << "closing at " << c.speed << " m/s";
+        // A damaging contact is kept for the arena to show, where it touched: the target's face.
+        const std::vector<BattleFighter0::Hit> hits = fighter_->takeHits();
+        ASSERT_EQ(hits.size(), c.damage ? 1u : 0u) << c.speed;
+        if (c.damage) {
+            EXPECT_EQ(hits[0].amount, c.damage);
+            EXPECT_NEAR(hits[0].x, 10.5f, 0.05f);
+            EXPECT_NEAR(hits[0].y, 5.0f, 0.05f);
+        }
+        EXPECT_TRUE(fighter_->takeHits().empty());
         // Parting is an end contact: never damage.
         const int hp = fighter_->getHP();
         hitter->SetLinearVelocity(b2Vec2(30, 0));

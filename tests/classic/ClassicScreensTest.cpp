@@ -10,7 +10,6 @@
 #include "classic/PowerupLayer.h"
 #include "classic/ResultLayer.h"
 #include "classic/TapFighter.h"
-#include "normal/NormalText.h"
 #include "classic/TitleLayer.h"
 #include "model/Status.h"
 #include "scene/LabelAtlas.h"
@@ -63,6 +62,32 @@ protected:
 };
 
 // --- the fight
+
+// Holding forward walks the player up to the rival and no further; the rival walking in stops
+// there too; and at that distance the punches still land.
+TEST_F(ClassicScreensTest, FightersWalkingIntoEachOtherStopAtContact) {
+    PlayLayer* play = fight();
+    ASSERT_NE(play, nullptr);
+    Fighter* player = play->getPlayer();
+    Fighter* rival = play->getRival();
+    auto gap = [&] { return rival->getPositionX() - player->getPositionX() - Fighter::kContactDistance; };
+    ASSERT_GT(gap(), 300);
+    for (int i = 0; i < 60 * 4; ++i) {
+        play->setHeld(PlayLayer::ControlForward);
+        frame();
+    }
+    EXPECT_GE(gap(), 0) << "the player walked into the rival";
+    EXPECT_LT(gap(), Fighter::kStep) << "the player stopped short";
+    EXPECT_LT(player->getPositionX(), rival->getPositionX());
+    for (int i = 0; i < 30; ++i) rival->moveFoward();
+    EXPECT_GE(gap(), 0) << "the rival walked into the player";
+    const int hp = rival->getHP();
+    for (int i = 0; i < 60 && rival->getHP() == hp; ++i) {
+        play->setHeld(i % 20 < 2 ? PlayLayer::ControlPunch : 0);
+        frame();
+    }
+    EXPECT_LT(rival->getHP(), hp) << "a punch reaches the rival at contact";
+}
 
 TEST_F(ClassicScreensTest, TheFirstButtonRectangleContainingATouchWins) {
     PlayLayer* play = fight();
@@ -154,7 +179,7 @@ TEST_F(ClassicScreensTest, ARivalIsWorthMoreForFewerAttacks) {
         EXPECT_NEAR(took, 2.0, 0.05);
         EXPECT_EQ(play->getPlayer()->getAttackNum(), 0);
         EXPECT_EQ(play->getRival()->getHP(), 10000);
-        EXPECT_EQ(play->getScoreLabel()->getString(), NormalText::formatInt("play_score_unit", 2));
+        EXPECT_EQ(play->getScoreLabel()->getString(), "★ 2");
     }
 }
 

@@ -131,6 +131,13 @@ report["multi_frames"] = frames
 assert report["multi"] in ("battle_logo_1p_win", "battle_logo_2p_win", "battle_logo_draw"), report["multi"]
 g.do("wait 4")
 shot("multi_result.png")
+# On the result the battle keys press nothing: no share, no rematch.
+g.ask("host")
+for key in ("a", "b", "p2a", "p2b", "p2a"):
+    g.do("key %s down" % key, "frames 2", "key %s up" % key, "frames 10")
+calls = [c["op"] for c in g.ask("host")]
+assert not [c for c in calls if c.startswith("Share")], calls
+assert screen(g.scene()) == "BattleModeMulti" and logo(g.scene()), "the result did not stay"
 g.tap(button(g.scene(), "battle_bt_giveup"), "wait 1.5")
 bt = until_screen("BattleTitleLayer")
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "base/Ref.h"
 #include "engine/SoftwareRenderer.h"
@@ -9,6 +12,7 @@
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
 #include "text/FontLibrary.h"
+#include "text/ResourceResolver.h"
 #include "text/TextLayout.h"
 #include "text/Utf8.h"
 
@@ -70,6 +74,12 @@ TEST_F(LabelTest, LayoutBreaksAtNewlinesOpportunitiesAndInsideOverlongWords) {
         {"abcdefghij", 35, {"abc", "def", "ghi", "j"}},
         // No break before a closing mark: the last kana goes down with its full stop.
         {"あいう。", 30, {"あい", "う。"}},
+        // Nor before a small kana or the long-vowel mark: they go down with the kana before them.
+        {"パワーアップしよう！", 50, {"パワーアッ", "プしよう！"}},
+        {"パワーアップしよう！", 30, {"パワー", "アップ", "しよ", "う！"}},
+        {"ショップ」", 30, {"ショッ", "プ」"}},
+        // A word cut for want of room gives its last letter to the mark rather than start with it.
+        {"abcdー", 40, {"abc", "dー"}},
         {"", 100, {}},
     };
     for (const Case& c : cases) {
@@ -118,6 +128,69 @@ TEST_F(LabelTest, JapaneseTextLeadsWithTheJapaneseFontAndLatinFallsBackPerGlyph)
     EXPECT_FLOAT_EQ(fonts.measure(latin, "ab日本"), fonts.measure(latinOnly, "ab") + fonts.measure(jpOnly, "日本"));
     // Latin inside Japanese text is drawn by the Japanese face, which must be proportional.
     EXPECT_LT(fonts.measure(jpOnly, "iiii1"), fonts.measure(jpOnly, "WWWW1"));
+}
+
+// Pixels with ink after drawing `text` by `chain` into a 200 x 60 buffer.
+int inkOf(const FontChain& chain, const std::string& text, std::vector<uint8_t>* out = nullptr) {
+    std::vector<uint8_t> rgba(200 * 60 * 4, 0);
+    FontLibrary::shared().drawLine(chain, text, rgba, 200, 60, 2, 2);
+    int ink = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4) ink += rgba[i] > 64;
+    if (out) *out = rgba;
+    return ink;
+}
+
+TEST_F(LabelTest, ShippedFacesDrawLatinAndJapaneseWithoutFontconfig) {
+    const std::string fonts = std::string(PINDOL_RESOURCES) + "/fonts/";
+    const std::string conf = ::testing::TempDir() + "pindol-empty-fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const char* before = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = before ? before : "";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    FontLibrary& lib = FontLibrary::shared();
+    lib.shutdown();
+    ResourceResolver::setPathResolver([&](const std::string& name) { return fonts + name; });
+
+    // fontconfig really knows nothing here, so whatever is drawn comes from the shipped files.
+    EXPECT_EQ(lib.findFamily("DejaVu Sans", "en"), "");
+    FontChain latin = lib.chainFor("", "Battle", 24);
+    FontChain jp = lib.chainFor("", kJapanese, 24);
+    EXPECT_EQ(latin.files, (std::vector<std::string>{fonts + "DejaVuSans.ttf", fonts + "ipagp.ttf"}));
+    EXPECT_EQ(jp.files, (std::vector<std::string>{fonts + "ipagp.ttf", fonts + "DejaVuSans.ttf"}));
+    EXPECT_EQ(lib.familyOf(latin.files[0]), "DejaVu Sans");
+    EXPECT_EQ(lib.familyOf(jp.files[0]), "IPAPGothic");
+    EXPECT_GT(inkOf(latin, "Battle"), 100);
+    EXPECT_GT(inkOf(jp, "日本語"), 100);
+
+    ResourceResolver::setPathResolver(nullptr);
+    if (before)
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    lib.shutdown();
+}
+
+TEST_F(LabelTest, ScriptsTheShippedFacesLackTakeAnInstalledFaceThatHasThem) {
+    FontLibrary& lib = FontLibrary::shared();
+    const std::string korean = "한국어 이름";
+    if (lib.findCovering(U'한').empty()) GTEST_SKIP() << "no installed face covers Hangul (fonts-nanum)";
+    FontChain base = lib.chainFor("", "Name", 24);
+    FontChain ko = lib.chainFor("", korean, 24);
+    ASSERT_EQ(ko.files.size(), base.files.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(ko.files.begin(), ko.files.end() - 1), base.files);
+    EXPECT_EQ(ko.files.back(), lib.findCovering(U'한'));
+
+    // Without the Korean face the lead face draws its missing-glyph boxes: different pixels,
+    // and each box is the same, while real syllables differ from each other.
+    std::vector<uint8_t> real, boxes;
+    EXPECT_GT(inkOf(ko, "한", &real), 50);
+    inkOf(base, "한", &boxes);
+    EXPECT_NE(real, boxes);
+    std::vector<uint8_t> otherReal, otherBoxes;
+    inkOf(ko, "국", &otherReal);
+    inkOf(base, "국", &otherBoxes);
+    EXPECT_NE(real, otherReal);
+    EXPECT_EQ(boxes, otherBoxes);
 }
 
 TEST_F(LabelTest, ContentSizeFollowsTheTextAndTheLineWidth) {

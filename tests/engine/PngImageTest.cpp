@@ -66,3 +66,24 @@ TEST(PngImage, InPlaceDecodingRefusesWhatItCannotHold) {
 }
 
 } // namespace
+
+namespace {
+
+// The decoding budget must leave the game's own art room to grow: every image it loads fits
+// in half of it (the contact sheet is for people reviewing the art, never loaded).
+TEST(PngImage, ShippedArtFitsWellInsideTheBudget) {
+    const std::vector<std::string> images = generatedImages();
+    if (images.empty()) GTEST_SKIP() << "no generated images";
+    for (const std::string& path : images) {
+        if (path.find("contact_sheet") != std::string::npos) continue;
+        SCOPED_TRACE(path);
+        int w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(readPngSize(path, w, h, error)) << error;
+        EXPECT_LE(w, kMaxImageSide / 2);
+        EXPECT_LE(h, kMaxImageSide / 2);
+        EXPECT_LE(int64_t(w) * h, kMaxImagePixels / 2);
+    }
+}
+
+} // namespace

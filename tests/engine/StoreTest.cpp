@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -334,6 +335,118 @@ TEST(SqliteStore, ForeignTableIsMovedAside) {
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(s->getInt("a"), 1);
     EXPECT_EQ(damagedFiles(dir.path()), std::vector<std::string>{"store.sqlite3.damaged-1"});
+}
+
+// Leaves the files a process killed at `sql` leaves: the statements run on their own
+// connection in a child that dies without closing it.
+void killedDuring(const std::string& path, const char* sql) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// A kill in a fresh store's first commits leaves an empty file beside a log that holds
+// nothing: the next start is simply a fresh store, with nothing moved aside and nothing said.
+// A log that may hold a commit is still kept.
+TEST(SqliteStore, EmptyStoreAfterAnEarlyKillIsAFreshStore) {
+    struct Leftover {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool fresh;
+    } cases[] = {
+        {"rollback journal of the first write",
+         [](const std::string& p) { killedDuring(p, "BEGIN; CREATE TABLE t(x); INSERT INTO t VALUES(1);"); }, true},
+        {"empty log", [](const std::string& p) { writeBytes(p, ""), writeBytes(p + "-wal", ""); }, true},
+        {"log header alone",
+         [](const std::string& p) {
+             killedDuring(p, "PRAGMA journal_mode=WAL; CREATE TABLE t(x);");
+             writeBytes(p + "-wal", readBytes(p + "-wal").substr(0, 32));
+             writeBytes(p, "");
+         },
+         true},
+        {"log with a commit",
+         [](const std::string& p) {
+             killedDuring(p, "PRAGMA journal_mode=WAL; CREATE TABLE t(x);");
+             writeBytes(p, "");
+         },
+         false},
+    };
+    for (const Leftover& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("store.sqlite3");
+        c.make(path);
+        ASSERT_EQ(fs::file_size(path), 0u);
+        ASSERT_TRUE(fs::exists(path + "-wal") || fs::exists(path + "-journal"));
+        const std::string log = readBytes(path + "-wal");
+        eng::setLogCapture(true);
+        {
+            auto s = eng::makeSqliteStore(path);
+            s->setInt("coins", 7);
+            EXPECT_TRUE(s->flush());
+        }
+        const std::string said = eng::takeLogCapture();
+        eng::setLogCapture(false);
+        EXPECT_EQ(eng::makeSqliteStore(path)->getInt("coins"), 7);
+        if (c.fresh) {
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(damagedFiles(dir.path()).empty());
+        } else {
+            EXPECT_NE(said.find("moved it aside"), std::string::npos) << said;
+            EXPECT_EQ(readBytes(path + ".damaged-1-wal"), log);
+        }
+    }
+}
+
+// A folder, a FIFO or a device where the store or its log belongs is refused before anything
+// opens it (a FIFO would block), and left exactly as it was.
+TEST(SqliteStore, OddFilesAreRefusedAndLeftAlone) {
+    struct Odd {
+        const char* name;
+        const char* suffix;
+        std::function<void(const std::string&)> make;
+        fs::file_type type;
+        const char* said;
+    } cases[] = {
+        {"fifo", "", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, fs::file_type::fifo, "a named pipe"},
+        {"folder", "",
+         [](const std::string& p) {
+             fs::create_directory(p);
+             writeBytes(p + "/inside", "kept");
+         },
+         fs::file_type::directory, "a folder"},
+        {"device by a link", "", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+         fs::file_type::character, "a device"},
+        {"fifo as the log", "-wal", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, fs::file_type::fifo,
+         "a named pipe"},
+    };
+    for (const Odd& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("store.sqlite3");
+        c.make(path + c.suffix);
+        alarm(20); // a store that opens the FIFO blocks: fail instead of hanging the suite
+        std::string reason;
+        eng::SqliteStore::Refusal refusal = eng::SqliteStore::Refusal::None;
+        EXPECT_EQ(eng::SqliteStore::open(path, &reason, &refusal), nullptr);
+        EXPECT_TRUE(refusal == eng::SqliteStore::Refusal::NotAFile);
+        EXPECT_NE(reason.find(c.said), std::string::npos) << reason;
+        std::string message;
+        EXPECT_EQ(eng::makeSqliteStore(path, &message), nullptr);
+        EXPECT_EQ(message, reason);
+        alarm(0);
+        EXPECT_EQ(fs::status(path + c.suffix).type(), c.type);
+        EXPECT_TRUE(damagedFiles(dir.path()).empty());
+        if (c.type == fs::file_type::directory) {
+            EXPECT_EQ(readBytes(path + "/inside"), "kept");
+        }
+    }
 }
 
 TEST(SqliteStore, RowsWrittenByOthersReadAsDefaults) {

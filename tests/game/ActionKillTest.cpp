@@ -8,6 +8,7 @@
 #include "model/CoinRobot.h"
 #include "model/Game2.h"
 #include "model/Item2.h"
+#include "save/SaveGroup.h"
 #include "store/SqliteStore.h"
 
 #include <cstdlib>
@@ -247,7 +248,7 @@ TEST_F(ActionKillTest, TitleWorldMaterialsSurviveAKillDuringTheVisit) {
         ASSERT_LT(held, 100);
         auto restarted = eng::SqliteStore::open(path);
         ASSERT_NE(restarted, nullptr);
-        const int saved = restarted->getInt("jp.quorbelstane.app.pindol.Collection.Item.num.7", 0);
+        const int saved = restarted->getInt(std::string(SaveGroup::kKeyPrefix) + "Collection.Item.num.7", 0);
         if (after > TitleLayer2::kMaterialSaveSeconds) EXPECT_EQ(saved, held) << "lost in a kill after the timed write";
         else EXPECT_LE(saved, held);
     }

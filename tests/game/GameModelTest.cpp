@@ -9,6 +9,7 @@
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "platform/FileUtils.h"
+#include "save/SaveGroup.h"
 #include "store/KeyValueStore.h"
 #include "support/TestSandbox.h"
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-const std::string kPrefix = "jp.quorbelstane.app.pindol.";
+const std::string kPrefix = SaveGroup::kKeyPrefix;
 // Noon on 1 January 2026 (UTC): the 1st of a month, like the epoch itself.
 constexpr double kEpoch = 1767225600.0 + 12 * 3600;
 

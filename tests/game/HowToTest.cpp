@@ -1,7 +1,7 @@
 // The how-to: the demonstration loop ending in counters, the fingers, and when a touch leaves (first time, from help).
 #include "NormalScreens.h"
 
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 #include "normal/HowToLayer2.h"
 #include "normal/PlayLayer2.h"
 #include "scene/LabelTTF.h"

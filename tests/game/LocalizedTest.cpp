@@ -107,15 +107,41 @@ TEST_F(LocalizedLookupTest, EnglishDeviceReadsTheFileOnce) {
     EXPECT_EQ(reads_["Localized_en"], 1);
 }
 
-TEST_F(LocalizedLookupTest, JapaneseFramesOnlyWhenTheVariantExists) {
-    const std::set<std::string> frames = {"build_title_ja"};
+// Any language may letter its own images; those it has not drawn stay English.
+TEST_F(LocalizedLookupTest, LetteredFramesOfTheLanguageOnlyWhenTheVariantExists) {
+    const std::set<std::string> frames = {"build_title_ja", "build_title_de", "build_title_en"};
     LocalizedText::setFrameExists([&frames](const std::string& f) { return frames.count(f) != 0; });
-    LocalizedText::setLanguage("ja");
-    EXPECT_EQ(LocalizedFrame("build_title"), "build_title_ja");
-    EXPECT_EQ(LocalizedFrame("other"), "other");
-    LocalizedText::reset();
-    LocalizedText::setLanguage("en");
-    EXPECT_EQ(LocalizedFrame("build_title"), "build_title");
+    const struct {
+        const char* language;
+        const char* buildTitle;
+    } cases[] = {{"ja", "build_title_ja"}, {"de", "build_title_de"}, {"fr", "build_title"}, {"en", "build_title"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LocalizedText::reset();
+        LocalizedText::setLanguage(c.language);
+        EXPECT_EQ(LocalizedFrame("build_title"), c.buildTitle);
+        EXPECT_EQ(LocalizedFrame("other"), "other");
+    }
+}
+
+// The language names a file and frames: only a plain code is taken, whatever the host says.
+TEST_F(LocalizedLookupTest, OnlyALanguageCodeIsALanguage) {
+    files_["Localized_de"] = "\"hello\" = \"Hallo\";\n";
+    const struct {
+        const char* given;
+        const char* used;
+    } cases[] = {{"de", "de"}, {"DE", "de"}, {"../de", "en"}, {"de/../../x", "en"}, {"", "en"}, {"deutsch", "en"}};
+    eng::setLogCapture(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        LocalizedText::reset();
+        LocalizedText::setLanguage(c.given);
+        EXPECT_EQ(LocalizedText::getLanguage(), c.used);
+        EXPECT_STREQ(LocalizedString("hello"), std::string(c.used) == "de" ? "Hallo" : "Hello");
+    }
+    eng::takeLogCapture();
+    eng::setLogCapture(false);
+    for (const auto& [name, count] : reads_) EXPECT_EQ(name.find('/'), std::string::npos) << name;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "common/GameUtility.h"
 #include "core/Clock.h"
+#include "save/SaveGroup.h"
 #include "store/KeyValueStore.h"
 #include "support/TestSandbox.h"
 
@@ -17,5 +18,5 @@ protected:
     eng::KeyValueStore& store() { return *eng::KeyValueStore::shared(); }
     static int now() { return static_cast<int>(eng::Clock::shared().epochSecondsInt()); }
     static void advance(double seconds) { eng::Clock::shared().advance(seconds); }
-    static std::string key(const std::string& rest) { return "jp.quorbelstane.app.pindol." + rest; }
+    static std::string key(const std::string& rest) { return SaveGroup::kKeyPrefix + rest; }
 };

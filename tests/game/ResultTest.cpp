@@ -5,7 +5,7 @@
 #include "hub/FighterGetLayer.h"
 #include "hub/TitleLayer2.h"
 #include "model/Variable.h"
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 #include "normal/ResultLayer2.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"

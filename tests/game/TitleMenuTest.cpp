@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "battle/BattleTitleLayer.h"
 #include "common/LocalizedText.h"
 #include "common/ProductSettings.h"
 #include "common/ScreenRegistry.h"
 #include "hub/TitleLayer2.h"
 #include "model/Game2.h"
 #include "normal/HowToLayer2.h"
+#include "save/SaveGroup.h"
 #include "scene/LabelTTF.h"
 #include "scene/Scene.h"
 #include "ui/PopupLayer.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-const std::string kMining = "jp.quorbelstane.app.pindol.Mining2";
+const std::string kMining = std::string(SaveGroup::kKeyPrefix) + "Mining2";
 
 class TitleMenuTest : public TitleFixture {
 protected:
@@ -169,7 +171,7 @@ TEST_F(TitleMenuTest, RankingSubmitsTheBestScoreNegatedWhenARecordFailsItsCheck)
     EXPECT_EQ(hostCalls("ShowLeaderBoard(" + id + ")"), 1);
 
     // A tampered check on the best score.
-    eng::KeyValueStore::shared()->setInt("jp.quorbelstane.app.pindol.Game2.Variable.highscore.tmp", 1);
+    eng::KeyValueStore::shared()->setInt(std::string(SaveGroup::kKeyPrefix) + "Game2.Variable.highscore.tmp", 1);
     game2()->getHighScoreVariable()->loadData();
     ASSERT_FALSE(game2()->isCorrectAll());
     tap(eng::Vec2(60, 60));
@@ -239,9 +241,17 @@ TEST_F(TitleMenuTest, SettingsTogglesFollowTheModel) {
     EXPECT_EQ(t->getSoundToggle()->getSelectedIndex(), 1u);
 }
 
-TEST_F(TitleMenuTest, BattleButtonGivesANoticeWhileTheBattleTitleIsMissing) {
-    if (ScreenRegistry::has("battle")) GTEST_SKIP() << "the battle title is part of this build";
+TEST_F(TitleMenuTest, BattleButtonGivesANoticeWhenTheBattleTitleCannotBeMade) {
+    // A battle title that fails to build leaves the player on the title with a notice, not a
+    // transition into nothing.
+    ScreenRegistry::add("battle", [] { return static_cast<eng::Scene*>(nullptr); });
+    struct Restore {
+        ~Restore() {
+            ScreenRegistry::add("battle", [] { return BattleTitleLayer::scene(); });
+        }
+    } restore;
     TitleLayer2* t = runTitle();
+    eng::Scene* title = eng::Director::shared().getRunningScene();
     tap(eng::Vec2(40, kH / 2));
     frame();
     frame();
@@ -250,6 +260,8 @@ TEST_F(TitleMenuTest, BattleButtonGivesANoticeWhileTheBattleTitleIsMissing) {
         if (auto* p = dynamic_cast<PopupMiniLayer*>(n); p && p != t->getScorePopup()) notice = p;
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getCustomLabel()->getString(), LocalizedString(TitleLayer2::kBattleComingKey));
+    wait(1.0f);
+    EXPECT_EQ(eng::Director::shared().getRunningScene(), title);
 }
 
 TEST_F(TitleMenuTest, HelpPushesTheHowToThatPopsBackAndThatScreenIsNoStartScreen) {

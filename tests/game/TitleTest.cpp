@@ -9,12 +9,13 @@
 #include "hub/ObjectSprite.h"
 #include "hub/TitleLayer2.h"
 #include "model/Game2.h"
+#include "save/SaveGroup.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
 
 namespace {
 
-const std::string kPrefix = "jp.quorbelstane.app.pindol.";
+const std::string kPrefix = SaveGroup::kKeyPrefix;
 const std::string kItemKey = kPrefix + "Collection.Item.num.";
 
 // A memory store that counts the writes of each key.

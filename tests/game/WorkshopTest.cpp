@@ -11,7 +11,7 @@
 #include "model/Game2.h"
 #include "model/Item2.h"
 #include "model/ObjectList.h"
-#include "normal/FighterBase.h"
+#include "fighter/FighterBase.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"

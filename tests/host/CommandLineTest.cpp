@@ -94,6 +94,9 @@ TEST(CommandLine, OptionsAsUsersTypeThem) {
         {{"--start", "play"}, -1, "", ""},
         {{"--start", "nosuch"}, 2, "", "title"},
         {{"--start", ""}, -1, "", ""},
+        // The version, also asked of a headless run; nothing else is done then.
+        {{"--version"}, 0, "", "pindol "},
+        {{"--headless", "--version"}, 0, "", "pindol "},
     };
     for (const Case& c : cases) {
         Options o;

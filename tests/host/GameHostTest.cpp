@@ -200,6 +200,35 @@ TEST_F(WindowGame, EachBattleSideHasItsOwnTwoKeys) {
     EXPECT_EQ(log.events, expected);
 }
 
+// A key bound to an action acts once as it goes down, whichever of its keys or buttons is
+// held, and never touches the screen.
+TEST_F(WindowGame, AnActionKeyFiresOnceOnItsPressAndMakesNoTouch) {
+    int fired = 0;
+    eng::InputBindings::shared().bindAction(eng::BoundKey::A, [&fired] { ++fired; });
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    SDL_Event padUp = pad;
+    padUp.type = SDL_CONTROLLERBUTTONUP;
+    std::vector<int> seen;
+    {
+        Window window{game};
+        window.turn({keyEvent(SDL_KEYDOWN, SDLK_z)});
+        seen.push_back(fired); // on the frame it went down
+        window.turn();
+        window.turn({pad}); // the controller's A while Z is still held
+        window.turn({keyEvent(SDL_KEYUP, SDLK_z)});
+        window.turn({padUp});
+        seen.push_back(fired);
+        window.turn({keyEvent(SDL_KEYDOWN, SDLK_z)});
+        window.turn({keyEvent(SDL_KEYUP, SDLK_z)});
+        seen.push_back(fired);
+        window.turn({quitEvent()});
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 2}));
+    EXPECT_TRUE(log.events.empty()) << "an action key makes no touch";
+}
+
 // Takes the back key into the same log as the touches.
 struct BackLog : eng::Layer {
     TouchLog* log = nullptr;

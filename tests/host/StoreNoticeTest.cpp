@@ -13,6 +13,7 @@
 #include <string>
 
 #include "GameHost.h"
+#include "save/SaveGroup.h"
 #include "store/SqliteStore.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(StoreNotice, AWindowShowsOnceThatProgressCannotBeSaved) {
         {
             auto s = eng::SqliteStore::open(dir + "/store.sqlite3");
             if (!s) _exit(3);
-            s->setInt("jp.quorbelstane.app.pindol.Game2.Variable.coin.value", 5);
+            s->setInt(std::string(SaveGroup::kKeyPrefix) + "Game2.Variable.coin.value", 5);
         }
         if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(kSkip);
         Options o;

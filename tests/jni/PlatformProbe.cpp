@@ -4,12 +4,53 @@
 #include <string>
 #include <thread>
 
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <vector>
+
 #include "JniText.h"
+#include "audio/AudioEngine.h"
 #include "common/AppPlatform.h"
+#include "common/ScreenRegistry.h"
+#include "core/Director.h"
+#include "render/Texture.h"
+#include "store/KeyValueStore.h"
+#include "support/EglContext.h"
+#include "support/FrameDiff.h"
 
 namespace {
 
 const char* yes(bool b) { return b ? "true" : "false"; }
+
+// The phone's GL surface as the tests stand it in: Java SE has no EGL, so the context is made
+// here on the native side, current on the Java thread that runs the game.
+std::unique_ptr<EglContext> g_surface;
+
+// Pixels of the current framebuffer (w x h from its bottom left) that are not black.
+std::string surfaceInk(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    if (glGetError() != GL_NO_ERROR) return "-1";
+    long ink = 0;
+    for (size_t i = 0; i < px.size(); i += 4) ink += px[i] > 16 || px[i + 1] > 16 || px[i + 2] > 16;
+    return std::to_string(ink);
+}
+
+// "same" when two PNG files of one size match as the renderer checks require, else why not.
+std::string compareFrames(const std::string& a, const std::string& b) {
+    eng::Texture* ta = eng::Texture::createFromFile(a);
+    eng::Texture* tb = eng::Texture::createFromFile(b);
+    std::string answer = "unreadable";
+    if (ta && tb && ta->getPixelWidth() == tb->getPixelWidth() && ta->getPixelHeight() == tb->getPixelHeight()) {
+        const auto& pa = ta->pixels();
+        const auto& pb = tb->pixels();
+        FrameDiff d = FrameDiff::of(std::string(pa.begin(), pa.end()), std::string(pb.begin(), pb.end()),
+                                    ta->getPixelWidth(), ta->getPixelHeight(), 32);
+        answer = d.offShare() <= 0.005 ? "same" : d.describe();
+    }
+    return answer; // both textures go with the next frame's autorelease pool
+}
 
 // The answer of `op`, or false in `known` when there is no such operation.
 std::string run(const std::string& op, const std::string& a, const std::string& b, int i, int j, bool& known) {
@@ -48,6 +89,24 @@ std::string run(const std::string& op, const std::string& a, const std::string& 
     else if (op == "TerminateApp") AppPlatform::TerminateApp();
     // OpenURL from a thread the VM has never seen: the bridge attaches it for the call.
     else if (op == "OpenURLFromNativeThread") std::thread([&] { AppPlatform::OpenURL(ca); }).join();
+    else if (op == "MakeEglSurface") {
+        std::string why;
+        g_surface = EglContext::create(i, j, &why);
+        return g_surface ? "ok" : "no EGL device: " + why;
+    } else if (op == "DropEglSurface") g_surface.reset();
+    else if (op == "SurfaceInk") return surfaceInk(i, j);
+    else if (op == "CompareFrames") return compareFrames(a, b);
+    else if (op == "OpenScreen") {
+        eng::Scene* scene = ScreenRegistry::create(a);
+        if (!scene) return "false";
+        eng::Director::shared().replaceScene(scene);
+        return "true";
+    } else if (op == "StoreString") {
+        eng::KeyValueStore* store = eng::KeyValueStore::shared();
+        return store ? store->getString(a, "<none>") : "<no store>";
+    } else if (op == "StopMusic") eng::AudioEngine::shared()->stopBackgroundMusic();
+    else if (op == "MusicPlaying") return yes(eng::AudioEngine::shared()->isBackgroundMusicPlaying());
+    else if (op == "PlayEffect") return std::to_string(eng::AudioEngine::shared()->playEffect(a));
     else known = false;
     return {};
 }

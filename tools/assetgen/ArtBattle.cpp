@@ -115,6 +115,18 @@ void addArenaAndMarks(ArtSet& art) {
         p.stroke(hex(0x8d5a00), 2);
     });
     art.frame("battle_bt_giveup", P, 56, 56, [](Painter& p, int w, int) { glyph(p, Glyph::Flag, 2, 2, w - 4); });
+    // A hit: a ragged orange burst with a white-hot core, drawn full size for the hardest blows
+    // (smaller hits show it scaled down).
+    art.frame("battle_hit_spark", P, 96, 96, [](Painter& p, int w, int h) {
+        const double cx = w / 2.0, cy = h / 2.0;
+        starPath(p, cx, cy, w / 2.0 - 1, w * 0.2, 9);
+        p.fillRadial(cx, cy, w / 2.0, hex(0xfff59d), hex(0xff6d00, 0.85), true);
+        p.stroke(hex(0xbf360c), 2);
+        starPath(p, cx, cy, w * 0.3, w * 0.12, 7, 0.3);
+        p.fillRadial(cx, cy, w * 0.3, pal::white, hex(0xffeb3b), false);
+        p.circle(cx, cy, h * 0.09);
+        p.fill(pal::white);
+    });
 }
 
 // The attack buttons and their captions, and the rematch button.

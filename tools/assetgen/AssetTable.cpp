@@ -132,11 +132,12 @@ std::vector<AssetName> build() {
               "battle_round3",       "battle_fight",       "battle_logo_win",  "battle_logo_lose", "battle_logo_draw",
               "battle_logo_1p_win",  "battle_logo_2p_win", "battle_guide_you", "battle_guide_1p",  "battle_guide_2p",
               "battle_logo",         "battle_bt_single",   "battle_bt_multi",  "battle_bt_vs",     "icon_ranking",
-              "battle_bt_right"});
+              "battle_bt_right",     "battle_hit_spark"});
     b.frameTexts({"battle_logo_sub", "battle_logo_single", "battle_logo_multi", "battle_logo_vs", "bt_logo_ranking"});
     b.texts({"battle_tw_text", "battle_play_name", "battle_bt_back_ver0", "battle_bt_back_ver1", "battle_win_unit",
              "battle_change_name", "battle_name_explain", "sending_scores", "leaderboard_logging", "battle_vs_connect",
-             "battle_vs_wait", "review_pvp", "review_request_2"});
+             "battle_vs_wait", "review_pvp", "review_request_2", "battle_tw_text_lose", "battle_tw_text_draw",
+             "battle_tw_text_2p", "battle_win_unit_one"});
     b.add(K::Image, {"battle_num_sec.png"});
     b.add(K::Music, {"OMT002_14B006.mp3", "OMT004_29B008.mp3"});
     b.add(K::Level, {"pindol_battle.plhs"});

@@ -1,6 +1,8 @@
 // Reads back a resource root: sheets' frame lists, animation and particle lists, sounds, texts.
 #include "Checker.h"
 
+#include "AppIcon.h"
+
 #include "AssetTable.h"
 #include "Files.h"
 #include "Generator.h"
@@ -179,29 +181,67 @@ std::map<std::string, std::vector<std::string>> checkSheets(const std::string& r
     return frameSheets;
 }
 
-// Reads both text files; a key in only one of them, or taking other arguments in the other, is
-// reported.
-void checkTexts(const std::string& root, std::map<std::string, std::string>& tEn,
-                std::map<std::string, std::string>& tJa, std::vector<std::string>& bad) {
-    std::string en, ja;
+using Table = std::map<std::string, std::string>;
+
+// How the checker names a language in what it says.
+std::string languageName(const std::string& code) {
+    static const std::map<std::string, std::string> names = {
+        {"en", "English"}, {"ja", "Japanese"}, {"de", "German"},  {"fr", "French"},   {"es", "Spanish"},
+        {"it", "Italian"}, {"pt", "Portuguese"}, {"ko", "Korean"}, {"zh", "Chinese"}, {"ru", "Russian"}};
+    auto it = names.find(code);
+    return it != names.end() ? it->second : "language \"" + code + "\"";
+}
+
+// Japanese ships with the game and must be complete; any other language may leave texts out,
+// which then show in English.
+bool mustBeComplete(const std::string& code) { return code == "ja"; }
+
+// Reads every Localized_<code> file and checks each language against English: a key only in
+// the language, or taking other arguments there, is a problem; a key the language leaves out
+// is a warning (a problem for Japanese). Files named like no language the game can ask for are
+// problems too: they would never be read.
+void checkTexts(const std::string& root, Table& english, std::map<std::string, Table>& languages,
+                std::vector<std::string>& bad, std::vector<std::string>& warned) {
+    std::string en;
     if (!readFile(root + "/localize/Localized_en", &en)) bad.push_back("missing localize/Localized_en");
-    if (!readFile(root + "/localize/Localized_ja", &ja)) bad.push_back("missing localize/Localized_ja");
-    tEn = parseLocalized(en);
-    tJa = parseLocalized(ja);
-    for (const auto& [k, v] : tEn)
-        if (!tJa.count(k)) bad.push_back("text only in English: " + k);
-    for (const auto& [k, v] : tJa) {
-        auto e = tEn.find(k);
-        if (e == tEn.end()) bad.push_back("text only in Japanese: " + k);
-        else if (conversions(e->second) != conversions(v))
-            bad.push_back("English and Japanese texts take different arguments: " + k);
+    english = parseLocalized(en);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/localize", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Localized_", 0) != 0 || name == "Localized_en") continue;
+        const std::string code = name.substr(10);
+        const bool plain = code.size() >= 2 && code.size() <= 3 &&
+                           code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+        if (!plain) {
+            bad.push_back("localize/" + name + " is named for no language code (two or three small letters)");
+            continue;
+        }
+        std::string bytes;
+        if (!readFile(entry.path().string(), &bytes)) bad.push_back("unreadable localize/" + name);
+        languages[code] = parseLocalized(bytes);
+    }
+    if (!languages.count("ja")) bad.push_back("missing localize/Localized_ja");
+    for (const auto& [code, table] : languages) {
+        const std::string lang = languageName(code);
+        for (const auto& [k, v] : english) {
+            if (table.count(k)) continue;
+            if (mustBeComplete(code)) bad.push_back("text only in English: " + k);
+            else warned.push_back("no " + lang + " text for " + k + "; English is shown");
+        }
+        for (const auto& [k, v] : table) {
+            auto e = english.find(k);
+            if (e == english.end()) bad.push_back("text only in " + lang + ": " + k);
+            else if (conversions(e->second) != conversions(v))
+                bad.push_back("English and " + lang + " texts take different arguments: " + k);
+        }
     }
 }
 
 // What the names the code uses are checked against.
 struct Found {
     std::map<std::string, std::vector<std::string>> frameSheets;
-    std::map<std::string, std::string> english, japanese;
+    Table english;
+    std::map<std::string, Table> languages; // every language but English, by code
     std::unique_ptr<Node> animationList;
     const Node* animations = nullptr;
     bool isFrame(const std::string& n) const { return frameSheets.count(n) > 0; }
@@ -254,17 +294,31 @@ void checkName(const std::string& root, const AssetName& a, const Found& c, std:
     case AssetKind::Text:
     case AssetKind::FrameText:
     case AssetKind::ImageText: {
-        auto e = c.english.find(n), j = c.japanese.find(n);
-        if (e == c.english.end() || e->second.empty()) bad.push_back("no English text for " + n);
-        if (j == c.japanese.end() || j->second.empty()) bad.push_back("no Japanese text for " + n);
-        if (e == c.english.end() || j == c.japanese.end()) break;
-        if (a.kind == AssetKind::FrameText) {
-            if (!c.isFrame(e->second)) bad.push_back(n + " names missing frame " + e->second);
-            if (!c.isFrame(j->second)) bad.push_back(n + " names missing frame " + j->second);
+        auto e = c.english.find(n);
+        if (e == c.english.end() || e->second.empty()) {
+            bad.push_back("no English text for " + n);
+            break;
         }
-        if (a.kind == AssetKind::ImageText) {
-            if (!inSearchPath(root, e->second + ".png")) bad.push_back(n + " names missing image " + e->second);
-            if (!inSearchPath(root, j->second + ".png")) bad.push_back(n + " names missing image " + j->second);
+        // English names the images every language falls back to; a language naming its own
+        // (lettered) ones must name ones that exist.
+        auto names = [&](const std::string& lang, const std::string& text) {
+            if (a.kind == AssetKind::FrameText && !c.isFrame(text)) bad.push_back(lang + n + " names missing frame " + text);
+            if (a.kind == AssetKind::ImageText && !inSearchPath(root, text + ".png"))
+                bad.push_back(lang + n + " names missing image " + text);
+        };
+        names("", e->second);
+        for (const auto& [code, table] : c.languages) {
+            auto t = table.find(n);
+            if (t == table.end()) {
+                // A complete language must have it; the others were warned about already.
+                if (mustBeComplete(code)) bad.push_back("no " + languageName(code) + " text for " + n);
+                continue;
+            }
+            if (t->second.empty()) {
+                bad.push_back("empty " + languageName(code) + " text for " + n);
+                continue;
+            }
+            names(languageName(code) + " ", t->second);
         }
         break;
     }
@@ -305,18 +359,33 @@ std::map<std::string, std::string> parseLocalized(const std::string& bytes) {
     return table;
 }
 
-std::vector<std::string> checkRoot(const std::string& root) {
-    std::vector<std::string> bad;
+std::vector<std::string> checkRoot(const std::string& root, std::vector<std::string>* warnings) {
+    std::vector<std::string> bad, warned;
     for (const char* f : kFolders)
         if (!std::filesystem::is_directory(root + "/" + f)) bad.push_back(std::string("missing folder ") + f);
     Found found;
     found.frameSheets = checkSheets(root, bad);
-    checkTexts(root, found.english, found.japanese, bad);
+    checkTexts(root, found.english, found.languages, bad, warned);
     found.animationList = readPlist(root + "/texture/pindol_anime.plist");
     found.animations = found.animationList ? found.animationList->get("animations") : nullptr;
     for (const AssetName& a : assetNames()) checkName(root, a, found, bad);
+    // Frames lettered for Japanese ("X_ja") may be lettered for any language ("X_de"); where a
+    // language has not, its players see the English lettering.
+    for (const auto& [frame, sheets] : found.frameSheets) {
+        if (frame.size() < 4 || frame.compare(frame.size() - 3, 3, "_ja") != 0) continue;
+        const std::string base = frame.substr(0, frame.size() - 3);
+        for (const auto& [code, table] : found.languages)
+            if (code != "ja" && !found.isFrame(base + "_" + code))
+                warned.push_back("no " + languageName(code) + " lettering of " + base + "; the English one is shown");
+    }
+    for (int size : appIconSizes()) {
+        const std::string icon = "icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/pindol.png";
+        int w = 0, h = 0;
+        if (!pngSize(root + "/" + icon, &w, &h) || w != size || h != size) bad.push_back("missing or wrong icon " + icon);
+    }
     if (!fileExists(root + "/asset_names.txt")) bad.push_back("missing asset_names.txt");
     if (!fileExists(root + "/contact_sheet.png")) bad.push_back("missing contact_sheet.png");
+    if (warnings) *warnings = std::move(warned);
     return bad;
 }
 

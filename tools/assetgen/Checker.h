@@ -10,8 +10,9 @@ namespace assetgen {
 // Parses a localized text file with the game's rules (key = "text"; lines, first key wins).
 std::map<std::string, std::string> parseLocalized(const std::string& bytes);
 
-// Every problem found in the resource root; empty when it is complete.
-std::vector<std::string> checkRoot(const std::string& root);
+// Every problem found in the resource root; empty when it is complete. `warnings`, when given,
+// receives what plays but falls back: texts a language leaves out, shown in English.
+std::vector<std::string> checkRoot(const std::string& root, std::vector<std::string>* warnings = nullptr);
 
 // Generates into dir/a here and into dir/b in a second process of this program, requires
 // identical bytes, checks dir/a, and makes sure the check notices damage done to dir/b (a

@@ -54,7 +54,7 @@ void resolve(FighterSpec& f) {
     }
 }
 
-// Colours and limb thickness; the geometry is the game's own (normal/FighterGeometry.h).
+// Colours and limb thickness; the geometry is the game's own (fighter/FighterGeometry.h).
 struct Look {
     unsigned skin, main, accent, dark; // 0xRRGGBB
     int limb;

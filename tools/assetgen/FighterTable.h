@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "normal/FighterGeometry.h"
+#include "fighter/FighterGeometry.h"
 
 namespace assetgen {
 
@@ -31,7 +31,7 @@ struct FighterSpec {
     std::vector<PartSpec> parts;       // in drawing order
 };
 
-// The roster as the game builds it (normal/FighterGeometry.h), with every image size
+// The roster as the game builds it (fighter/FighterGeometry.h), with every image size
 // resolved so that each pivot and hit box lies inside its image.
 const std::vector<FighterSpec>& fighterTable();
 

@@ -1,6 +1,7 @@
 // The generator's driver: draws, packs and writes each resource folder in a fixed order.
 #include "Generator.h"
 
+#include "AppIcon.h"
 #include "Art.h"
 #include "AssetTable.h"
 #include "Atlas.h"
@@ -336,6 +337,7 @@ bool generate(const GeneratorOptions& o, std::string* error) {
 
     if (!copyFolder(o.assetsDir + "/localize", root + "/localize", error)) return false;
     if (!copyFolder(o.assetsDir + "/levels", root + "/texture", error)) return false;
+    if (!writeAppIcons(root + "/icons/hicolor", error)) return false;
     if (!writeNameList(root + "/asset_names.txt", error)) return false;
     return writeContactSheet(root + "/contact_sheet.png", previews, review, error);
 }

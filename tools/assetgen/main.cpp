@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
     }
     int rc = 2;
     if (!check.empty()) {
-        rc = report(assetgen::checkRoot(check), "check");
+        std::vector<std::string> warnings;
+        const std::vector<std::string> problems = assetgen::checkRoot(check, &warnings);
+        for (const std::string& w : warnings) std::fprintf(stderr, "check: warning: %s\n", w.c_str());
+        rc = report(problems, "check");
     } else if (!selftest.empty() && !assets.empty()) {
         rc = report(assetgen::selfTest(assets, selftest), "selftest");
     } else if (!out.empty() && !assets.empty()) {

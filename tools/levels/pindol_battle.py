@@ -14,16 +14,17 @@ PTM = 32.0          # points per metre
 FLOOR = 176.0       # the stage floor: the screen height 640 minus the stage height 464
 STARTS = (382.0, 462.0)  # where fighter 1 and fighter 2 stand (stage points)
 
-# Materials and motors: the fight's feel. The ballast is by far the heaviest part, low and
+# Materials and motors: the fight's feel, tuned with the round simulation (bench/rounds_bench) so that
+# steady attacking wins. The ballast is by far the heaviest part, low and
 # round underneath, so a fighter that is pushed over rocks back up.
-DENSITY = {"weight": 10.0, "body": 2.0, "head": 1.0, "arm": 0.4, "leg": 0.4}
+DENSITY = {"weight": 10.0, "body": 2.0, "head": 1.0, "arm": 0.8, "leg": 0.4}
 # Gravity on each part (times the world's): the ballast pulls hard and the upper body lightly,
 # so the fighter is top-heavy to hit but bottom-heavy to topple, like a roly-poly toy.
 GRAVITY = {"weight": 8.0, "body": 0.25, "head": 0.25, "arm": 0.5, "leg": 0.5}
 FRICTION = {"weight": 0.8, "body": 0.4, "head": 0.4, "arm": 0.3, "leg": 0.3}
 BODY_ANGULAR_DAMPING = 4.0
 ARM_MOTOR = (40.0, 3000.0)   # rad/s, N·m (signed by the fighter's side)
-LEG_MOTOR = (25.0, 2000.0)
+LEG_MOTOR = (30.0, 3000.0)
 ARM_LIMIT = 2.4             # radians the arm swings forward from hanging down
 LEG_LIMIT = 2.0
 NECK_LIMIT = 0.25

@@ -157,6 +157,10 @@ public final class PindolJniTest {
         check(PindolNative.nativeSaveFrame(work.resolve("title.png").toString()), "the title frame was not saved");
         checkPng(work.resolve("title.png"), "title world");
 
+        drawIntoSurface(work);
+        soundThroughTheSeam();
+        typeBattleName();
+
         // Touches on the ranking button: a cancelled one and one that slides off do not press it.
         touch("began", 1, RANK_X, RANK_Y);
         run(2 * FRAME);
@@ -222,6 +226,93 @@ public final class PindolJniTest {
         check(!PindolNative.nativeCreate(save.toString(), assets.toString(), 1136, 640),
               "a second game in the same process was started");
         expect(calls(), List.of(), "host calls of a refused second game");
+    }
+
+    /**
+     * The surface: a GLES2 pbuffer context stands in for the phone's GL surface (made on the
+     * native side of the test, as Java SE has no EGL). The same frame saved off screen before
+     * and from the surface after matches; a step draws into the surface by itself.
+     */
+    static void drawIntoSurface(Path work) throws IOException {
+        // Large enough for the later 1440 x 960 surface change.
+        String made = probe("MakeEglSurface", "", "", 1440, 960);
+        if (!made.equals("ok")) {
+            System.out.println("skipped: drawing into a GL surface (" + made + ")");
+            return;
+        }
+        Path offscreen = work.resolve("offscreen.png"), surface = work.resolve("surface.png");
+        check(PindolNative.nativeSaveFrame(offscreen.toString()), "the off-screen frame was not saved");
+        check(PindolNative.nativeSurfaceCreated(1136, 640), "the game cannot draw into the GL surface");
+        check(PindolNative.nativeSaveFrame(surface.toString()), "the surface frame was not saved");
+        checkPng(surface, "the frame drawn into the surface");
+        expect(probe("CompareFrames", offscreen.toString(), surface.toString(), 0, 0), "same",
+               "the GLES2 frame against the software one");
+        probe("DropEglSurface"); // a lost context: the game draws off screen until a new one comes
+        PindolNative.nativeSurfaceLost();
+        check(run(FRAME), "the game ended after losing its surface");
+        expect(probe("MakeEglSurface", "", "", 1440, 960), "ok", "a second GL surface");
+        check(PindolNative.nativeSurfaceCreated(1136, 640), "the game cannot draw into the new surface");
+        check(run(FRAME), "the game ended on its first frame in the surface");
+        int ink = Integer.parseInt(probe("SurfaceInk", "", "", 1136, 640));
+        check(ink > 1136 * 640 / 2, "a step left the surface mostly black (" + ink + " pixels drawn)");
+        calls();
+    }
+
+    static long loudSamples(short[] buffer, int values) {
+        long loud = 0;
+        for (int i = 0; i < values; ++i) loud += Math.abs(buffer[i]) > 256 ? 1 : 0;
+        return loud;
+    }
+
+    /**
+     * A second of music (the title world is quiet: the fight's), then an effect alone, pulled
+     * as a phone's audio callback pulls them.
+     */
+    static void soundThroughTheSeam() {
+        final int rate = 48000;
+        expect(probe("OpenScreen", "play", "", 0, 0), "true", "the fight");
+        run(2);
+        calls();
+        check(probe("MusicPlaying").equals("true"), "no music in the fight");
+        short[] second = new short[2 * rate];
+        expect(PindolNative.nativeAudioFill(second, rate, rate), rate, "frames of music pulled");
+        check(loudSamples(second, second.length) > rate / 2, "the fight's music pulled silent");
+        probe("StopMusic");
+        expect(PindolNative.nativeAudioFill(second, rate, rate), rate, "frames pulled after the music");
+        expect(loudSamples(second, second.length), 0L, "sound after the music stopped");
+        check(Integer.parseInt(probe("PlayEffect", "OMT001_03S008.mp3", "", 0, 0)) > 0, "the effect did not start");
+        expect(PindolNative.nativeAudioFill(second, rate, rate), rate, "frames of the effect pulled");
+        check(loudSamples(second, second.length) > 1000, "the effect pulled silent");
+        expect(PindolNative.nativeAudioFill(new short[10], 6, rate), 0, "a pull larger than its buffer");
+    }
+
+    /** The battle's name, typed on the phone's keyboard through the seam, lands in the store. */
+    static void typeBattleName() {
+        expect(probe("OpenScreen", "battle", "", 0, 0), "true", "the battle title");
+        run(3.5);
+        calls();
+        tap(130, 55); // the name button, top left
+        run(1.5);
+        tap(568, 320); // the edit box of the name entry
+        expect(calls(), List.of("ShowKeyboard(true)"), "the keyboard for the edit box");
+        PindolNative.nativeTextInsert("ケンタ");
+        PindolNative.nativeTextInsert("xy");
+        PindolNative.nativeTextDeleteBackward();
+        PindolNative.nativeTextDeleteBackward();
+        PindolNative.nativeTextComposing("か");
+        PindolNative.nativeTextComposing("");
+        PindolNative.nativeTextInsert("!");
+        PindolNative.nativeTextReturn();
+        run(0.2);
+        expect(calls(), List.of("ShowKeyboard(false)"), "the keyboard after return");
+        tap(568, 440); // OK
+        run(2);
+        expect(probe("StoreString", "jp.quorbelstane.app.pindol.GameBaseModel.firstName", "", 0, 0),
+               "ケンタ!", "the battle name in the store");
+        // Back to the title world for what follows.
+        expect(probe("OpenScreen", "title", "", 0, 0), "true", "the title world");
+        run(3.5);
+        calls();
     }
 
     // Each operation once through the bridge, with text that has to survive the trip.

@@ -25,7 +25,25 @@ public final class PindolNative {
      * run one before: after nativeDestroy the activity ends its process.
      */
     public static native boolean nativeCreate(String writableDir, String assetRoot, int width, int height);
+    /**
+     * The surface's GL context (OpenGL ES 2 or later) is current on this thread, made now or
+     * again after it was lost (GLSurfaceView's onSurfaceCreated): from here on each nativeStep
+     * draws its frame into it, and the caller presents it (eglSwapBuffers) after the step.
+     * False when the game cannot draw with it; frames then stay off screen.
+     */
+    public static native boolean nativeSurfaceCreated(int width, int height);
+    /** The surface and its context are gone: nothing is drawn until the next nativeSurfaceCreated. */
+    public static native void nativeSurfaceLost();
     public static native void nativeSurfaceChanged(int width, int height);
+    /**
+     * What the user types into the soft keyboard the game asked for (host method
+     * ShowKeyboard(true)): committed text, the input method's pending text ("" when it is
+     * gone), a character deleted before the caret, the return key.
+     */
+    public static native void nativeTextInsert(String text);
+    public static native void nativeTextComposing(String text);
+    public static native void nativeTextDeleteBackward();
+    public static native void nativeTextReturn();
     /** One frame of {@code seconds}; false once the game has ended and the activity should finish. */
     public static native boolean nativeStep(float seconds);
     public static native void nativeTouchesBegan(int[] ids, float[] xs, float[] ys);
@@ -38,5 +56,13 @@ public final class PindolNative {
     public static native void nativeResume();
     /** Writes the current frame as PNG; false when it cannot. */
     public static native boolean nativeSaveFrame(String path);
+    /**
+     * The game's sound for the platform's audio output, callable from its audio thread (an
+     * AudioTrack write loop, an Oboe callback): fills {@code buffer} with {@code frames} frames
+     * of interleaved 16-bit stereo at {@code sampleRate} Hz (the buffer holds at least 2 x
+     * frames values) and returns the frames written; 0 (buffer untouched) when no game runs or
+     * the arguments are out of range.
+     */
+    public static native int nativeAudioFill(short[] buffer, int frames, int sampleRate);
     public static native void nativeDestroy();
 }

@@ -63,4 +63,5 @@ public final class pindol {
     public static void RemoveLocalPush(int firstId, int lastId) { add("RemoveLocalPush(" + firstId + "," + lastId + ")"); }
     public static void ShowReviewAlert() { add("ShowReviewAlert()"); }
     public static void CheckUMP() { add("CheckUMP()"); }
+    public static void ShowKeyboard(boolean shown) { add("ShowKeyboard(" + shown + ")"); }
 }
