@@ -21,7 +21,9 @@
 namespace {
 
 // Asks the page to copy changed saved files to IndexedDB (host/web/js/pre.js).
-EM_JS(void, webSyncSave, (), { if (Module.pindolSyncSave) Module.pindolSyncSave(); });
+EM_JS(void, webSyncSave, (), {
+    if (Module.pindolSyncSave) Module.pindolSyncSave();
+});
 
 } // namespace
 
@@ -140,7 +142,8 @@ void WebGame::showStoreNotice() {
 void WebGame::resized(int width, int height) {
     eng::Director::shared().setFrameSize(eng::Size(float(width), float(height)));
     int pw = 0, ph = 0;
-    if (renderer_ && SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &pw, &ph) == 0) renderer_->setOutputSize(pw, ph);
+    if (renderer_ && SDL_GetRendererOutputSize(renderer_->sdlRenderer(), &pw, &ph) == 0)
+        renderer_->setOutputSize(pw, ph);
 }
 
 void WebGame::designToCanvas(float x, float y, float& cx, float& cy) const {
@@ -239,15 +242,21 @@ void WebGame::holdKey(eng::BoundKey k, int source, bool pressed) {
 void WebGame::keyboard(SDL_Keycode sym, bool pressed) {
     // The desktop's keys: arrows or WASD, Z and X, K and L for the second player, Esc or Backspace.
     switch (sym) {
-    case SDLK_LEFT: case SDLK_a: holdKey(eng::BoundKey::Left, sym, pressed); break;
-    case SDLK_RIGHT: case SDLK_d: holdKey(eng::BoundKey::Right, sym, pressed); break;
-    case SDLK_UP: case SDLK_w: holdKey(eng::BoundKey::Up, sym, pressed); break;
-    case SDLK_DOWN: case SDLK_s: holdKey(eng::BoundKey::Down, sym, pressed); break;
+    case SDLK_LEFT:
+    case SDLK_a: holdKey(eng::BoundKey::Left, sym, pressed); break;
+    case SDLK_RIGHT:
+    case SDLK_d: holdKey(eng::BoundKey::Right, sym, pressed); break;
+    case SDLK_UP:
+    case SDLK_w: holdKey(eng::BoundKey::Up, sym, pressed); break;
+    case SDLK_DOWN:
+    case SDLK_s: holdKey(eng::BoundKey::Down, sym, pressed); break;
     case SDLK_z: holdKey(eng::BoundKey::A, sym, pressed); break;
     case SDLK_x: holdKey(eng::BoundKey::B, sym, pressed); break;
     case SDLK_k: holdKey(eng::BoundKey::P2A, sym, pressed); break;
     case SDLK_l: holdKey(eng::BoundKey::P2B, sym, pressed); break;
-    case SDLK_ESCAPE: case SDLK_BACKSPACE: case SDLK_AC_BACK:
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
         if (pressed) eng::Director::shared().queueBackKey();
         break;
     default: break;

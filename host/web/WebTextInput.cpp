@@ -10,9 +10,7 @@ bool WebTextInput::handleEvent(const SDL_Event& e) {
         deliverComposition("");
         deliverText(e.text.text);
         return true;
-    case SDL_TEXTEDITING:
-        deliverComposition(e.edit.text);
-        return true;
+    case SDL_TEXTEDITING: deliverComposition(e.edit.text); return true;
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_BACKSPACE) {
             deliverBackspace();
