@@ -158,7 +158,6 @@ try:
     tab.navigate(server.url("index.html"))
     check(game.ready(), "the game did not start: %s" % tab.console())
     # 1. The intro gives way to the title world; the start is timed from the navigation.
-    check(screen(game.scene()) in ("IntroLayer", None) or True, "")
     title = game.until(lambda s: any(n["class"] == "TitleLayer2" for n in nodes(s)), 15, 0.02)
     check(title is not None, "the intro did not give way to the title world")
     figures["start_to_title_ms"] = round(tab.eval("performance.now()"))
@@ -184,7 +183,8 @@ try:
     time.sleep(1)
     rock, = objects(game.scene())
     game.hold_until_gone(rock)
-    check(game.tab.wait_for("true", 1) and mode(game.store()) == 1, "breaking the rock did not end the first step")
+    time.sleep(0.5)
+    check(mode(game.store()) == 1, "breaking the rock did not end the first step")
 
     # 3. The workshop builds the first fighter.
     time.sleep(1)
