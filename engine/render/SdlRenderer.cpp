@@ -396,7 +396,13 @@ void SdlRenderer::prepare(Texture* texture) {
         dst = h->staged.data();
         capacity = h->staged.size();
     }
-    h->decoding = std::async(std::launch::async, [path = texture->pixelFile(), inPlace = texture->pixelFileDecodesInPlace(),
+#ifdef __EMSCRIPTEN__
+    // A page without threads decodes when the texture is first drawn.
+    constexpr std::launch kDecodePolicy = std::launch::deferred;
+#else
+    constexpr std::launch kDecodePolicy = std::launch::async;
+#endif
+    h->decoding = std::async(kDecodePolicy, [path = texture->pixelFile(), inPlace = texture->pixelFileDecodesInPlace(),
                                                   w, hgt, dst, pitch, capacity, order] {
         std::string error;
         decodePngFastest(path, w, hgt, dst, pitch, capacity, order, inPlace, error);

@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef PINDOL_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <sys/stat.h>
 
@@ -89,10 +91,12 @@ void FontLibrary::shutdown() {
         TTF_Quit();
         ttfReady_ = false;
     }
+#ifndef PINDOL_NO_FONTCONFIG
     if (fcConfig_) {
         FcConfigDestroy(static_cast<FcConfig*>(fcConfig_));
         fcConfig_ = nullptr;
     }
+#endif
     families_.clear();
     covering_.clear();
 }
@@ -101,6 +105,12 @@ std::string FontLibrary::findFamily(const std::string& family, const std::string
     auto key = std::make_pair(family, lang);
     auto it = families_.find(key);
     if (it != families_.end()) return it->second;
+#ifdef PINDOL_NO_FONTCONFIG
+    // No fontconfig here (the browser): the two faces the game draws with come with the
+    // resources, and every family is one of them, the Japanese face for Japanese.
+    const bool wantsJapanese = lang == "ja" || family == kJapaneseFamily;
+    std::string path = ResourceResolver::resolve(wantsJapanese ? "fonts/ipagp.ttf" : "fonts/DejaVuSans.ttf");
+#else
     if (!fcConfig_) fcConfig_ = FcInitLoadConfigAndFonts();
     FcConfig* config = static_cast<FcConfig*>(fcConfig_);
     std::string path;
@@ -120,6 +130,7 @@ std::string FontLibrary::findFamily(const std::string& family, const std::string
         }
         FcPatternDestroy(pattern);
     }
+#endif
     if (path.empty()) logWarnOnce("font-family:" + family, "font: no installed font for family '" + family + "'");
     families_[key] = path;
     return path;
@@ -176,6 +187,11 @@ FontChain FontLibrary::chainFor(const std::string& fontName, const std::string& 
 std::string FontLibrary::findCovering(char32_t cp) {
     auto it = covering_.find(cp);
     if (it != covering_.end()) return it->second;
+#ifdef PINDOL_NO_FONTCONFIG
+    // Without fontconfig there are no installed faces to look through: only the shipped two.
+    covering_[cp] = std::string();
+    return std::string();
+#else
     if (!fcConfig_) fcConfig_ = FcInitLoadConfigAndFonts();
     FcConfig* config = static_cast<FcConfig*>(fcConfig_);
     std::string path;
@@ -204,6 +220,7 @@ std::string FontLibrary::findCovering(char32_t cp) {
     }
     covering_[cp] = path;
     return path;
+#endif
 }
 
 FontLibrary::Face* FontLibrary::face(const std::string& file, int size) {

@@ -72,7 +72,7 @@ private:
     std::map<std::pair<std::string, int>, Face*> faces_;
     std::map<std::pair<std::string, std::string>, std::string> families_;
     std::map<char32_t, std::string> covering_;
-    void* fcConfig_ = nullptr;
+    [[maybe_unused]] void* fcConfig_ = nullptr; // FcConfig*; unused where fontconfig is not built in
     bool ttfReady_ = false;
 };
 

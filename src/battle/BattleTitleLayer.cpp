@@ -146,6 +146,12 @@ void BattleTitleLayer::buttonPlay2P(eng::Ref*) {
 
 void BattleTitleLayer::buttonPlayVS(eng::Ref*) {
     model_->playSE(SE_DECIDE);
+#ifdef PINDOL_WEB
+    // The online battle runs over UDP, which a page cannot send: it stays the desktop game's
+    // until the relay speaks a transport browsers have.
+    GameUtilityWidgets::popupAlert(this, LocalizedString("battle_vs_browser"));
+    return;
+#endif
     if (!ScreenRegistry::has(kOnlineScreen)) {
         GameUtilityWidgets::popupAlert(this, LocalizedString("battle_vs_coming"));
         return;
