@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,14 @@ GameHost* createHost() {
     o.saveDir = g.dir;
     o.clock = 1800000000;
     o.seed = 1;
+    // PINDOL_BENCH_SIZE=WxH measures the game in a window of that many pixels.
+    if (const char* size = std::getenv("PINDOL_BENCH_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            o.frameWidth = w;
+            o.frameHeight = h;
+        }
+    }
     g.host = std::make_unique<GameHost>(o);
     return g.host.get();
 }
@@ -391,6 +401,10 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
     ms.reserve(kFrames);
     long frame = 0;
     double quads = 0, calls = 0, hidden = 0, engineMs = 0, engineHidden = 0;
+    long differing = 0, checked = 0;
+    int largest = 0;
+    std::string engineFrame;
+    int frameW = 0, frameH = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (c.eachFrame) c.eachFrame(frame);
@@ -413,6 +427,19 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
             const auto t2 = Clock::now();
             floor->replay();
             spent += msSince(t2);
+            // Every half second, the floor's frame against the engine's (untimed).
+            if (frame % 30 == 0) {
+                drawFrame();
+                if (sdl->readFrame(frameW, frameH, engineFrame)) {
+                    floor->replay();
+                    long pixels = 0;
+                    int worst = 0;
+                    floor->differentFrom(engineFrame, frameW, frameH, pixels, worst);
+                    differing += pixels;
+                    largest = std::max(largest, worst);
+                    ++checked;
+                }
+            }
         }
         ms.push_back(spent);
         ++frame;
@@ -423,6 +450,9 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
         state.counters["hidden_calls"] = hidden / double(frame);
         state.counters["drawn_ms_per_frame"] = engineMs / double(frame);
         state.counters["drawn_hidden"] = engineHidden / double(frame);
+        state.counters["frames_compared"] = double(checked);
+        state.counters["differing_pixels_per_frame"] = checked ? double(differing) / double(checked) : 0;
+        state.counters["largest_difference"] = largest;
     }
     if (c.describe) c.describe(state);
     std::sort(ms.begin(), ms.end());
@@ -434,6 +464,20 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
     state.counters["max_ms"] = ms.back();
     state.counters["budget_ratio"] = mean / kBudgetMs;
 }
+
+// The physical limit of putting up a frame: one copy of every pixel of it, memory to memory.
+void FullFrameCopy(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    std::vector<uint32_t> from(size_t(w) * size_t(h), 0x11223344u), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["width"] = w;
+    state.counters["height"] = h;
+}
+BENCHMARK(FullFrameCopy)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 const bool kRegistered = [] {
     for (const ScreenCase& c : kScreens) {
