@@ -212,6 +212,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::freeAllUploads() {
+    dropScaledCopies(nullptr);
     for (SdlTextureHandle* h : uploads_) {
         if (h->texture) {
             h->texture->backendHandle = nullptr;
@@ -228,11 +229,75 @@ void SdlRenderer::freeAllUploads() {
 
 void SdlRenderer::freeHandle(void* p) {
     auto* h = static_cast<SdlTextureHandle*>(p);
-    if (h->owner) h->owner->uploads_.erase(h);
+    if (h->owner) {
+        h->owner->uploads_.erase(h);
+        h->owner->dropScaledCopies(h);
+    }
     std::string ignored;
     h->finishDecoding(ignored);
     if (h->sdl) SDL_DestroyTexture(h->sdl);
     delete h;
+}
+
+const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle, unsigned version,
+                                                        const SDL_Rect& src, int width, int height, int flip) {
+    const ScaledKey key{handle, version, src.x, src.y, src.w, src.h, width, height, flip};
+    auto it = scaled_.find(key);
+    if (it != scaled_.end()) {
+        it->second.lastUsed = frameCount_;
+        return &it->second;
+    }
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (!targetsSupported_ || scaledBytes_ + bytes > kScaledCopyBudget) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!t) return nullptr;
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(handle->sdl, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(handle->sdl, 255, 255, 255);
+    SDL_SetTextureAlphaMod(handle->sdl, 255);
+    const SDL_Rect whole{0, 0, width, height};
+    if (flip) SDL_RenderCopyEx(renderer_, handle->sdl, &src, &whole, 0, nullptr, SDL_RendererFlip(flip));
+    else SDL_RenderCopy(renderer_, handle->sdl, &src, &whole);
+    std::vector<uint32_t> px(size_t(width) * size_t(height));
+    bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) == 0;
+    for (size_t i = 0; opaque && i < px.size(); ++i) opaque = (px[i] >> 24) == 0xff;
+    SDL_SetRenderTarget(renderer_, targets_.back().sdl);
+    clipSet_ = false;
+    clearClip();
+    ScaledCopy c;
+    c.sdl = t;
+    c.opaque = opaque;
+    c.bytes = bytes;
+    c.lastUsed = frameCount_;
+    scaledBytes_ += bytes;
+    return &scaled_.emplace(key, c).first->second;
+}
+
+void SdlRenderer::dropScaledCopies(const SdlTextureHandle* handle) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (handle && std::get<0>(it->first) != handle) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.sdl);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
+}
+
+// Copies not drawn for two seconds of frames go: an old window size's, an old text's.
+void SdlRenderer::dropStaleScaledCopies() {
+    constexpr uint64_t kKeepFrames = 120;
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.lastUsed + kKeepFrames >= frameCount_) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.sdl);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
 }
 
 void SdlRenderer::setDesignSize(const Size& points) {
@@ -685,7 +750,7 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     const int su0 = int(std::round(u0)), su1 = int(std::round(u1)), sv0 = int(std::round(v0)),
               sv1 = int(std::round(v1));
     if (su0 == su1 || sv0 == sv1) return false;
-    const int flip = (su1 < su0 ? SDL_FLIP_HORIZONTAL : 0) | (sv1 < sv0 ? SDL_FLIP_VERTICAL : 0);
+    int flip = (su1 < su0 ? SDL_FLIP_HORIZONTAL : 0) | (sv1 < sv0 ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect src{std::min(su0, su1), std::min(sv0, sv1), std::abs(su1 - su0), std::abs(sv1 - sv0)};
     if (src.x < 0 || src.y < 0 || src.x + src.w > int(tw) || src.y + src.h > int(th)) return false;
     const PixelRect area{firstPixel(q.x0), firstPixel(q.y0), firstPixel(q.x1), firstPixel(q.y1)};
@@ -694,22 +759,59 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
 
     SDL_Texture* sdl = upload(texture);
     if (!sdl) return true; // logged by the upload
+    const SDL_Rect texels = src;
     // Doubled two-texel sides (see upload) scale the texel rectangle too.
-    const auto* h = static_cast<const SdlTextureHandle*>(texture->backendHandle);
+    auto* h = static_cast<SdlTextureHandle*>(texture->backendHandle);
     src.x *= h->sx;
     src.w *= h->sx;
     src.y *= h->sy;
     src.h *= h->sy;
-    SDL_SetTextureBlendMode(sdl, toSdl(blend));
+    const SDL_Rect dst{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+    // Alpha blending an opaque pixel at full alpha gives that pixel: such copies go unblended.
+    const bool plain = blend == BlendMode::Normal && a.color.a == 255;
+    SDL_BlendMode mode = toSdl(blend);
+    if (src.w != dst.w || src.h != dst.h || flip) {
+        if (const ScaledCopy* s = scaledCopy(h, texture->version(), src, dst.w, dst.h, flip)) {
+            sdl = s->sdl;
+            src = SDL_Rect{0, 0, dst.w, dst.h};
+            flip = 0;
+            if (plain && s->opaque) mode = SDL_BLENDMODE_NONE;
+        }
+    } else if (plain && texture->isOpaqueArea(texels.x, texels.y, texels.w, texels.h)) {
+        mode = SDL_BLENDMODE_NONE;
+    }
     SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(sdl, a.color.a);
-    SDL_Rect dst{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
-    for (const PixelRect& r : region) {
-        if (r.x1 <= area.x0 || area.x1 <= r.x0 || r.y1 <= area.y0 || area.y1 <= r.y0) continue;
-        setClip(r);
-        if (flip) SDL_RenderCopyEx(renderer_, sdl, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-        else SDL_RenderCopy(renderer_, sdl, &src, &dst);
-    }
+    auto put = [&](const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode m) {
+        SDL_SetTextureBlendMode(sdl, m);
+        for (const PixelRect& r : region) {
+            if (r.x1 <= to.x || to.x + to.w <= r.x0 || r.y1 <= to.y || to.y + to.h <= r.y0) continue;
+            setClip(r);
+            if (flip) SDL_RenderCopyEx(renderer_, sdl, &from, &to, 0, nullptr, SDL_RendererFlip(flip));
+            else SDL_RenderCopy(renderer_, sdl, &from, &to);
+        }
+    };
+    // Shown 1:1 and partly over the opaque part of a sheet frame: that part unblended, the rest
+    // (the bands above and below it, the pieces left and right of it) blended.
+    if (mode != SDL_BLENDMODE_NONE && plain && !flip && sdl == h->sdl && h->sx == 1 && h->sy == 1 &&
+        src.w == dst.w && src.h == dst.h)
+        for (const Texture::TexelRect& o : texture->opaqueAreas()) {
+            const int x0 = std::max(src.x, o.x), x1 = std::min(src.x + src.w, o.x + o.w);
+            const int y0 = std::max(src.y, o.y), y1 = std::min(src.y + src.h, o.y + o.h);
+            if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < 1024) continue;
+            const int dx = dst.x - src.x, dy = dst.y - src.y; // texel to pixel, 1:1
+            auto piece = [&](int px0, int py0, int px1, int py1, SDL_BlendMode m) {
+                if (px1 > px0 && py1 > py0)
+                    put({px0, py0, px1 - px0, py1 - py0}, {px0 + dx, py0 + dy, px1 - px0, py1 - py0}, m);
+            };
+            piece(src.x, src.y, src.x + src.w, y0, mode);
+            piece(src.x, y0, x0, y1, mode);
+            piece(x0, y0, x1, y1, SDL_BLENDMODE_NONE);
+            piece(x1, y0, src.x + src.w, y1, mode);
+            piece(src.x, y1, src.x + src.w, src.y + src.h, mode);
+            return true;
+        }
+    put(src, dst, mode);
     return true;
 }
 
@@ -895,6 +997,7 @@ void SdlRenderer::endFrame() {
         }
     }
     SDL_RenderPresent(renderer_);
+    if (++frameCount_ % 60 == 0) dropStaleScaledCopies();
     inFrame_ = false;
     frameDone_ = true;
 }

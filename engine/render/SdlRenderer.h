@@ -1,8 +1,11 @@
 // The SDL2 back end of the renderer: a window (GPU if available, else software) or headless software.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -13,6 +16,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Rect;
 
 namespace eng {
 
@@ -33,6 +37,12 @@ struct PendingDraw;
 // Clipping keeps the drawable area as a set of disjoint pixel rectangles; a normal clip
 // intersects it with a rectangle, an inverted clip cuts the rectangle out. Each draw is issued
 // once per rectangle it touches, so every pixel is blended at most once.
+//
+// Software copies go the cheapest way that gives the same pixels: a part of an image shown at
+// another size than its own, or mirrored, is scaled (SDL's linear filter, as a scaled copy
+// would) and mirrored once into a copy of the size shown, kept while it is in use and then
+// copied 1:1 each frame; a copy whose pixels are all opaque (known from the sheet, or seen when
+// the scaled copy is made) is not blended.
 class SdlRenderer : public Renderer {
 public:
     // Software rendering into an ARGB8888 surface of width x height device pixels. Null (and an
@@ -72,6 +82,11 @@ public:
     size_t uploadCount() const { return uploads_.size(); }
     // Draws of the last frame left out because an opaque fill over the whole canvas came after them.
     size_t hiddenDrawCount() const { return hiddenDraws_; }
+    // Scaled copies kept now, and their bytes.
+    size_t scaledCopyCount() const { return scaled_.size(); }
+    size_t scaledCopyBytes() const { return scaledBytes_; }
+    // At most this many bytes of scaled copies are kept; past it, copies are scaled as they go.
+    static constexpr size_t kScaledCopyBudget = size_t(32) << 20;
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
@@ -121,6 +136,21 @@ private:
     bool copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
                   BlendMode blend);
     void freeAllUploads();
+    // A part of an image prepared at the size shown (see the class comment).
+    struct ScaledCopy {
+        SDL_Texture* sdl = nullptr;
+        bool opaque = false;
+        size_t bytes = 0;
+        uint64_t lastUsed = 0;
+    };
+    // Handle, image version, source rectangle (SDL texels), size shown, mirroring.
+    using ScaledKey = std::tuple<const SdlTextureHandle*, unsigned, int, int, int, int, int, int, int>;
+    // The copy of `src` of `handle`'s texture at width x height, made now if need be; null when
+    // it cannot be made or the budget is spent. Leaves the current target's SDL clip unset.
+    const ScaledCopy* scaledCopy(SdlTextureHandle* handle, unsigned version, const SDL_Rect& src, int width,
+                                 int height, int flip);
+    void dropScaledCopies(const SdlTextureHandle* handle); // null: all of them
+    void dropStaleScaledCopies();
     PixelRect toPixels(const Target& t, const Rect& world) const;
     static void freeHandle(void* handle);
     // Sets the SDL clip rectangle unless it is already the one in force.
@@ -150,6 +180,9 @@ private:
     std::vector<int> regionStack_;
     int frameRegion_ = 0;
     size_t hiddenDraws_ = 0;
+    std::map<ScaledKey, ScaledCopy> scaled_;
+    size_t scaledBytes_ = 0;
+    uint64_t frameCount_ = 0;
     PixelRect lastClip_{0, 0, 0, 0};
     bool clipSet_ = false;
     std::string lastFrame_;

@@ -102,7 +102,19 @@ const std::vector<uint8_t>& Texture::pixels() const {
 std::vector<uint8_t>& Texture::mutablePixels() {
     pixels();
     pixelFile_.clear();
+    opaque_.clear();
     return rgba_;
+}
+
+void Texture::addOpaqueArea(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ || y + height > height_) return;
+    opaque_.push_back(TexelRect{x, y, width, height});
+}
+
+bool Texture::isOpaqueArea(int x, int y, int width, int height) const {
+    for (const TexelRect& r : opaque_)
+        if (x >= r.x && y >= r.y && x + width <= r.x + r.w && y + height <= r.y + r.h) return true;
+    return false;
 }
 
 void Texture::dropPixelsIfInFile() {

@@ -45,6 +45,16 @@ public:
     // Call after changing pixels so renderers upload them again.
     void markDirty() { ++version_; }
     unsigned version() const { return version_; }
+    // Rectangles of texels (origin at the top-left texel) whose every pixel is fully opaque, as
+    // the sheet describing the image says; renderers copy them without blending. Changing the
+    // pixels through mutablePixels() forgets them.
+    void addOpaqueArea(int x, int y, int width, int height);
+    // Whether the rectangle of texels lies inside one of those areas.
+    bool isOpaqueArea(int x, int y, int width, int height) const;
+    struct TexelRect {
+        int x, y, w, h;
+    };
+    const std::vector<TexelRect>& opaqueAreas() const { return opaque_; }
     // Where the texture came from (for the script driver's scene listing), may be empty.
     const std::string& getSourceName() const { return sourceName_; }
     void setSourceName(const std::string& n) { sourceName_ = n; }
@@ -61,6 +71,7 @@ private:
     std::string pixelFile_;
     bool pixelFileInPlace_ = false;
     unsigned version_ = 1;
+    std::vector<TexelRect> opaque_;
     std::string sourceName_;
 };
 
