@@ -769,14 +769,17 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     const SDL_Rect dst{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
     // Alpha blending an opaque pixel at full alpha gives that pixel: such copies go unblended.
     const bool plain = blend == BlendMode::Normal && a.color.a == 255;
+    const bool oneToOne = src.w == dst.w && src.h == dst.h && !flip && h->sx == 1 && h->sy == 1;
     SDL_BlendMode mode = toSdl(blend);
-    if (src.w != dst.w || src.h != dst.h || flip) {
-        if (const ScaledCopy* s = scaledCopy(h, texture->version(), src, dst.w, dst.h, flip)) {
-            sdl = s->sdl;
-            src = SDL_Rect{0, 0, dst.w, dst.h};
-            flip = 0;
-            if (plain && s->opaque) mode = SDL_BLENDMODE_NONE;
-        }
+    // The sheet's texel (ox, oy) is the source's (0, 0): a prepared copy starts at the part shown.
+    int ox = 0, oy = 0;
+    if (const ScaledCopy* s = scaledCopy(h, texture->version(), src, dst.w, dst.h, flip)) {
+        sdl = s->sdl;
+        ox = src.x;
+        oy = src.y;
+        src = SDL_Rect{0, 0, dst.w, dst.h};
+        flip = 0;
+        if (plain && s->opaque) mode = SDL_BLENDMODE_NONE;
     } else if (plain && texture->isOpaqueArea(texels.x, texels.y, texels.w, texels.h)) {
         mode = SDL_BLENDMODE_NONE;
     }
@@ -793,25 +796,27 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     };
     // Shown 1:1 and partly over the opaque part of a sheet frame: that part unblended, the rest
     // (the bands above and below it, the pieces left and right of it) blended.
-    if (mode != SDL_BLENDMODE_NONE && plain && !flip && sdl == h->sdl && h->sx == 1 && h->sy == 1 &&
-        src.w == dst.w && src.h == dst.h)
-        for (const Texture::TexelRect& o : texture->opaqueAreas()) {
-            const int x0 = std::max(src.x, o.x), x1 = std::min(src.x + src.w, o.x + o.w);
-            const int y0 = std::max(src.y, o.y), y1 = std::min(src.y + src.h, o.y + o.h);
-            if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < 1024) continue;
-            const int dx = dst.x - src.x, dy = dst.y - src.y; // texel to pixel, 1:1
+    bool split = false;
+    if (mode != SDL_BLENDMODE_NONE && plain && oneToOne)
+        texture->forOpaqueAreasNear(texels.x, texels.y, texels.w, texels.h, [&](const Texture::TexelRect& o) {
+            const int x0 = std::max(texels.x, o.x), x1 = std::min(texels.x + texels.w, o.x + o.w);
+            const int y0 = std::max(texels.y, o.y), y1 = std::min(texels.y + texels.h, o.y + o.h);
+            if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < 1024) return false;
+            const int dx = dst.x - texels.x, dy = dst.y - texels.y; // sheet texel to pixel, 1:1
             auto piece = [&](int px0, int py0, int px1, int py1, SDL_BlendMode m) {
                 if (px1 > px0 && py1 > py0)
-                    put({px0, py0, px1 - px0, py1 - py0}, {px0 + dx, py0 + dy, px1 - px0, py1 - py0}, m);
+                    put({px0 - ox, py0 - oy, px1 - px0, py1 - py0}, {px0 + dx, py0 + dy, px1 - px0, py1 - py0}, m);
             };
-            piece(src.x, src.y, src.x + src.w, y0, mode);
-            piece(src.x, y0, x0, y1, mode);
+            const int right = texels.x + texels.w, bottom = texels.y + texels.h;
+            piece(texels.x, texels.y, right, y0, mode);
+            piece(texels.x, y0, x0, y1, mode);
             piece(x0, y0, x1, y1, SDL_BLENDMODE_NONE);
-            piece(x1, y0, src.x + src.w, y1, mode);
-            piece(src.x, y1, src.x + src.w, src.y + src.h, mode);
+            piece(x1, y0, right, y1, mode);
+            piece(texels.x, y1, right, bottom, mode);
+            split = true;
             return true;
-        }
-    put(src, dst, mode);
+        });
+    if (!split) put(src, dst, mode);
     return true;
 }
 

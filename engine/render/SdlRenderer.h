@@ -38,11 +38,12 @@ struct PendingDraw;
 // intersects it with a rectangle, an inverted clip cuts the rectangle out. Each draw is issued
 // once per rectangle it touches, so every pixel is blended at most once.
 //
-// Software copies go the cheapest way that gives the same pixels: a part of an image shown at
-// another size than its own, or mirrored, is scaled (SDL's linear filter, as a scaled copy
-// would) and mirrored once into a copy of the size shown, kept while it is in use and then
-// copied 1:1 each frame; a copy whose pixels are all opaque (known from the sheet, or seen when
-// the scaled copy is made) is not blended.
+// Software copies go the cheapest way that gives the same pixels: the part of an image a copy
+// shows is cut out once into a texture of the size shown (scaled by SDL's linear filter, as a
+// scaled copy would, and mirrored), kept while it is in use and copied 1:1 each frame. A small
+// texture of its own is also much quicker to read than rows spread across a big sheet. Copies
+// whose pixels are all opaque (seen when the cut-out is made) are not blended, and of a copy
+// shown 1:1 the part that the sheet says is opaque is not blended either.
 class SdlRenderer : public Renderer {
 public:
     // Software rendering into an ARGB8888 surface of width x height device pixels. Null (and an
@@ -82,10 +83,10 @@ public:
     size_t uploadCount() const { return uploads_.size(); }
     // Draws of the last frame left out because an opaque fill over the whole canvas came after them.
     size_t hiddenDrawCount() const { return hiddenDraws_; }
-    // Scaled copies kept now, and their bytes.
+    // Cut-outs kept now, and their bytes.
     size_t scaledCopyCount() const { return scaled_.size(); }
     size_t scaledCopyBytes() const { return scaledBytes_; }
-    // At most this many bytes of scaled copies are kept; past it, copies are scaled as they go.
+    // At most this many bytes of cut-outs are kept; past it, copies read the image itself.
     static constexpr size_t kScaledCopyBudget = size_t(32) << 20;
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.

@@ -544,15 +544,15 @@ TEST_F(RenderTest, TexturesReuploadOnChangeAndOutliveRenderers) {
 // Copies the renderer makes cheaper (unblended over opaque texels, prepared once at the size
 // shown or mirrored) must put up exactly the pixels of SDL's own blended, stretched copy.
 TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
-    // 40x20: an opaque pattern inside a half-transparent border and one clear column.
-    std::vector<uint8_t> px(40 * 20 * 4);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x) {
-            uint8_t* p = &px[size_t(y * 40 + x) * 4];
-            p[0] = uint8_t(x * 6);
-            p[1] = uint8_t(y * 12);
+    // 80x40: an opaque pattern inside a half-transparent border and one clear column.
+    std::vector<uint8_t> px(80 * 40 * 4);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            uint8_t* p = &px[size_t(y * 80 + x) * 4];
+            p[0] = uint8_t(x * 3);
+            p[1] = uint8_t(y * 6);
             p[2] = uint8_t((x * y) % 256);
-            p[3] = x == 20 ? 0 : (x < 3 || y < 2 || x > 36 || y > 17) ? 128 : 255;
+            p[3] = x == 40 ? 0 : (x < 3 || y < 2 || x > 76 || y > 37) ? 128 : 255;
         }
     struct Case {
         int outW, outH; // design 100x50
@@ -562,13 +562,13 @@ TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.outW) + (c.flipped ? " flipped" : ""));
         renderer->setOutputSize(c.outW, c.outH);
-        Texture* tex = Texture::createFromPixels(40, 20, px);
+        Texture* tex = Texture::createFromPixels(80, 40, px);
         tex->retain();
-        tex->addOpaqueArea(3, 2, 17, 16); // left of the clear column
-        tex->addOpaqueArea(21, 2, 16, 16);
+        tex->addOpaqueArea(3, 2, 37, 36); // left of the clear column
+        tex->addOpaqueArea(41, 2, 36, 36);
         Sprite* s = Sprite::createWithTexture(tex);
         s->setAnchorPoint(Vec2(0, 0));
-        s->setPosition(10, 10);
+        s->setPosition(10, 5);
         s->setFlipX(c.flipped);
         root->addChild(s);
         const Color4B clear(30, 60, 90, 255);
@@ -587,9 +587,9 @@ TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
         const float k = renderer->getScale();
         const Rect vp = renderer->getViewportPixels();
         auto edge = [](float v) { return int(std::ceil(v - 0.5f)); };
-        const int x0 = edge(vp.minX() + 10 * k), x1 = edge(vp.minX() + 50 * k);
-        const int y0 = edge(vp.minY() + (50 - 30) * k), y1 = edge(vp.minY() + (50 - 10) * k);
-        const SDL_Rect src{0, 0, 40, 20}, dst{x0, y0, x1 - x0, y1 - y0};
+        const int x0 = edge(vp.minX() + 10 * k), x1 = edge(vp.minX() + 90 * k);
+        const int y0 = edge(vp.minY() + (50 - 45) * k), y1 = edge(vp.minY() + (50 - 5) * k);
+        const SDL_Rect src{0, 0, 80, 40}, dst{x0, y0, x1 - x0, y1 - y0};
         SDL_RenderCopyEx(r, plain, &src, &dst, 0, nullptr, c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         SDL_RenderFlush(r);
         Image expected;
@@ -603,11 +603,11 @@ TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
         const size_t kept = renderer->scaledCopyCount();
         tex->release();
         EXPECT_EQ(renderer->scaledCopyCount(), 0u) << kept << " were kept";
-        std::vector<uint8_t> cyan(40 * 20 * 4, 255);
-        for (size_t i = 0; i < 40 * 20; ++i) cyan[i * 4] = 0;
-        Sprite* g = Sprite::createWithTexture(Texture::createFromPixels(40, 20, cyan));
+        std::vector<uint8_t> cyan(80 * 40 * 4, 255);
+        for (size_t i = 0; i < 80 * 40; ++i) cyan[i * 4] = 0;
+        Sprite* g = Sprite::createWithTexture(Texture::createFromPixels(80, 40, cyan));
         g->setAnchorPoint(Vec2(0, 0));
-        g->setPosition(10, 10);
+        g->setPosition(10, 5);
         g->setFlipX(c.flipped);
         root->addChild(g);
         const Image after = frame(clear);
