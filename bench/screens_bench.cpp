@@ -31,6 +31,8 @@
 #include "render/SdlRenderer.h"
 #include "scene/Scene.h"
 #include "scene/SpriteBatchNode.h"
+#include "scene/LayerColor.h"
+#include "scene/TransitionFade.h"
 #include "scene/TransitionScene.h"
 
 namespace {
@@ -147,6 +149,26 @@ GameHost* startedGame(benchmark::State& state) {
     return host;
 }
 
+// Whether the frame just drawn shows the incoming scene: no transition, or a fade past its
+// middle whose colour has started to clear.
+bool titleWorldVisible() {
+    eng::Scene* s = eng::Director::shared().getRunningScene();
+    auto* fade = dynamic_cast<eng::TransitionFade*>(s);
+    if (!fade) return dynamic_cast<eng::TransitionScene*>(s) == nullptr;
+    return fade->getProgress() > 0.5f && fade->getOverlay() && fade->getOverlay()->getOpacity() < 255;
+}
+
+// Whether the frame on the screen has any pixel that is not black (read back after the timing).
+bool frameHasColour() {
+    auto* sdl = dynamic_cast<eng::SdlRenderer*>(eng::Renderer::current());
+    int w = 0, h = 0;
+    std::string rgba;
+    if (!sdl || !sdl->readFrame(w, h, rgba)) return false;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i] || rgba[i + 1] || rgba[i + 2]) return true;
+    return false;
+}
+
 // From the program's start to the first drawn frame of the intro and of the title world. Every
 // frame is stepped and drawn; the intro's own waits pass on the virtual clock, so the real time
 // is what start-up and the frames cost, and the virtual time is the waits.
@@ -161,8 +183,10 @@ void StartToTitle(benchmark::State& state) {
         return;
     }
     game().timedStart = true;
-    double toIntro = -1, toTitle = -1, toTitleShown = -1, startMs = 0, framesMs = 0, heaviestMs = 0;
-    long frames = 0, introFrame = -1, titleFrame = -1;
+    double toIntro = -1, toTitle = -1, toTitlePixels = -1, toTitleShown = -1, startMs = 0, framesMs = 0,
+           heaviestMs = 0;
+    long frames = 0, introFrame = -1, titleFrame = -1, pixelsFrame = -1;
+    bool pixelsSeen = false;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (!host->start()) {
@@ -189,6 +213,13 @@ void StartToTitle(benchmark::State& state) {
                 toTitle = since;
                 titleFrame = frames;
             }
+            // The first frame presented with the title world's pixels in it: past the middle of
+            // the fade, with the colour over it no longer opaque (or no fade at all any more).
+            if (toTitlePixels < 0 && showing<TitleLayer2>() && titleWorldVisible()) {
+                toTitlePixels = since;
+                pixelsFrame = frames;
+                pixelsSeen = frameHasColour();
+            }
             if (showing<TitleLayer2>(true)) toTitleShown = since;
         }
     }
@@ -203,6 +234,11 @@ void StartToTitle(benchmark::State& state) {
     state.counters["frames_ms"] = framesMs;
     state.counters["heaviest_frame_ms"] = heaviestMs; // the one that makes the model and loads the sheets
     state.counters["to_title_shown_ms"] = toTitleShown;
+    if (toTitlePixels >= 0) {
+        state.counters["to_title_pixels_ms"] = toTitlePixels;
+        state.counters["frames_to_pixels"] = double(pixelsFrame);
+        state.counters["pixels_checked"] = pixelsSeen ? 1 : 0; // the frame read back was not all black
+    }
     state.counters["frames"] = double(titleFrame);
     state.counters["frames_to_shown"] = double(frames);
     state.counters["intro_frames"] = double(introFrame);
