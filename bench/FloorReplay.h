@@ -317,8 +317,24 @@ private:
             SDL_SetTextureColorMod(c.texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(c.texture, 255);
             const SDL_Rect whole{0, 0, c.dst.w, c.dst.h};
-            if (c.flip) SDL_RenderCopyEx(r, c.texture, &c.src, &whole, 0, nullptr, c.flip);
-            else SDL_RenderCopy(r, c.texture, &c.src, &whole);
+            // Cut out at its own size, then scaled: a blended scaled copy repeats the part's
+            // edge, it does not filter in its neighbours from the sheet.
+            SDL_Texture* part =
+                SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.src.w, c.src.h);
+            if (!part) {
+                SDL_SetRenderTarget(r, nullptr);
+                SDL_DestroyTexture(t);
+                return;
+            }
+            SDL_SetTextureBlendMode(part, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(part, SDL_ScaleModeLinear);
+            SDL_SetRenderTarget(r, part);
+            SDL_RenderCopy(r, c.texture, &c.src, nullptr);
+            SDL_SetRenderTarget(r, t);
+            SDL_RenderSetClipRect(r, nullptr);
+            if (c.flip) SDL_RenderCopyEx(r, part, nullptr, &whole, 0, nullptr, c.flip);
+            else SDL_RenderCopy(r, part, nullptr, &whole);
+            SDL_DestroyTexture(part);
             std::vector<uint32_t> px(size_t(c.dst.w) * size_t(c.dst.h));
             SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), c.dst.w * 4);
             SDL_SetRenderTarget(r, nullptr);

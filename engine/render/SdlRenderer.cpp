@@ -257,8 +257,30 @@ const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle,
     SDL_SetTextureColorMod(handle->sdl, 255, 255, 255);
     SDL_SetTextureAlphaMod(handle->sdl, 255);
     const SDL_Rect whole{0, 0, width, height};
-    if (flip) SDL_RenderCopyEx(renderer_, handle->sdl, &src, &whole, 0, nullptr, SDL_RendererFlip(flip));
-    else SDL_RenderCopy(renderer_, handle->sdl, &src, &whole);
+    if (src.w == width && src.h == height && !flip) {
+        SDL_RenderCopy(renderer_, handle->sdl, &src, &whole);
+    } else {
+        // The part is cut out at its own size first and then scaled, as SDL scales a blended
+        // copy: the filter then repeats the part's edge rather than reading its neighbours in
+        // the sheet.
+        SDL_Texture* part = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+        if (!part) {
+            SDL_SetRenderTarget(renderer_, targets_.back().sdl);
+            clipSet_ = false;
+            clearClip();
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(part, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(part, SDL_ScaleModeLinear);
+        SDL_SetRenderTarget(renderer_, part);
+        SDL_RenderCopy(renderer_, handle->sdl, &src, nullptr);
+        SDL_SetRenderTarget(renderer_, t);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        if (flip) SDL_RenderCopyEx(renderer_, part, nullptr, &whole, 0, nullptr, SDL_RendererFlip(flip));
+        else SDL_RenderCopy(renderer_, part, nullptr, &whole);
+        SDL_DestroyTexture(part);
+    }
     std::vector<uint32_t> px(size_t(width) * size_t(height));
     bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) == 0;
     for (size_t i = 0; opaque && i < px.size(); ++i) opaque = (px[i] >> 24) == 0xff;

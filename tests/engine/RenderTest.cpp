@@ -544,11 +544,12 @@ TEST_F(RenderTest, TexturesReuploadOnChangeAndOutliveRenderers) {
 // Copies the renderer makes cheaper (unblended over opaque texels, prepared once at the size
 // shown or mirrored) must put up exactly the pixels of SDL's own blended, stretched copy.
 TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
-    // 80x40: an opaque pattern inside a half-transparent border and one clear column.
-    std::vector<uint8_t> px(80 * 40 * 4);
+    // A 90x50 sheet with an 80x40 frame at (5, 5): an opaque pattern inside a half-transparent
+    // border and one clear column, opaque white around it (which the frame must not pick up).
+    std::vector<uint8_t> px(90 * 50 * 4, 255);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 80; ++x) {
-            uint8_t* p = &px[size_t(y * 80 + x) * 4];
+            uint8_t* p = &px[size_t((y + 5) * 90 + x + 5) * 4];
             p[0] = uint8_t(x * 3);
             p[1] = uint8_t(y * 6);
             p[2] = uint8_t((x * y) % 256);
@@ -562,11 +563,11 @@ TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.outW) + (c.flipped ? " flipped" : ""));
         renderer->setOutputSize(c.outW, c.outH);
-        Texture* tex = Texture::createFromPixels(80, 40, px);
+        Texture* tex = Texture::createFromPixels(90, 50, px);
         tex->retain();
-        tex->addOpaqueArea(3, 2, 37, 36); // left of the clear column
-        tex->addOpaqueArea(41, 2, 36, 36);
-        Sprite* s = Sprite::createWithTexture(tex);
+        tex->addOpaqueArea(8, 7, 37, 36); // left of the clear column
+        tex->addOpaqueArea(46, 7, 36, 36);
+        Sprite* s = Sprite::createWithTexture(tex, Rect(5, 5, 80, 40));
         s->setAnchorPoint(Vec2(0, 0));
         s->setPosition(10, 5);
         s->setFlipX(c.flipped);
@@ -589,7 +590,7 @@ TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
         auto edge = [](float v) { return int(std::ceil(v - 0.5f)); };
         const int x0 = edge(vp.minX() + 10 * k), x1 = edge(vp.minX() + 90 * k);
         const int y0 = edge(vp.minY() + (50 - 45) * k), y1 = edge(vp.minY() + (50 - 5) * k);
-        const SDL_Rect src{0, 0, 80, 40}, dst{x0, y0, x1 - x0, y1 - y0};
+        const SDL_Rect src{5, 5, 80, 40}, dst{x0, y0, x1 - x0, y1 - y0};
         SDL_RenderCopyEx(r, plain, &src, &dst, 0, nullptr, c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         SDL_RenderFlush(r);
         Image expected;
