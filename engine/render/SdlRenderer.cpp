@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -239,16 +240,54 @@ void SdlRenderer::freeHandle(void* p) {
     delete h;
 }
 
+size_t SdlRenderer::scaledCopyBudget() const {
+    size_t bytes = size_t(4) << 20;
+    if (std::fabs(scale_ - 1.0f) > 1e-3f) bytes += 2 * size_t(outW_) * size_t(outH_) * 4;
+    return bytes;
+}
+
 const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle, unsigned version,
                                                         const SDL_Rect& src, int width, int height, int flip) {
-    const ScaledKey key{handle, version, src.x, src.y, src.w, src.h, width, height, flip};
+    const ScaledKey key{handle, src.x, src.y, src.w, src.h, width, height, flip};
+    const bool plain = src.w == width && src.h == height && !flip;
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
-        it->second.lastUsed = frameCount_;
-        return &it->second;
+        if (it->second.version == version) {
+            it->second.lastUsed = frameCount_;
+            return &it->second;
+        }
+        // The image changed: a new cut-out, except 1:1, where one that changes is not worth it.
+        SDL_DestroyTexture(it->second.sdl);
+        scaledBytes_ -= it->second.bytes;
+        scaled_.erase(it);
+        if (plain) return nullptr;
     }
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    if (!targetsSupported_ || scaledBytes_ + bytes > kScaledCopyBudget) return nullptr;
+    if (!targetsSupported_ || bytes > scaledCopyBudget()) return nullptr;
+    // A part whose size shown keeps changing (a zooming camera) is not cut out: each cut-out
+    // would be drawn once or twice.
+    constexpr uint64_t kSteadyFrames = 30;
+    for (auto same = scaled_.lower_bound(ScaledKey{handle, src.x, src.y, src.w, src.h, INT_MIN, INT_MIN, INT_MIN});
+         same != scaled_.end() && std::get<0>(same->first) == handle && std::get<1>(same->first) == src.x &&
+         std::get<2>(same->first) == src.y && std::get<3>(same->first) == src.w && std::get<4>(same->first) == src.h;
+         ++same)
+        if (same->second.made + kSteadyFrames > frameCount_) return nullptr;
+    if (scaledBytes_ + bytes > scaledCopyBudget()) {
+        // Full: what this frame and the last have not drawn goes first (a zooming camera
+        // leaves a trail of sizes no longer shown).
+        for (auto old = scaled_.begin(); old != scaled_.end();) {
+            if (old->second.lastUsed + 1 >= frameCount_) {
+                ++old;
+                continue;
+            }
+            SDL_DestroyTexture(old->second.sdl);
+            scaledBytes_ -= old->second.bytes;
+            old = scaled_.erase(old);
+        }
+        if (scaledBytes_ + bytes > scaledCopyBudget()) return nullptr;
+    }
+    // Large parts shown 1:1 have long rows already; only small ones gain by being compact.
+    if (plain && size_t(width) * size_t(height) > kLargestPlainCutOut) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_TARGET, width, height);
     if (!t) return nullptr;
     SDL_SetRenderTarget(renderer_, t);
@@ -289,9 +328,11 @@ const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle,
     clearClip();
     ScaledCopy c;
     c.sdl = t;
+    c.version = version;
     c.opaque = opaque;
     c.bytes = bytes;
     c.lastUsed = frameCount_;
+    c.made = frameCount_;
     scaledBytes_ += bytes;
     return &scaled_.emplace(key, c).first->second;
 }

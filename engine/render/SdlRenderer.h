@@ -86,8 +86,11 @@ public:
     // Cut-outs kept now, and their bytes.
     size_t scaledCopyCount() const { return scaled_.size(); }
     size_t scaledCopyBytes() const { return scaledBytes_; }
-    // At most this many bytes of cut-outs are kept; past it, copies read the image itself.
-    static constexpr size_t kScaledCopyBudget = size_t(32) << 20;
+    // At most this many bytes of cut-outs are kept (past it, copies read the image itself): 4 MB,
+    // and room for two screens more when the canvas is scaled, where the backgrounds need it.
+    size_t scaledCopyBudget() const;
+    // Parts shown 1:1 larger than this many pixels are read from the image itself.
+    static constexpr size_t kLargestPlainCutOut = 256 * 256;
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
@@ -140,12 +143,14 @@ private:
     // A part of an image prepared at the size shown (see the class comment).
     struct ScaledCopy {
         SDL_Texture* sdl = nullptr;
+        unsigned version = 0; // of the image it was cut from
         bool opaque = false;
         size_t bytes = 0;
         uint64_t lastUsed = 0;
+        uint64_t made = 0; // frame numbers
     };
-    // Handle, image version, source rectangle (SDL texels), size shown, mirroring.
-    using ScaledKey = std::tuple<const SdlTextureHandle*, unsigned, int, int, int, int, int, int, int>;
+    // Handle, source rectangle (SDL texels), size shown, mirroring.
+    using ScaledKey = std::tuple<const SdlTextureHandle*, int, int, int, int, int, int, int>;
     // The copy of `src` of `handle`'s texture at width x height, made now if need be; null when
     // it cannot be made or the budget is spent. Leaves the current target's SDL clip unset.
     const ScaledCopy* scaledCopy(SdlTextureHandle* handle, unsigned version, const SDL_Rect& src, int width,
