@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Ref.h"
@@ -13,18 +17,28 @@
 #include "render/Texture.h"
 
 // A renderer that only records what a frame asks for (triangles with their texture, colours
-// and clip), then compiles it into plain SDL calls for the same software renderer: one fill
-// per flat rectangle (unblended when opaque), one fill per band of equal colour for a gradient
-// along one axis, one rectangle copy per upright or mirrored sprite, triangles only where the
-// picture is turned. Everything under the last opaque full-screen fill is left out. Timing
-// replay() measures what SDL itself needs to put that frame on the screen.
+// and clip), then compiles it into the cheapest plain SDL calls for the same software renderer
+// that put up the same pixels: one fill per flat rectangle (unblended when opaque), one fill
+// per band of equal colour for a gradient along one axis, one rectangle copy per upright or
+// mirrored sprite, triangles only where the picture is turned. Everything under the last opaque
+// full-screen fill is left out. Copies are prepared while compiling, outside the timed replay:
+// a source shown at another size or mirrored is scaled (by SDL's own linear stretch, the same
+// one a scaled copy uses) and mirrored into a texture of the size shown, so the replay copies
+// 1:1; a copy whose source pixels are all opaque, untinted in alpha, goes unblended. A blended
+// fill of one colour stays SDL's fill: a copy of a pre-made texture of that colour measured
+// slower with the colour as copy alpha, and gives other pixels (off by 2) with it per pixel. Timing replay() measures what SDL itself needs to put that
+// frame on the screen; differentFrom() checks that it is the engine's frame.
 //
 // Render targets are passed straight to the real renderer (their drawing is not part of the
-// floor). Textures are retained from recording until the next record.
+// floor). Textures are retained from recording until the next record; prepared copies live as
+// long as the replay.
 class FloorReplay : public eng::Renderer {
 public:
     explicit FloorReplay(eng::SdlRenderer& real) : real_(real) {}
-    ~FloorReplay() override { clear(); }
+    ~FloorReplay() override {
+        clear();
+        for (auto& [key, prepared] : prepared_) SDL_DestroyTexture(prepared.texture);
+    }
 
     // Records one frame of the scene drawn by `draw(renderer)`, and compiles it.
     template <class Draw>
@@ -44,7 +58,7 @@ public:
         SDL_RenderClear(r);
         const SDL_Rect* clip = nullptr;
         for (Call& c : calls_) {
-            if (c.image) c.texture = real_.sdlTexture(c.image);
+            if (c.image && !c.prepared) c.texture = real_.sdlTexture(c.image);
             if (c.clip != clip) {
                 SDL_RenderSetClipRect(r, c.clip);
                 clip = c.clip;
@@ -82,6 +96,27 @@ public:
         }
         SDL_RenderSetClipRect(r, nullptr);
         SDL_RenderPresent(r);
+    }
+
+    // How `other` (RGBA, as readFrame gives it) differs from the frame on the screen now: the
+    // number of pixels that differ and the largest difference of one channel.
+    void differentFrom(const std::string& other, int width, int height, long& pixels, int& largest) {
+        int w = 0, h = 0;
+        std::string now;
+        pixels = 0;
+        largest = 0;
+        if (!real_.readFrame(w, h, now) || w != width || h != height || now.size() != other.size()) {
+            pixels = long(width) * height;
+            largest = 255;
+            return;
+        }
+        for (size_t i = 0; i < now.size(); i += 4) {
+            int d = 0;
+            for (size_t k = 0; k < 4; ++k)
+                d = std::max(d, std::abs(int(uint8_t(now[i + k])) - int(uint8_t(other[i + k]))));
+            if (d) ++pixels;
+            largest = std::max(largest, d);
+        }
     }
 
     size_t quads() const { return draws_.size(); }
@@ -168,6 +203,7 @@ private:
         const SDL_Rect* clip = nullptr;
         eng::Texture* image = nullptr; // its SDL texture is looked up (and re-uploaded if changed) at replay
         SDL_Texture* texture = nullptr;
+        bool prepared = false; // `texture` is a prepared copy, not the image's own
         SDL_Rect src{}, dst{};
         SDL_Color color{};
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
@@ -198,6 +234,10 @@ private:
     static int edge(float v) { return int(std::ceil(v - 0.5f)); }
 
     void compile() {
+        if (prepared_.size() > 4000) { // changing text leaves stale copies behind
+            for (auto& [key, prepared] : prepared_) SDL_DestroyTexture(prepared.texture);
+            prepared_.clear();
+        }
         const float s = real_.getScale();
         const eng::Rect vp = real_.getViewportPixels();
         const float h = real_.getDesignSize().height;
@@ -242,6 +282,69 @@ private:
                     calls_.push_back(std::move(one));
                 }
         }
+        for (Call& c : calls_) prepare(c);
+        SDL_SetRenderTarget(real_.sdlRenderer(), nullptr);
+    }
+
+    // A prepared texture and whether all its pixels are opaque.
+    struct Prepared {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
+    };
+    using Key = std::tuple<const void*, unsigned, int, int, int, int, int, int, int>;
+
+    static bool allOpaque(const std::vector<uint32_t>& argb) {
+        for (uint32_t p : argb)
+            if ((p >> 24) != 0xff) return false;
+        return true;
+    }
+
+    // Turns a copy into a 1:1 unflipped copy of a prepared texture, unblended when all its
+    // pixels are opaque and the copy's alpha is full.
+    void prepare(Call& c) {
+        SDL_Renderer* r = real_.sdlRenderer();
+        if (c.kind != Call::Copy || !c.texture || !c.image) return;
+        const Key key{c.texture, c.image->version(), c.src.x, c.src.y, c.src.w, c.src.h, int(c.flip), c.dst.w,
+                      c.dst.h};
+        auto it = prepared_.find(key);
+        if (it == prepared_.end()) {
+            SDL_Texture* t =
+                SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.dst.w, c.dst.h);
+            if (!t) return;
+            SDL_SetRenderTarget(r, t);
+            SDL_RenderSetClipRect(r, nullptr);
+            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(c.texture, 255);
+            const SDL_Rect whole{0, 0, c.dst.w, c.dst.h};
+            // Cut out at its own size, then scaled: a blended scaled copy repeats the part's
+            // edge, it does not filter in its neighbours from the sheet.
+            SDL_Texture* part =
+                SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.src.w, c.src.h);
+            if (!part) {
+                SDL_SetRenderTarget(r, nullptr);
+                SDL_DestroyTexture(t);
+                return;
+            }
+            SDL_SetTextureBlendMode(part, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(part, SDL_ScaleModeLinear);
+            SDL_SetRenderTarget(r, part);
+            SDL_RenderCopy(r, c.texture, &c.src, nullptr);
+            SDL_SetRenderTarget(r, t);
+            SDL_RenderSetClipRect(r, nullptr);
+            if (c.flip) SDL_RenderCopyEx(r, part, nullptr, &whole, 0, nullptr, c.flip);
+            else SDL_RenderCopy(r, part, nullptr, &whole);
+            SDL_DestroyTexture(part);
+            std::vector<uint32_t> px(size_t(c.dst.w) * size_t(c.dst.h));
+            SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), c.dst.w * 4);
+            SDL_SetRenderTarget(r, nullptr);
+            it = prepared_.emplace(key, Prepared{t, allOpaque(px)}).first;
+        }
+        c.texture = it->second.texture;
+        c.prepared = true;
+        c.src = SDL_Rect{0, 0, c.dst.w, c.dst.h};
+        c.flip = SDL_FLIP_NONE;
+        if (it->second.opaque && c.color.a == 255 && c.blend == SDL_BLENDMODE_BLEND) c.blend = SDL_BLENDMODE_NONE;
     }
 
     std::vector<Call> compileOne(const Draw& d, const std::vector<SDL_Vertex>& v) {
@@ -353,6 +456,7 @@ private:
     std::vector<std::vector<SDL_Rect>> clips_;    // the stack while recording
     std::vector<std::vector<SDL_Rect>> clipSets_; // every clip state a draw was made in (stable storage)
     SDL_Rect full_{};
+    std::map<Key, Prepared> prepared_;
     size_t hidden_ = 0;
     int targetDepth_ = 0;
 };

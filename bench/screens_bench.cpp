@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,8 @@
 #include "render/SdlRenderer.h"
 #include "scene/Scene.h"
 #include "scene/SpriteBatchNode.h"
+#include "scene/LayerColor.h"
+#include "scene/TransitionFade.h"
 #include "scene/TransitionScene.h"
 
 namespace {
@@ -99,6 +103,14 @@ GameHost* createHost() {
     o.saveDir = g.dir;
     o.clock = 1800000000;
     o.seed = 1;
+    // PINDOL_BENCH_SIZE=WxH measures the game in a window of that many pixels.
+    if (const char* size = std::getenv("PINDOL_BENCH_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            o.frameWidth = w;
+            o.frameHeight = h;
+        }
+    }
     g.host = std::make_unique<GameHost>(o);
     return g.host.get();
 }
@@ -137,6 +149,26 @@ GameHost* startedGame(benchmark::State& state) {
     return host;
 }
 
+// Whether the frame just drawn shows the incoming scene: no transition, or a fade past its
+// middle whose colour has started to clear.
+bool titleWorldVisible() {
+    eng::Scene* s = eng::Director::shared().getRunningScene();
+    auto* fade = dynamic_cast<eng::TransitionFade*>(s);
+    if (!fade) return dynamic_cast<eng::TransitionScene*>(s) == nullptr;
+    return fade->getProgress() > 0.5f && fade->getOverlay() && fade->getOverlay()->getOpacity() < 255;
+}
+
+// Whether the frame on the screen has any pixel that is not black (read back after the timing).
+bool frameHasColour() {
+    auto* sdl = dynamic_cast<eng::SdlRenderer*>(eng::Renderer::current());
+    int w = 0, h = 0;
+    std::string rgba;
+    if (!sdl || !sdl->readFrame(w, h, rgba)) return false;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i] || rgba[i + 1] || rgba[i + 2]) return true;
+    return false;
+}
+
 // From the program's start to the first drawn frame of the intro and of the title world. Every
 // frame is stepped and drawn; the intro's own waits pass on the virtual clock, so the real time
 // is what start-up and the frames cost, and the virtual time is the waits.
@@ -151,8 +183,10 @@ void StartToTitle(benchmark::State& state) {
         return;
     }
     game().timedStart = true;
-    double toIntro = -1, toTitle = -1, toTitleShown = -1, startMs = 0, framesMs = 0, heaviestMs = 0;
-    long frames = 0, introFrame = -1, titleFrame = -1;
+    double toIntro = -1, toTitle = -1, toTitlePixels = -1, toTitleShown = -1, startMs = 0, framesMs = 0,
+           heaviestMs = 0;
+    long frames = 0, introFrame = -1, titleFrame = -1, pixelsFrame = -1;
+    bool pixelsSeen = false;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (!host->start()) {
@@ -179,6 +213,13 @@ void StartToTitle(benchmark::State& state) {
                 toTitle = since;
                 titleFrame = frames;
             }
+            // The first frame presented with the title world's pixels in it: past the middle of
+            // the fade, with the colour over it no longer opaque (or no fade at all any more).
+            if (toTitlePixels < 0 && showing<TitleLayer2>() && titleWorldVisible()) {
+                toTitlePixels = since;
+                pixelsFrame = frames;
+                pixelsSeen = frameHasColour();
+            }
             if (showing<TitleLayer2>(true)) toTitleShown = since;
         }
     }
@@ -193,6 +234,11 @@ void StartToTitle(benchmark::State& state) {
     state.counters["frames_ms"] = framesMs;
     state.counters["heaviest_frame_ms"] = heaviestMs; // the one that makes the model and loads the sheets
     state.counters["to_title_shown_ms"] = toTitleShown;
+    if (toTitlePixels >= 0) {
+        state.counters["to_title_pixels_ms"] = toTitlePixels;
+        state.counters["frames_to_pixels"] = double(pixelsFrame);
+        state.counters["pixels_checked"] = pixelsSeen ? 1 : 0; // the frame read back was not all black
+    }
     state.counters["frames"] = double(titleFrame);
     state.counters["frames_to_shown"] = double(frames);
     state.counters["intro_frames"] = double(introFrame);
@@ -391,6 +437,10 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
     ms.reserve(kFrames);
     long frame = 0;
     double quads = 0, calls = 0, hidden = 0, engineMs = 0, engineHidden = 0;
+    long differing = 0, checked = 0;
+    int largest = 0;
+    std::string engineFrame;
+    int frameW = 0, frameH = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (c.eachFrame) c.eachFrame(frame);
@@ -413,6 +463,19 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
             const auto t2 = Clock::now();
             floor->replay();
             spent += msSince(t2);
+            // Every half second, the floor's frame against the engine's (untimed).
+            if (frame % 30 == 0) {
+                drawFrame();
+                if (sdl->readFrame(frameW, frameH, engineFrame)) {
+                    floor->replay();
+                    long pixels = 0;
+                    int worst = 0;
+                    floor->differentFrom(engineFrame, frameW, frameH, pixels, worst);
+                    differing += pixels;
+                    largest = std::max(largest, worst);
+                    ++checked;
+                }
+            }
         }
         ms.push_back(spent);
         ++frame;
@@ -423,6 +486,9 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
         state.counters["hidden_calls"] = hidden / double(frame);
         state.counters["drawn_ms_per_frame"] = engineMs / double(frame);
         state.counters["drawn_hidden"] = engineHidden / double(frame);
+        state.counters["frames_compared"] = double(checked);
+        state.counters["differing_pixels_per_frame"] = checked ? double(differing) / double(checked) : 0;
+        state.counters["largest_difference"] = largest;
     }
     if (c.describe) c.describe(state);
     std::sort(ms.begin(), ms.end());
@@ -434,6 +500,20 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
     state.counters["max_ms"] = ms.back();
     state.counters["budget_ratio"] = mean / kBudgetMs;
 }
+
+// The physical limit of putting up a frame: one copy of every pixel of it, memory to memory.
+void FullFrameCopy(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    std::vector<uint32_t> from(size_t(w) * size_t(h), 0x11223344u), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["width"] = w;
+    state.counters["height"] = h;
+}
+BENCHMARK(FullFrameCopy)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 const bool kRegistered = [] {
     for (const ScreenCase& c : kScreens) {

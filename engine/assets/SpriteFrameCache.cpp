@@ -79,6 +79,10 @@ bool readFrame(const PlistValue& d, ParsedFrame& f, std::string& why) {
     if (d.find("frame")) {
         if (rectKey("frame", true) != 1) return bad("frame");
         f.rotated = d.boolFor("rotated", false);
+        if (const PlistValue* o = d.find("opaqueRect")) {
+            if (!parseNumbers(o->asString(), n, 4) || n[2] < 0 || n[3] < 0) return bad("opaqueRect");
+            f.opaque = Rect(n[0], n[1], n[2], n[3]);
+        }
         if (pairKey("offset", f.offset.x, f.offset.y) < 0) return bad("offset");
         int r = pairKey("sourceSize", f.original.width, f.original.height);
         if (r < 0) return bad("sourceSize");
@@ -238,6 +242,15 @@ bool SpriteFrameCache::load(const std::string& plistName, Texture* given) {
                           std::to_string(int(th)) + " texture");
     }
     for (const ParsedFrame& f : parsed) {
+        // Opaque texels are told to the texture only inside the frame's own rectangle.
+        const float w = f.rotated ? f.rect.size.height : f.rect.size.width;
+        const float h = f.rotated ? f.rect.size.width : f.rect.size.height;
+        const Rect& o = f.opaque;
+        if (o.size.width >= 1 && o.size.height >= 1 && o.origin.x >= f.rect.origin.x && o.origin.y >= f.rect.origin.y &&
+            o.origin.x + o.size.width <= f.rect.origin.x + w + 0.01f &&
+            o.origin.y + o.size.height <= f.rect.origin.y + h + 0.01f)
+            texture->addOpaqueArea(int(std::lround(o.origin.x)), int(std::lround(o.origin.y)),
+                                   int(std::lround(o.size.width)), int(std::lround(o.size.height)));
         SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.original);
         if (!frames_.count(f.name)) addSpriteFrame(frame, f.name);
         for (const std::string& alias : f.aliases)

@@ -31,6 +31,8 @@ public:
         Vec2 offset;
         Size original;
         std::vector<std::string> aliases;
+        // Texels of the sheet (a part of the frame's) known to be fully opaque; empty when none are.
+        Rect opaque;
     };
     // What a sheet's text describes: its frames in file order and the texture its metadata
     // names (empty when it names none).

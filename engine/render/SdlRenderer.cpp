@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -212,6 +213,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::freeAllUploads() {
+    dropScaledCopies(nullptr);
     for (SdlTextureHandle* h : uploads_) {
         if (h->texture) {
             h->texture->backendHandle = nullptr;
@@ -228,11 +230,137 @@ void SdlRenderer::freeAllUploads() {
 
 void SdlRenderer::freeHandle(void* p) {
     auto* h = static_cast<SdlTextureHandle*>(p);
-    if (h->owner) h->owner->uploads_.erase(h);
+    if (h->owner) {
+        h->owner->uploads_.erase(h);
+        h->owner->dropScaledCopies(h);
+    }
     std::string ignored;
     h->finishDecoding(ignored);
     if (h->sdl) SDL_DestroyTexture(h->sdl);
     delete h;
+}
+
+size_t SdlRenderer::scaledCopyBudget() const {
+    size_t bytes = size_t(4) << 20;
+    if (std::fabs(scale_ - 1.0f) > 1e-3f) bytes += 2 * size_t(outW_) * size_t(outH_) * 4;
+    return bytes;
+}
+
+const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle, unsigned version,
+                                                        const SDL_Rect& src, int width, int height, int flip) {
+    const ScaledKey key{handle, src.x, src.y, src.w, src.h, width, height, flip};
+    const bool plain = src.w == width && src.h == height && !flip;
+    auto it = scaled_.find(key);
+    if (it != scaled_.end()) {
+        if (it->second.version == version) {
+            it->second.lastUsed = frameCount_;
+            return &it->second;
+        }
+        // The image changed: a new cut-out, except 1:1, where one that changes is not worth it.
+        SDL_DestroyTexture(it->second.sdl);
+        scaledBytes_ -= it->second.bytes;
+        scaled_.erase(it);
+        if (plain) return nullptr;
+    }
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (!targetsSupported_ || bytes > scaledCopyBudget()) return nullptr;
+    // A part whose size shown keeps changing (a zooming camera) is not cut out: each cut-out
+    // would be drawn once or twice.
+    constexpr uint64_t kSteadyFrames = 30;
+    for (auto same = scaled_.lower_bound(ScaledKey{handle, src.x, src.y, src.w, src.h, INT_MIN, INT_MIN, INT_MIN});
+         same != scaled_.end() && std::get<0>(same->first) == handle && std::get<1>(same->first) == src.x &&
+         std::get<2>(same->first) == src.y && std::get<3>(same->first) == src.w && std::get<4>(same->first) == src.h;
+         ++same)
+        if (same->second.made + kSteadyFrames > frameCount_) return nullptr;
+    if (scaledBytes_ + bytes > scaledCopyBudget()) {
+        // Full: what this frame and the last have not drawn goes first (a zooming camera
+        // leaves a trail of sizes no longer shown).
+        for (auto old = scaled_.begin(); old != scaled_.end();) {
+            if (old->second.lastUsed + 1 >= frameCount_) {
+                ++old;
+                continue;
+            }
+            SDL_DestroyTexture(old->second.sdl);
+            scaledBytes_ -= old->second.bytes;
+            old = scaled_.erase(old);
+        }
+        if (scaledBytes_ + bytes > scaledCopyBudget()) return nullptr;
+    }
+    // Large parts shown 1:1 have long rows already; only small ones gain by being compact.
+    if (plain && size_t(width) * size_t(height) > kLargestPlainCutOut) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!t) return nullptr;
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(handle->sdl, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(handle->sdl, 255, 255, 255);
+    SDL_SetTextureAlphaMod(handle->sdl, 255);
+    const SDL_Rect whole{0, 0, width, height};
+    if (src.w == width && src.h == height && !flip) {
+        SDL_RenderCopy(renderer_, handle->sdl, &src, &whole);
+    } else {
+        // The part is cut out at its own size first and then scaled, as SDL scales a blended
+        // copy: the filter then repeats the part's edge rather than reading its neighbours in
+        // the sheet.
+        SDL_Texture* part = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+        if (!part) {
+            SDL_SetRenderTarget(renderer_, targets_.back().sdl);
+            clipSet_ = false;
+            clearClip();
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(part, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(part, SDL_ScaleModeLinear);
+        SDL_SetRenderTarget(renderer_, part);
+        SDL_RenderCopy(renderer_, handle->sdl, &src, nullptr);
+        SDL_SetRenderTarget(renderer_, t);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        if (flip) SDL_RenderCopyEx(renderer_, part, nullptr, &whole, 0, nullptr, SDL_RendererFlip(flip));
+        else SDL_RenderCopy(renderer_, part, nullptr, &whole);
+        SDL_DestroyTexture(part);
+    }
+    std::vector<uint32_t> px(size_t(width) * size_t(height));
+    bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) == 0;
+    for (size_t i = 0; opaque && i < px.size(); ++i) opaque = (px[i] >> 24) == 0xff;
+    SDL_SetRenderTarget(renderer_, targets_.back().sdl);
+    clipSet_ = false;
+    clearClip();
+    ScaledCopy c;
+    c.sdl = t;
+    c.version = version;
+    c.opaque = opaque;
+    c.bytes = bytes;
+    c.lastUsed = frameCount_;
+    c.made = frameCount_;
+    scaledBytes_ += bytes;
+    return &scaled_.emplace(key, c).first->second;
+}
+
+void SdlRenderer::dropScaledCopies(const SdlTextureHandle* handle) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (handle && std::get<0>(it->first) != handle) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.sdl);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
+}
+
+// Copies not drawn for two seconds of frames go: an old window size's, an old text's.
+void SdlRenderer::dropStaleScaledCopies() {
+    constexpr uint64_t kKeepFrames = 120;
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.lastUsed + kKeepFrames >= frameCount_) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.sdl);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
 }
 
 void SdlRenderer::setDesignSize(const Size& points) {
@@ -691,7 +819,7 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     const int su0 = int(std::round(u0)), su1 = int(std::round(u1)), sv0 = int(std::round(v0)),
               sv1 = int(std::round(v1));
     if (su0 == su1 || sv0 == sv1) return false;
-    const int flip = (su1 < su0 ? SDL_FLIP_HORIZONTAL : 0) | (sv1 < sv0 ? SDL_FLIP_VERTICAL : 0);
+    int flip = (su1 < su0 ? SDL_FLIP_HORIZONTAL : 0) | (sv1 < sv0 ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect src{std::min(su0, su1), std::min(sv0, sv1), std::abs(su1 - su0), std::abs(sv1 - sv0)};
     if (src.x < 0 || src.y < 0 || src.x + src.w > int(tw) || src.y + src.h > int(th)) return false;
     const PixelRect area{firstPixel(q.x0), firstPixel(q.y0), firstPixel(q.x1), firstPixel(q.y1)};
@@ -700,22 +828,64 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
 
     SDL_Texture* sdl = upload(texture);
     if (!sdl) return true; // logged by the upload
+    const SDL_Rect texels = src;
     // Doubled two-texel sides (see upload) scale the texel rectangle too.
-    const auto* h = static_cast<const SdlTextureHandle*>(texture->backendHandle);
+    auto* h = static_cast<SdlTextureHandle*>(texture->backendHandle);
     src.x *= h->sx;
     src.w *= h->sx;
     src.y *= h->sy;
     src.h *= h->sy;
-    SDL_SetTextureBlendMode(sdl, toSdl(blend));
+    const SDL_Rect dst{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+    // Alpha blending an opaque pixel at full alpha gives that pixel: such copies go unblended.
+    const bool plain = blend == BlendMode::Normal && a.color.a == 255;
+    const bool oneToOne = src.w == dst.w && src.h == dst.h && !flip && h->sx == 1 && h->sy == 1;
+    SDL_BlendMode mode = toSdl(blend);
+    // The sheet's texel (ox, oy) is the source's (0, 0): a prepared copy starts at the part shown.
+    int ox = 0, oy = 0;
+    if (const ScaledCopy* s = scaledCopy(h, texture->version(), src, dst.w, dst.h, flip)) {
+        sdl = s->sdl;
+        ox = src.x;
+        oy = src.y;
+        src = SDL_Rect{0, 0, dst.w, dst.h};
+        flip = 0;
+        if (plain && s->opaque) mode = SDL_BLENDMODE_NONE;
+    } else if (plain && texture->isOpaqueArea(texels.x, texels.y, texels.w, texels.h)) {
+        mode = SDL_BLENDMODE_NONE;
+    }
     SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(sdl, a.color.a);
-    SDL_Rect dst{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
-    for (const PixelRect& r : region) {
-        if (r.x1 <= area.x0 || area.x1 <= r.x0 || r.y1 <= area.y0 || area.y1 <= r.y0) continue;
-        setClip(r);
-        if (flip) SDL_RenderCopyEx(renderer_, sdl, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-        else SDL_RenderCopy(renderer_, sdl, &src, &dst);
-    }
+    auto put = [&](const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode m) {
+        SDL_SetTextureBlendMode(sdl, m);
+        for (const PixelRect& r : region) {
+            if (r.x1 <= to.x || to.x + to.w <= r.x0 || r.y1 <= to.y || to.y + to.h <= r.y0) continue;
+            setClip(r);
+            if (flip) SDL_RenderCopyEx(renderer_, sdl, &from, &to, 0, nullptr, SDL_RendererFlip(flip));
+            else SDL_RenderCopy(renderer_, sdl, &from, &to);
+        }
+    };
+    // Shown 1:1 and partly over the opaque part of a sheet frame: that part unblended, the rest
+    // (the bands above and below it, the pieces left and right of it) blended.
+    bool split = false;
+    if (mode != SDL_BLENDMODE_NONE && plain && oneToOne)
+        texture->forOpaqueAreasNear(texels.x, texels.y, texels.w, texels.h, [&](const Texture::TexelRect& o) {
+            const int x0 = std::max(texels.x, o.x), x1 = std::min(texels.x + texels.w, o.x + o.w);
+            const int y0 = std::max(texels.y, o.y), y1 = std::min(texels.y + texels.h, o.y + o.h);
+            if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < 1024) return false;
+            const int dx = dst.x - texels.x, dy = dst.y - texels.y; // sheet texel to pixel, 1:1
+            auto piece = [&](int px0, int py0, int px1, int py1, SDL_BlendMode m) {
+                if (px1 > px0 && py1 > py0)
+                    put({px0 - ox, py0 - oy, px1 - px0, py1 - py0}, {px0 + dx, py0 + dy, px1 - px0, py1 - py0}, m);
+            };
+            const int right = texels.x + texels.w, bottom = texels.y + texels.h;
+            piece(texels.x, texels.y, right, y0, mode);
+            piece(texels.x, y0, x0, y1, mode);
+            piece(x0, y0, x1, y1, SDL_BLENDMODE_NONE);
+            piece(x1, y0, right, y1, mode);
+            piece(texels.x, y1, right, bottom, mode);
+            split = true;
+            return true;
+        });
+    if (!split) put(src, dst, mode);
     return true;
 }
 
@@ -901,6 +1071,7 @@ void SdlRenderer::endFrame() {
         }
     }
     SDL_RenderPresent(renderer_);
+    if (++frameCount_ % 60 == 0) dropStaleScaledCopies();
     inFrame_ = false;
     frameDone_ = true;
 }

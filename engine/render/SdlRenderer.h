@@ -1,8 +1,11 @@
 // The SDL2 back end of the renderer: a window (GPU if available, else software) or headless software.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -13,6 +16,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Rect;
 
 namespace eng {
 
@@ -33,6 +37,13 @@ struct PendingDraw;
 // Clipping keeps the drawable area as a set of disjoint pixel rectangles; a normal clip
 // intersects it with a rectangle, an inverted clip cuts the rectangle out. Each draw is issued
 // once per rectangle it touches, so every pixel is blended at most once.
+//
+// Software copies go the cheapest way that gives the same pixels: the part of an image a copy
+// shows is cut out once into a texture of the size shown (scaled by SDL's linear filter, as a
+// scaled copy would, and mirrored), kept while it is in use and copied 1:1 each frame. A small
+// texture of its own is also much quicker to read than rows spread across a big sheet. Copies
+// whose pixels are all opaque (seen when the cut-out is made) are not blended, and of a copy
+// shown 1:1 the part that the sheet says is opaque is not blended either.
 class SdlRenderer : public Renderer {
 public:
     // Software rendering into an ARGB8888 surface of width x height device pixels. Null (and an
@@ -72,6 +83,14 @@ public:
     size_t uploadCount() const { return uploads_.size(); }
     // Draws of the last frame left out because an opaque fill over the whole canvas came after them.
     size_t hiddenDrawCount() const { return hiddenDraws_; }
+    // Cut-outs kept now, and their bytes.
+    size_t scaledCopyCount() const { return scaled_.size(); }
+    size_t scaledCopyBytes() const { return scaledBytes_; }
+    // At most this many bytes of cut-outs are kept (past it, copies read the image itself): 4 MB,
+    // and room for two screens more when the canvas is scaled, where the backgrounds need it.
+    size_t scaledCopyBudget() const;
+    // Parts shown 1:1 larger than this many pixels are read from the image itself.
+    static constexpr size_t kLargestPlainCutOut = 256 * 256;
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
@@ -121,6 +140,23 @@ private:
     bool copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
                   BlendMode blend);
     void freeAllUploads();
+    // A part of an image prepared at the size shown (see the class comment).
+    struct ScaledCopy {
+        SDL_Texture* sdl = nullptr;
+        unsigned version = 0; // of the image it was cut from
+        bool opaque = false;
+        size_t bytes = 0;
+        uint64_t lastUsed = 0;
+        uint64_t made = 0; // frame numbers
+    };
+    // Handle, source rectangle (SDL texels), size shown, mirroring.
+    using ScaledKey = std::tuple<const SdlTextureHandle*, int, int, int, int, int, int, int>;
+    // The copy of `src` of `handle`'s texture at width x height, made now if need be; null when
+    // it cannot be made or the budget is spent. Leaves the current target's SDL clip unset.
+    const ScaledCopy* scaledCopy(SdlTextureHandle* handle, unsigned version, const SDL_Rect& src, int width,
+                                 int height, int flip);
+    void dropScaledCopies(const SdlTextureHandle* handle); // null: all of them
+    void dropStaleScaledCopies();
     PixelRect toPixels(const Target& t, const Rect& world) const;
     static void freeHandle(void* handle);
     // Sets the SDL clip rectangle unless it is already the one in force.
@@ -150,6 +186,9 @@ private:
     std::vector<int> regionStack_;
     int frameRegion_ = 0;
     size_t hiddenDraws_ = 0;
+    std::map<ScaledKey, ScaledCopy> scaled_;
+    size_t scaledBytes_ = 0;
+    uint64_t frameCount_ = 0;
     PixelRect lastClip_{0, 0, 0, 0};
     bool clipSet_ = false;
     std::string lastFrame_;

@@ -99,7 +99,27 @@ const std::vector<uint8_t>& Texture::pixels() const {
 std::vector<uint8_t>& Texture::mutablePixels() {
     pixels();
     pixelFile_.clear();
+    opaque_.clear();
+    cells_.clear();
     return rgba_;
+}
+
+void Texture::addOpaqueArea(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ || y + height > height_) return;
+    const uint32_t index = uint32_t(opaque_.size());
+    opaque_.push_back(TexelRect{x, y, width, height});
+    for (int cy = y >> kCellShift; cy <= (y + height - 1) >> kCellShift; ++cy)
+        for (int cx = x >> kCellShift; cx <= (x + width - 1) >> kCellShift; ++cx) cells_[cellKey(cx, cy)].push_back(index);
+}
+
+bool Texture::isOpaqueArea(int x, int y, int width, int height) const {
+    bool inside = false;
+    // An area holding the rectangle holds its first texel.
+    forOpaqueAreasNear(x, y, 1, 1, [&](const TexelRect& r) {
+        inside = x >= r.x && y >= r.y && x + width <= r.x + r.w && y + height <= r.y + r.h;
+        return inside;
+    });
+    return inside;
 }
 
 void Texture::dropPixelsIfInFile() {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Ref.h"
@@ -45,6 +47,29 @@ public:
     // Call after changing pixels so renderers upload them again.
     void markDirty() { ++version_; }
     unsigned version() const { return version_; }
+    // Rectangles of texels (origin at the top-left texel) whose every pixel is fully opaque, as
+    // the sheet describing the image says; renderers copy them without blending. Changing the
+    // pixels through mutablePixels() forgets them.
+    void addOpaqueArea(int x, int y, int width, int height);
+    // Whether the rectangle of texels lies inside one of those areas.
+    bool isOpaqueArea(int x, int y, int width, int height) const;
+    struct TexelRect {
+        int x, y, w, h;
+    };
+    const std::vector<TexelRect>& opaqueAreas() const { return opaque_; }
+    // Calls f(area) for the opaque areas that may overlap the rectangle (one may come more than
+    // once) until f returns true.
+    template <class F>
+    void forOpaqueAreasNear(int x, int y, int width, int height, F&& f) const {
+        if (opaque_.empty() || width <= 0 || height <= 0) return;
+        for (int cy = std::max(0, y) >> kCellShift; cy <= (y + height - 1) >> kCellShift; ++cy)
+            for (int cx = std::max(0, x) >> kCellShift; cx <= (x + width - 1) >> kCellShift; ++cx) {
+                auto it = cells_.find(cellKey(cx, cy));
+                if (it == cells_.end()) continue;
+                for (uint32_t i : it->second)
+                    if (f(opaque_[i])) return;
+            }
+    }
     // Where the texture came from (for the script driver's scene listing), may be empty.
     const std::string& getSourceName() const { return sourceName_; }
     void setSourceName(const std::string& n) { sourceName_ = n; }
@@ -61,6 +86,11 @@ private:
     std::string pixelFile_;
     bool pixelFileInPlace_ = false;
     unsigned version_ = 1;
+    std::vector<TexelRect> opaque_;
+    // The areas by the 64-texel squares they touch, so a draw looks only at its neighbours.
+    static constexpr int kCellShift = 6;
+    static uint64_t cellKey(int cx, int cy) { return uint64_t(uint32_t(cx)) << 32 | uint32_t(cy); }
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
     std::string sourceName_;
 };
 

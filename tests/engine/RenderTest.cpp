@@ -541,6 +541,83 @@ TEST_F(RenderTest, TexturesReuploadOnChangeAndOutliveRenderers) {
     EXPECT_EQ(renderer->uploadCount(), before - 1);
 }
 
+// Copies the renderer makes cheaper (unblended over opaque texels, prepared once at the size
+// shown or mirrored) must put up exactly the pixels of SDL's own blended, stretched copy.
+TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
+    // A 90x50 sheet with an 80x40 frame at (5, 5): an opaque pattern inside a half-transparent
+    // border and one clear column, opaque white around it (which the frame must not pick up).
+    std::vector<uint8_t> px(90 * 50 * 4, 255);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            uint8_t* p = &px[size_t((y + 5) * 90 + x + 5) * 4];
+            p[0] = uint8_t(x * 3);
+            p[1] = uint8_t(y * 6);
+            p[2] = uint8_t((x * y) % 256);
+            p[3] = x == 40 ? 0 : (x < 3 || y < 2 || x > 76 || y > 37) ? 128 : 255;
+        }
+    struct Case {
+        int outW, outH; // design 100x50
+        bool flipped;
+    };
+    const Case cases[] = {{100, 50, false}, {100, 50, true}, {300, 150, false}, {300, 150, true}, {170, 85, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outW) + (c.flipped ? " flipped" : ""));
+        renderer->setOutputSize(c.outW, c.outH);
+        Texture* tex = Texture::createFromPixels(90, 50, px);
+        tex->retain();
+        tex->addOpaqueArea(8, 7, 37, 36); // left of the clear column
+        tex->addOpaqueArea(46, 7, 36, 36);
+        Sprite* s = Sprite::createWithTexture(tex, Rect(5, 5, 80, 40));
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(10, 5);
+        s->setFlipX(c.flipped);
+        root->addChild(s);
+        const Color4B clear(30, 60, 90, 255);
+        const Image drawn = frame(clear);
+        root->removeAllChildren();
+        AutoreleasePool::shared().drain();
+
+        // The same picture by hand: SDL's stretch, blended.
+        frame(clear);
+        SDL_Renderer* r = renderer->sdlRenderer();
+        SDL_Texture* plain = renderer->sdlTexture(tex);
+        ASSERT_TRUE(plain);
+        SDL_SetTextureBlendMode(plain, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(plain, 255, 255, 255);
+        SDL_SetTextureAlphaMod(plain, 255);
+        const float k = renderer->getScale();
+        const Rect vp = renderer->getViewportPixels();
+        auto edge = [](float v) { return int(std::ceil(v - 0.5f)); };
+        const int x0 = edge(vp.minX() + 10 * k), x1 = edge(vp.minX() + 90 * k);
+        const int y0 = edge(vp.minY() + (50 - 45) * k), y1 = edge(vp.minY() + (50 - 5) * k);
+        const SDL_Rect src{5, 5, 80, 40}, dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderCopyEx(r, plain, &src, &dst, 0, nullptr, c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_RenderFlush(r);
+        Image expected;
+        ASSERT_TRUE(renderer->readFrame(expected.w, expected.h, expected.rgba));
+        ASSERT_EQ(drawn.rgba.size(), expected.rgba.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < drawn.rgba.size(); ++i) differing += drawn.rgba[i] != expected.rgba[i];
+        EXPECT_EQ(differing, 0u);
+
+        // The prepared copies go with their texture: a new one in its place shows its own pixels.
+        const size_t kept = renderer->scaledCopyCount();
+        tex->release();
+        EXPECT_EQ(renderer->scaledCopyCount(), 0u) << kept << " were kept";
+        std::vector<uint8_t> cyan(80 * 40 * 4, 255);
+        for (size_t i = 0; i < 80 * 40; ++i) cyan[i * 4] = 0;
+        Sprite* g = Sprite::createWithTexture(Texture::createFromPixels(80, 40, cyan));
+        g->setAnchorPoint(Vec2(0, 0));
+        g->setPosition(10, 5);
+        g->setFlipX(c.flipped);
+        root->addChild(g);
+        const Image after = frame(clear);
+        expectSamples(after, {{(x0 + x1) / 2, (y0 + y1) / 2, Color4B(0, 255, 255, 255)}}, "the new texture");
+        root->removeAllChildren();
+        AutoreleasePool::shared().drain();
+    }
+}
+
 TEST_F(RenderTest, FileImagesAreDecodedStraightIntoTheTextureAndKeepNoCopy) {
     const std::string sheet = std::string(PINDOL_TEST_DATA) + "/render/sheet.png";
     SpriteFrameCache::shared().removeAll();

@@ -69,6 +69,8 @@ TEST(SheetParseTest, RefusesNumbersAFrameCannotHold) {
         {xy + "<key>offsetX</key><string>junk</string>", "offsetX"},
         {xy + "<key>originalWidth</key><string>nan</string>", "originalWidth"},
         {xy + "<key>originalHeight</key><real>-1e40</real>", "originalHeight"},
+        {frame + "<key>opaqueRect</key><string>{{0,0},{-4,4}}</string>", "opaqueRect"},
+        {frame + "<key>opaqueRect</key><string>{{0,0},{4}}</string>", "opaqueRect"},
     };
     for (const auto& c : cases) {
         SpriteFrameCache::Sheet sheet;

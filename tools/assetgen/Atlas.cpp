@@ -4,6 +4,11 @@
 #include "Files.h"
 #include "Plist.h"
 
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 
@@ -137,6 +142,37 @@ bool writeSheet(const std::string& dir, const std::string& sheet, const std::vec
     }
     cairo_surface_destroy(tex);
 
+    // The largest rectangle of each frame whose pixels are all fully opaque (by the usual
+    // histogram of opaque runs per column, row by row): drawing copies it without blending.
+    struct OpaqueArea {
+        int x, y, w, h;
+    };
+    std::map<std::string, OpaqueArea> opaqueAreas;
+    for (const RenderedFrame& f : frames) {
+        const int w = cairo_image_surface_get_width(f.surface), h = cairo_image_surface_get_height(f.surface);
+        const int stride = cairo_image_surface_get_stride(f.surface);
+        const unsigned char* data = cairo_image_surface_get_data(f.surface);
+        std::vector<int> run(static_cast<size_t>(w) + 1, 0); // opaque pixels ending at this row, per column
+        std::vector<int> stack;
+        OpaqueArea best{0, 0, 0, 0};
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+            for (int x = 0; x < w; ++x) run[static_cast<size_t>(x)] = (row[x] >> 24) == 0xff ? run[static_cast<size_t>(x)] + 1 : 0;
+            stack.clear();
+            for (int x = 0; x <= w; ++x) {
+                while (!stack.empty() && run[static_cast<size_t>(stack.back())] >= run[static_cast<size_t>(x)]) {
+                    const int height = run[static_cast<size_t>(stack.back())];
+                    stack.pop_back();
+                    const int left = stack.empty() ? 0 : stack.back() + 1;
+                    if (static_cast<long>(height) * (x - left) > static_cast<long>(best.w) * best.h)
+                        best = OpaqueArea{left, y - height + 1, x - left, height};
+                }
+                stack.push_back(x);
+            }
+        }
+        if (best.w > 0 && best.h > 0) opaqueAreas[f.name] = best;
+    }
+
     PlistWriter pl;
     pl.beginDict();
     pl.beginDict("frames");
@@ -145,6 +181,12 @@ bool writeSheet(const std::string& dir, const std::string& sheet, const std::vec
         pl.beginDict(p.name);
         pl.string("frame", "{{" + std::to_string(p.x) + "," + std::to_string(p.y) + "}," + size + "}");
         pl.string("offset", "{0,0}");
+        auto opaque = opaqueAreas.find(p.name);
+        if (opaque != opaqueAreas.end()) {
+            const OpaqueArea& o = opaque->second;
+            pl.string("opaqueRect", "{{" + std::to_string(p.x + o.x) + "," + std::to_string(p.y + o.y) + "},{" +
+                                        std::to_string(o.w) + "," + std::to_string(o.h) + "}}");
+        }
         pl.boolean("rotated", false);
         pl.string("sourceColorRect", "{{0,0}," + size + "}");
         pl.string("sourceSize", size);
