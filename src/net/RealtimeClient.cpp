@@ -352,6 +352,10 @@ void RealtimeClient::deliver() {
     }
 }
 
+void RealtimeClient::flush() {
+    if (host_) enet_host_flush(host_);
+}
+
 void RealtimeClient::service() {
     if (host_) {
         ENetEvent ev;

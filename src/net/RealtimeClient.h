@@ -130,6 +130,9 @@ public:
     bool disconnect();
     // The pump: call once per frame.
     void service();
+    // Sends what is queued now, without reading or delivering anything: for traffic queued
+    // after this frame's service() that should not wait for the next frame.
+    void flush();
 
     State getState() const { return state_; }
     bool isInRoom() const { return state_ == State::InRoom; }
