@@ -24,9 +24,10 @@ class Relay:
     """pindol-relay on a free port of `host`, logging to out/`name`.log; `prefix` runs it
     elsewhere (as `ip netns exec NS`). address is "HOST:PORT" as the relay reports it."""
 
-    def __init__(self, relay_bin, out, host="127.0.0.1", prefix=(), name="relay"):
+    def __init__(self, relay_bin, out, host="127.0.0.1", prefix=(), name="relay", port=0):
+        """port 0 takes a free one; another is that of an earlier relay, started again."""
         self.log = os.path.join(out, name + ".log")
-        self.p = subprocess.Popen([*prefix, relay_bin, "--listen", host + ":0", "--summary", "2"],
+        self.p = subprocess.Popen([*prefix, relay_bin, "--listen", "%s:%d" % (host, port), "--summary", "2"],
                                   stdout=open(self.log, "w"), stderr=subprocess.STDOUT)
         self.address = None
         for _ in range(200):
