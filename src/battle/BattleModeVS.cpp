@@ -164,14 +164,16 @@ void BattleModeVS::process() {
         }
         bool stop = false;
         takeCommands(stop);
-        if (stop) {
-            if (link_) link_->flush();
-            return;
-        }
+        if (stop) return;
     }
     applyNewestState();
+}
+
+void BattleModeVS::update(float dt) {
+    BattleLayer::update(dt); // process(), then the world's step
+    if (!link_) return;
+    // Our fighter as this frame's step left it, sent now rather than with the next pump.
     if (state_ == StateFight || state_ == StateRoundOver) sendState();
-    // The state just queued describes this frame: it leaves now, not with the next pump.
     link_->flush();
 }
 

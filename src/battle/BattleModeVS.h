@@ -46,6 +46,8 @@ public:
     void onEnterTransitionDidFinish() override;
 
     void process() override;
+    // Sends this frame's state of our fighter after the world's step.
+    void update(float dt) override;
     void start() override;
     void result() override;
     void gameover() override;

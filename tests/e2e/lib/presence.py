@@ -11,6 +11,9 @@ import onlinematch as om
 def _back_to_title(g, pause=0.005):
     """From the result screen (or the arena) back to the battle title."""
     scene = g.scene()
+    if "logo_ok" in om.frames_shown(scene):  # the review request that the 10th win brings
+        g.tap(button(scene, "logo_ok"), "wait 1")
+        scene = g.scene()
     if screen(scene) != "BattleTitleLayer":
         g.tap(button(scene, "battle_bt_giveup"), "frames 1")
         om.step_alone(g, lambda s: screen(s) == "BattleTitleLayer", 10, "the battle title", pause)
@@ -45,7 +48,6 @@ def right_hand_keys_then_leave(a, b, shot=None):
             break
         assert time.monotonic() < t0 + 5, "the stayer was not told: %s" % om.texts(scenes[ri])
     assert om.told(scenes[ri]) == om.LEFT, om.told(scenes[ri])
-    assert screen(scenes[li]) in ("BattleModeVS", "BattleTitleLayer")
     pair.until(lambda x, y: om.result((x, y)[ri]) == "battle_logo_win" and screen((x, y)[li]) == "BattleTitleLayer",
                10, "the stayer's win")
     if shot:
