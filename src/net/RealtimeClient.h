@@ -90,7 +90,9 @@ private:
 //   opRaiseEvent() <-> customEventAction, leaveRoomEventAction
 //   opLeaveRoom() -> leaveRoomReturn(0);  disconnect() -> disconnectReturn()
 // A connection that cannot be made within kConnectTimeoutMs, or a relay not heard from for
-// kSilenceLimitMs, ends in connectionErrorReturn.
+// kSilenceLimitMs, ends in connectionErrorReturn; but while in a room only the room host's
+// silence does: a lost front connection lets the room go on, and leaving the room then ends
+// the connection (leaveRoomReturn, then disconnectReturn).
 class RealtimeClient {
 public:
     enum class State {
@@ -155,6 +157,10 @@ private:
     void onRoomMessage(const Message& m);
     void connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket);
     void dropRoomHost();
+    bool inRoomWithHost() const;
+    // The front connection is gone while the room host still answers: the room goes on, and
+    // leaving it ends the connection (leaveRoomReturn, then disconnectReturn).
+    void loseMaster();
     void failConnection(int code);
     void closeAll();
     void deliver();
