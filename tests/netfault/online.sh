@@ -78,8 +78,9 @@ try:
             sa, sb = rematch(pair)
         first = 0 if om.name_labels(sa)[0].startswith("Aoi") else 1
         run = om.fight(pair, m % 2, seconds=60)
-        # 150 ms round trip is several steps each way, and a lost report waits for the next one
-        r = om.check_match(run, first, max_lag=40, countdown_apart=12)
+        # 150 ms round trip is several steps each way, a lost report waits for the next one, and
+        # a lost start is sent again only after ENet's resend delay (a few hundred ms)
+        r = om.check_match(run, first, max_lag=40, countdown_apart=30)
         agreed += 1
         report["matches"].append({k: r[k] for k in ("results", "gauges_end", "gauge_lag_steps")})
     report["agreed"] = "%d of %s" % (agreed, matches)
