@@ -85,7 +85,8 @@ TEST(FrontLoss, TheRoomGoesOnWhileTheRoomHostAnswersAndLeavingThenEndsTheConnect
     KitPeer a("Alice"), b("Bob");
     ASSERT_TRUE(connectAndJoin(a, proxy.port()));
     ASSERT_TRUE(connectAndJoin(b, relay.port(), {&a}));
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.joins.size() == 2; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return a.joins.size() == 2; }, 3000));
 
     // Past the silence limit with the front cut: events still flow both ways in the room.
     proxy.cut();
@@ -95,23 +96,30 @@ TEST(FrontLoss, TheRoomGoesOnWhileTheRoomHostAnswersAndLeavingThenEndsTheConnect
         t.set(1, net::Value(int32_t(1)));
         a.client.opRaiseEvent(false, t, 6);
         b.client.opRaiseEvent(false, t, 6);
-        pumpUntil({&a, &b}, [] { return false; }, 15);
+        pumpUntil(
+            {&a, &b}, [] { return false; }, 15);
     }
     EXPECT_EQ(a.connectionError, -1);
     EXPECT_TRUE(a.client.isInRoom());
     EXPECT_TRUE(b.leaves.empty());
     const size_t seenByB = b.events.size();
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] {
-        net::Table t;
-        a.client.opRaiseEvent(true, t, 7);
-        return b.events.size() > seenByB;
-    }, 1000)) << "the room stopped carrying events";
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b},
+        [&] {
+            net::Table t;
+            a.client.opRaiseEvent(true, t, 7);
+            return b.events.size() > seenByB;
+        },
+        1000))
+        << "the room stopped carrying events";
 
     // Out of the room, nothing is left: the connection ends as a disconnect, not an error.
     ASSERT_TRUE(a.client.opLeaveRoom());
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.disconnected; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return a.disconnected; }, 3000));
     EXPECT_TRUE(a.leftRoom);
     EXPECT_EQ(a.connectionError, -1);
     EXPECT_EQ(a.client.getState(), net::RealtimeClient::State::Disconnected);
-    EXPECT_TRUE(pumpUntil({&a, &b}, [&] { return !b.leaves.empty(); }, 3000));
+    EXPECT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return !b.leaves.empty(); }, 3000));
 }

@@ -61,9 +61,7 @@ struct Peer : net::RealtimeListener {
                 client.opRaiseEvent(true, net::Table(), kStart, o);
             }
             break;
-        case kStart:
-            fighting = true;
-            break;
+        case kStart: fighting = true; break;
         case 4:
         case 5:
         case kState: {
@@ -83,11 +81,8 @@ struct Peer : net::RealtimeListener {
             roundOver[0] = t.getInt(1, -1);
             roundOver[1] = t.getInt(2, -1);
             break;
-        case kLeave:
-            gone = true;
-            break;
-        default:
-            break;
+        case kLeave: gone = true; break;
+        default: break;
         }
     }
     void connectionErrorReturn(int e) override {
@@ -155,7 +150,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
     }
     std::printf("{\"sent\": %d, \"received\": %d, \"unsound\": %d, \"round_over\": [%d, %d], \"game_left\": %s}\n",
-                peer.sent, peer.received, peer.unsound, peer.roundOver[0], peer.roundOver[1], peer.gone ? "true" : "false");
+                peer.sent, peer.received, peer.unsound, peer.roundOver[0], peer.roundOver[1],
+                peer.gone ? "true" : "false");
     if (peer.silent) return peer.broken ? 1 : 0;
     return peer.unsound == 0 && peer.received > 0 ? 0 : 1;
 }
