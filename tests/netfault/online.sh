@@ -46,6 +46,14 @@ def outage(on):
 def rematch(pair):
     sa, sb = pair.until(lambda x, y: "battle_bt_rematch" in om.frames_shown(x) and
                         "battle_bt_rematch" in om.frames_shown(y), 20, "the result buttons")
+    # the 10th win brings the review request over the result: answer it first
+    for _ in range(2):
+        cmds = [("tap %d %d" % button(s, "logo_ok"),) if "logo_ok" in om.frames_shown(s) else () for s in (sa, sb)]
+        if cmds == [(), ()]:
+            break
+        pair.step(*cmds)
+        for _ in range(30):
+            sa, sb = pair.step()
     pair.step(("tap %d %d" % button(sa, "battle_bt_rematch"),), ("tap %d %d" % button(sb, "battle_bt_rematch"),))
     pair.until(lambda x, y: om.waiting(x) or om.waiting(y), 10, "the rematch")
     return om.meet(pair, 30)
