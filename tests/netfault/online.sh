@@ -46,7 +46,9 @@ def outage(on):
 def rematch(pair):
     sa, sb = pair.until(lambda x, y: "battle_bt_rematch" in om.frames_shown(x) and
                         "battle_bt_rematch" in om.frames_shown(y), 20, "the result buttons")
-    # the 10th win brings the review request over the result: answer it first
+    # the 10th win brings the review request over the result, 1.2 s after the logo: answer it first
+    for _ in range(45):
+        sa, sb = pair.step()
     for _ in range(2):
         cmds = [("tap %d %d" % button(s, "logo_ok"),) if "logo_ok" in om.frames_shown(s) else () for s in (sa, sb)]
         if cmds == [(), ()]:
