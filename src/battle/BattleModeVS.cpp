@@ -11,6 +11,7 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
+#include "base/Log.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
 #include "battle/BattleFighter0.h"
@@ -18,8 +19,11 @@
 #include "battle/NetworkLogicPvP.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
+#include "platform/InputBindings.h"
 #include "scene/LabelTTF.h"
+#include "scene/LayerColor.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 #include "scene/TransitionSplitRows.h"
 #include "ui/PopupReview2.h"
 #include "ui/TapSprite.h"
@@ -29,13 +33,10 @@ namespace {
 static ScreenRegistration registration("battle-vs", [] { return BattleModeVS::scene(); });
 
 constexpr float kReviewDelay = 1.2f;
+// No fighter turns this far in a match (it would spin at the solver's limit for minutes).
+constexpr float kMaxAngle = 10000.0f;
 
 bool isReviewWin(int wins) { return wins == 10 || wins == 50 || wins == 100; }
-
-bool finite(const FighterB2Data& d) {
-    return std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.angle) && std::isfinite(d.vx) &&
-           std::isfinite(d.vy) && std::isfinite(d.angularVelocity);
-}
 
 } // namespace
 
@@ -55,6 +56,11 @@ bool BattleModeVS::init() {
     localBody_ = remoteBody_ = nullptr;
     leaving_ = false;
     waitTextShown_ = false;
+    notice_ = nullptr;
+    retryIn_ = -1;
+    retryDelay_ = kRetryFirst;
+    handshakeFor_ = 0;
+    ended_ = battleCounted_ = sentRoundOver_ = false;
     setWinsNeeded(1);
     // Nobody's buttons until the match starts and the sides are known.
     buttonLayer_[0]->setVisible(false);
@@ -64,21 +70,61 @@ bool BattleModeVS::init() {
     if (!waitGame_) return false;
     addChild(waitGame_, 100);
     waitGame_->show();
-    link_ = std::make_unique<NetworkLogicPvP>(model_->getBattleName());
+    newLink();
     return true;
+}
+
+void BattleModeVS::newLink() {
+    link_ = std::make_unique<NetworkLogicPvP>(model_->getBattleName());
+    link_->setReportLimits(reportLimits());
+}
+
+FighterB2Limits BattleModeVS::reportLimits() const {
+    FighterB2Limits l;
+    const float ppm = pixelsPerMeter_ > 0 ? pixelsPerMeter_ : 1;
+    l.width = kStageWidth / ppm;
+    l.height = float(std::max(kStageHeight, GameBaseModel::getGameHeight())) / ppm;
+    // A fighter kicked hard flies well over the top; half the arena again covers it.
+    l.margin = l.height / 2;
+    // Box2D moves a body at most b2_maxTranslation and turns it at most b2_maxRotation per
+    // step: at the arena's step these are the fastest a fighter can go.
+    l.maxSpeed = b2_maxTranslation / kStep;
+    l.maxTurnRate = b2_maxRotation / kStep;
+    l.maxAngle = kMaxAngle;
+    l.maxHP = kHP;
+    for (BattleFighter0* f : fighter_)
+        if (f) l.maxHP = std::max<int32_t>(l.maxHP, f->getHPMax());
+    return l;
 }
 
 void BattleModeVS::onEnter() { BattleLayer::onEnter(); }
 
+void BattleModeVS::onEnterTransitionDidFinish() {
+    BattleLayer::onEnterTransitionDidFinish();
+    bindOwnKeys();
+}
+
+bool BattleModeVS::underWay() const {
+    return localFighter_ && !ended_ && (state_ == StateCountdown || state_ == StateFight);
+}
+
 void BattleModeVS::process() {
     BattleLayer::process();
-    if (!link_) return;
+    const float dt = eng::Director::shared().getDeltaTime();
+    if (!link_) {
+        // Waiting for the next try at the relay.
+        if (retryIn_ >= 0 && !leaving_ && !localFighter_) {
+            retryIn_ -= dt;
+            if (retryIn_ < 0) newLink();
+        }
+        return;
+    }
     // A leave asked for outside the room has nobody to tell; inside it, it is asked again
     // until the link takes it (a request made just before the room was joined is dropped).
     if (leaving_) {
         const ::State s = link_->getState();
         if (s <= STATE_JOINING) {
-            linkEnded();
+            linkEnded(false);
             return;
         }
         if (s == STATE_JOINED) link_->setLastInput(NetworkLogic::INPUT_EXIT);
@@ -86,7 +132,7 @@ void BattleModeVS::process() {
     link_->run();
     const ::State state = link_->getState();
     if (state == STATE_DISCONNECTED) {
-        linkEnded();
+        linkEnded(link_->hasFailed());
         return;
     }
     // Matchmaking can be answered within one pump, so being alone in a room counts as looking too.
@@ -94,13 +140,41 @@ void BattleModeVS::process() {
         waitGame_->setString(LocalizedString("battle_vs_wait"));
         waitTextShown_ = true;
     }
+    if (state == STATE_CONNECTED && !localFighter_ && !leaving_) {
+        // The room request failed or went unanswered: ask again after a growing pause.
+        if (retryIn_ < 0) {
+            retryIn_ = retryDelay_;
+            retryDelay_ = std::min(retryDelay_ * 2, kRetryMost);
+        }
+        retryIn_ -= dt;
+        if (retryIn_ < 0) link_->matchmakeAgain();
+    }
     if (state == STATE_JOINED) {
+        retryDelay_ = kRetryFirst;
+        // A peer that joined but never finishes the handshake must not hold this player.
+        if (!localFighter_ && link_->isRoomFull()) {
+            handshakeFor_ += dt;
+            if (handshakeFor_ >= kHandshakeSeconds) {
+                eng::logInfo("online: the other player never answered; looking for another");
+                handshakeFor_ = 0;
+                link_->restartMatchmaking();
+            }
+        } else {
+            handshakeFor_ = 0;
+        }
         bool stop = false;
         takeCommands(stop);
         if (stop) return;
     }
-    if (state_ == StateFight || state_ == StateRoundOver) sendState();
     applyNewestState();
+}
+
+void BattleModeVS::update(float dt) {
+    BattleLayer::update(dt); // process(), then the world's step
+    if (!link_) return;
+    // Our fighter as this frame's step left it, sent now rather than with the next pump.
+    if (state_ == StateFight || state_ == StateRoundOver) sendState();
+    link_->flush();
 }
 
 void BattleModeVS::takeCommands(bool& stop) {
@@ -118,10 +192,34 @@ void BattleModeVS::takeCommands(bool& stop) {
         case kEventKick:
             if (remoteFighter_) remoteFighter_->kick();
             break;
+        case kEventRoundOver: {
+            auto& finals = link_->getRoundOverQueue();
+            if (finals.empty()) break;
+            const RoundOverData r = finals.front();
+            finals.pop();
+            roundOverArrived(r);
+            break;
+        }
+        case kNoticePeerGone:
+            if (underWay()) {
+                opponentLeft();
+            } else if (!localFighter_) {
+                // Gone before the match began: find someone else.
+                link_->restartMatchmaking();
+            } else {
+                break; // the round was decided: its result stands
+            }
+            stop = true;
+            return;
         case kEventLeave:
             // The peer left: answer, and leave the room; what is queued behind stays untaken.
-            sendLeave();
-            link_->setLastInput(NetworkLogic::INPUT_EXIT);
+            // During the countdown or the fight that is a forfeit.
+            if (underWay()) {
+                opponentLeft();
+            } else {
+                sendLeave();
+                link_->setLastInput(NetworkLogic::INPUT_EXIT);
+            }
             stop = true;
             return;
         default:
@@ -136,15 +234,15 @@ void BattleModeVS::sendState() {
     localFighter_->clearEventCode();
     const b2Vec2 p = localBody_->GetPosition();
     const b2Vec2 v = localBody_->GetLinearVelocity();
-    net::Table table;
-    table.set(1, net::Value(p.x - getStageLeftMeters()));
-    table.set(2, net::Value(p.y));
-    table.set(3, net::Value(localBody_->GetAngle()));
-    table.set(4, net::Value(v.x));
-    table.set(5, net::Value(v.y));
-    table.set(6, net::Value(localBody_->GetAngularVelocity()));
-    table.set(7, net::Value(int32_t(remoteFighter_->getHP())));
-    link_->sendEvent(code != BattleFighter0::kEventNone ? code : kEventState, false, table);
+    FighterB2Data d;
+    d.x = p.x - getStageLeftMeters();
+    d.y = p.y;
+    d.angle = localBody_->GetAngle();
+    d.vx = v.x;
+    d.vy = v.y;
+    d.angularVelocity = localBody_->GetAngularVelocity();
+    d.hp = remoteFighter_->getHP();
+    link_->sendState(code != BattleFighter0::kEventNone ? code : kEventState, d);
 }
 
 void BattleModeVS::applyNewestState() {
@@ -152,15 +250,20 @@ void BattleModeVS::applyNewestState() {
     if (states.empty()) return;
     const FighterB2Data d = states.back();
     while (!states.empty()) states.pop();
-    // A report Box2D cannot hold (not a number, infinite) would poison the whole world.
-    if (!remoteBody_ || !localFighter_ || !finite(d)) return;
-    moveFighter(remoteBody_, b2Vec2(d.x + getStageLeftMeters(), d.y), d.angle, b2Vec2(d.vx, d.vy), d.angularVelocity);
-    // The peer decides this fighter's HP; it is kept within the gauge whatever it says. A
-    // lower HP is a hit: it sounds as the hits this game decides do (the knock-out itself is
+    if (!remoteBody_ || !localFighter_) return;
+    // Box2D keeps turning a body's angle past 2 pi: take the peer's angle as the nearest turn
+    // from where the mirrored torso stands, so a fighter that spun many times does not spin
+    // all its parts back.
+    const float here = remoteBody_->GetAngle();
+    const float angle = here + std::remainder(d.angle - here, 2 * b2_pi);
+    moveFighter(remoteBody_, b2Vec2(d.x + getStageLeftMeters(), d.y), angle, b2Vec2(d.vx, d.vy), d.angularVelocity);
+    // Our fighter's HP is the peer's to decide, but only while this round runs: once it has
+    // ended here, its final HP are the ones both games agreed on.
+    if (state_ != StateFight) return;
+    // A lower HP is a hit: it sounds as the hits this game decides do (the knock-out itself is
     // the arena's, at its next check).
-    const int hp = d.hp < 0 ? 0 : (d.hp > localFighter_->getHPMax() ? localFighter_->getHPMax() : d.hp);
-    if (hp < localFighter_->getHP() && localFighter_->isActive()) model_->playSE(hp > 0 ? SE_BREAK : SE_KNOCKOUT);
-    localFighter_->setHP(hp);
+    if (d.hp < localFighter_->getHP() && localFighter_->isActive()) model_->playSE(d.hp > 0 ? SE_BREAK : SE_KNOCKOUT);
+    localFighter_->setHP(d.hp);
 }
 
 void BattleModeVS::moveFighter(b2Body* torso, const b2Vec2& position, float angle, const b2Vec2& velocity,
@@ -192,7 +295,6 @@ void BattleModeVS::moveFighter(b2Body* torso, const b2Vec2& position, float angl
 
 void BattleModeVS::startGame() {
     if (localFighter_) return; // one start per match
-    model_->incBattleCount();
     localIndex_ = link_ && link_->is1P() ? 0 : 1;
     remoteIndex_ = 1 - localIndex_;
     nameLabel_[localIndex_]->setString(model_->getBattleName());
@@ -207,13 +309,85 @@ void BattleModeVS::startGame() {
     remoteBody_ = remoteFighter_ ? remoteFighter_->getB2Body() : nullptr;
     buttonLayer_[localIndex_]->setVisible(true);
     buttonLayer_[remoteIndex_]->setVisible(false);
-    bindKeys();
+    bindOwnKeys();
     if (waitGame_) {
         waitGame_->hide();
         waitGame_->removeFromParent();
         waitGame_ = nullptr;
     }
     countdown();
+}
+
+void BattleModeVS::bindOwnKeys() {
+    // Whichever side the room gave this player, its fighter is on the first player's keys
+    // (Z/X, the first controller's A/B).
+    auto& bindings = eng::InputBindings::shared();
+    bindings.clear();
+    if (!localFighter_ || ended_ || state_ == StateMatchOver) return;
+    bindings.bind(eng::BoundKey::A, getButtonCentre(localIndex_ == 0 ? TagPunch1 : TagPunch2));
+    bindings.bind(eng::BoundKey::B, getButtonCentre(localIndex_ == 0 ? TagKick1 : TagKick2));
+}
+
+void BattleModeVS::start() {
+    // A match that ended during its countdown does not begin when the countdown runs out.
+    if (ended_) return;
+    BattleLayer::start();
+}
+
+void BattleModeVS::result() {
+    const bool fighting = state_ == StateFight;
+    BattleLayer::result();
+    if (!fighting || state_ != StateRoundOver || !localFighter_) return;
+    countBattle();
+    finalHP_[0] = fighter_[0] ? fighter_[0]->getHP() : 0;
+    finalHP_[1] = fighter_[1] ? fighter_[1]->getHP() : 0;
+    // The gauges freeze on exactly the HP the round ended with (a hit in the step before the
+    // timer ran out has not been drawn yet).
+    renewGauge(0);
+    renewGauge(1);
+    if (link_ && !adopting_) {
+        link_->sendRoundOver(finalHP_[0], finalHP_[1]);
+        sentRoundOver_ = true;
+    }
+}
+
+void BattleModeVS::roundOverArrived(const RoundOverData& r) {
+    if (!localFighter_ || ended_) return;
+    if (state_ == StateFight) {
+        // The peer's round ended first: ours ends on its final state, and nothing is sent back.
+        for (int i = 0; i < 2; ++i)
+            if (fighter_[i]) fighter_[i]->setHP(r.hp[i]);
+        adopting_ = true;
+        result();
+        adopting_ = false;
+        return;
+    }
+    // Both rounds ended before either heard of the other: player 1's final state stands.
+    if ((state_ == StateRoundOver || state_ == StateAfterSlow) && sentRoundOver_ && link_ && !link_->is1P())
+        settleRound(r.hp);
+}
+
+void BattleModeVS::settleRound(const int32_t hp[2]) {
+    for (int i = 0; i < 2; ++i) {
+        finalHP_[i] = hp[i];
+        if (fighter_[i]) fighter_[i]->setHP(hp[i]);
+        renewGauge(i);
+    }
+    const int outcome = hp[0] == hp[1] ? OutcomeDraw : (hp[0] > hp[1] ? OutcomeFighter1 : OutcomeFighter2);
+    if (outcome == lastOutcome_) return;
+    lastOutcome_ = outcome;
+    // The round's win marks follow the settled outcome (one round decides, so each side has
+    // at most its first mark).
+    for (int i = 0; i < 2; ++i) {
+        const bool won = outcome == OutcomeDraw || outcome == i;
+        wins_[i] = won ? 1 : 0;
+        eng::Sprite* mark = winMark_[i * 2];
+        mark->stopAllActions();
+        mark->setVisible(false);
+        if (!won) continue;
+        mark->setScale(10);
+        mark->runAction(eng::Sequence::create(eng::DelayTime::create(3), eng::Show::create(), eng::ScaleTo::create(0.4f, 1)));
+    }
 }
 
 void BattleModeVS::show_guide() { showGuideOver("battle_guide_you", localFighter_ ? localFighter_ : fighter_[0]); }
@@ -247,6 +421,7 @@ void BattleModeVS::review_popup() {
 
 void BattleModeVS::gameover() {
     BattleLayer::gameover();
+    eng::InputBindings::shared().clear();
     if (!link_) return;
     sendLeave();
     link_->setLastInput(NetworkLogic::INPUT_EXIT);
@@ -258,6 +433,8 @@ void BattleModeVS::back() {
         BattleLayer::back();
         return;
     }
+    // Giving up a match under way is a battle played (and lost).
+    if (underWay()) countBattle();
     leaving_ = true;
     sendLeave();
     link_->setLastInput(NetworkLogic::INPUT_EXIT);
@@ -271,13 +448,79 @@ void BattleModeVS::sendLeave() {
     if (link_) link_->sendEvent(kEventLeave, true, net::Table());
 }
 
-void BattleModeVS::linkEnded() {
+void BattleModeVS::countBattle() {
+    if (battleCounted_) return;
+    battleCounted_ = true;
+    model_->incBattleCount();
+}
+
+void BattleModeVS::linkEnded(bool failed) {
     link_.reset();
     if (leaving_) {
         back();
         return;
     }
-    // No relay, or the relay went away: say so instead of "connecting" for ever. The give-up
-    // button now leaves at once.
+    if (!localFighter_) {
+        waitAgain(failed);
+        return;
+    }
+    // After the round's end the link was finished with anyway.
+    if (failed && underWay()) connectionLost();
+}
+
+void BattleModeVS::waitAgain(bool failed) {
+    // No relay, or the relay went away: say so instead of "looking" for ever, and try again
+    // after a pause that grows with each failure. The give-up button leaves at once meanwhile.
+    waitTextShown_ = false;
+    handshakeFor_ = 0;
+    if (!failed) {
+        retryIn_ = 0; // the room was left for another: straight back to matchmaking
+        return;
+    }
     if (waitGame_) waitGame_->setString(LocalizedString("battle_vs_failed"));
+    retryIn_ = retryDelay_;
+    retryDelay_ = std::min(retryDelay_ * 2, kRetryMost);
+}
+
+void BattleModeVS::showNotice(const char* key) {
+    if (notice_) return;
+    const int W = GameBaseModel::getGameWidth(), H = GameBaseModel::getGameHeight();
+    notice_ = eng::LabelTTF::create(LocalizedString(key), "", 30, eng::Size(float(W - 80), 0), eng::TextHAlignment::Center);
+    notice_->setColor(eng::Color3B(255, 255, 255));
+    notice_->setPosition(float(W / 2), float(H * 3 / 4));
+    eng::LayerColor* back = eng::LayerColor::create(eng::Color4B(0, 0, 0, 160), float(W), notice_->getContentSize().height + 30);
+    back->setPosition(0, notice_->getPositionY() - back->getContentSize().height / 2);
+    addChild(back, 29);
+    addChild(notice_, 30);
+}
+
+void BattleModeVS::opponentLeft() {
+    // The opponent forfeits: this player wins, counted once as every win is.
+    eng::logInfo("online: the opponent left the match");
+    showNotice("battle_vs_left");
+    ended_ = true;
+    model_->stopSound();
+    stop();
+    timeStep_ = kStep;
+    lastOutcome_ = localIndex_;
+    countBattle();
+    gameover(); // the win logo and count, the result buttons, and our own leave
+}
+
+void BattleModeVS::connectionLost() {
+    // Neither side can know what the other saw: no result, and nothing counted.
+    eng::logInfo("online: the connection was lost during the match");
+    showNotice("battle_vs_lost");
+    ended_ = true;
+    model_->stopSound();
+    stop();
+    timeStep_ = kStep;
+    state_ = StateMatchOver;
+    eng::InputBindings::shared().clear();
+    headUp_->setVisible(false);
+    buttonLayer_[0]->setVisible(false);
+    buttonLayer_[1]->setVisible(false);
+    shareButton_->setVisible(false);
+    resultLayer_->runAction(eng::Sequence::create(eng::DelayTime::create(1), eng::Show::create(),
+                                                  eng::MoveTo::create(0.5f, eng::Vec2(0, 0))));
 }

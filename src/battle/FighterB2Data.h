@@ -1,4 +1,4 @@
-// One battle fighter's torso state as the other player's game reports it.
+// One battle fighter's torso state as the other player's game reports it, and the bounds a report must keep.
 #pragma once
 
 #include <cstdint>
@@ -14,4 +14,26 @@ struct FighterB2Data {
     float vy = 0;
     float angularVelocity = 0;
     int32_t hp = 0;
+};
+
+// What a fighter of this game can do, with room to spare: a report outside it did not come
+// from a game playing fairly and is not applied (Box2D would carry a huge or non-finite value
+// into every body it touches). Positions are in the stage's frame (x from the left wall,
+// y from its floor line), in metres. Limits left unset (width 0) admit nothing.
+struct FighterB2Limits {
+    float width = 0, height = 0; // the stage, metres
+    float margin = 0;            // beyond the stage on every side, metres
+    float maxSpeed = 0;          // m/s, each component
+    float maxTurnRate = 0;       // rad/s
+    float maxAngle = 0;          // |angle|, radians (Box2D does not wrap a body's angle)
+    int32_t maxHP = 0;
+
+    bool admits(const FighterB2Data& d) const {
+        // Written so that NaN fails every test.
+        auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+        return width > 0 && within(d.x, -margin, width + margin) && within(d.y, -margin, height + margin) &&
+               within(d.vx, -maxSpeed, maxSpeed) && within(d.vy, -maxSpeed, maxSpeed) &&
+               within(d.angularVelocity, -maxTurnRate, maxTurnRate) && within(d.angle, -maxAngle, maxAngle) &&
+               d.hp >= 0 && d.hp <= maxHP;
+    }
 };

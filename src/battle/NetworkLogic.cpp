@@ -65,6 +65,7 @@ void NetworkLogic::connect() {
     // "connecting" for ever.
     if (!client_.connect(options)) {
         eng::logWarn("online: cannot start a connection to " + options.serverHost + ":" + std::to_string(relayPort()));
+        failed_ = true;
         stateAccessor_.setState(STATE_DISCONNECTED);
     }
 }
@@ -74,6 +75,7 @@ void NetworkLogic::onAvailableRegions(const std::vector<std::string>& regions) {
 void NetworkLogic::connectReturn(int errorCode, const std::string& errorString, const std::string& region) {
     if (errorCode != 0) {
         eng::logWarn("online: the relay refused the connection (" + std::to_string(errorCode) + " " + errorString + ")");
+        failed_ = true;
         stateAccessor_.setState(STATE_DISCONNECTING);
         shutDown();
         return;
@@ -90,6 +92,12 @@ void NetworkLogic::opJoinRandomOrCreateRoom() {
     options.maxPlayers = 0;
     // A refused request brings no answer either; stay connected and idle, as a failed one does.
     stateAccessor_.setState(client_.opJoinRandomOrCreateRoom(options) ? STATE_JOINING : STATE_CONNECTED);
+}
+
+bool NetworkLogic::matchmakeAgain() {
+    if (getState() != STATE_CONNECTED) return false;
+    opJoinRandomOrCreateRoom();
+    return getState() == STATE_JOINING;
 }
 
 void NetworkLogic::joinRandomOrCreateRoomReturn(int localPlayerNumber, int errorCode, const std::string& errorString) {
@@ -121,5 +129,6 @@ void NetworkLogic::disconnectReturn() { stateAccessor_.setState(STATE_DISCONNECT
 
 void NetworkLogic::connectionErrorReturn(int errorCode) {
     eng::logWarn("online: the connection to the relay failed (" + std::to_string(errorCode) + ")");
+    failed_ = true;
     stateAccessor_.setState(STATE_DISCONNECTED);
 }

@@ -21,6 +21,13 @@ public:
 
     // The pump: acts on the state and the last input, then services the client.
     void run();
+    // Sends what was queued since run() (this frame's state), so it leaves in this frame.
+    void flush() { client_.flush(); }
+    // In state 2 (a room request failed or went unanswered): asks for a room again. False
+    // in any other state.
+    bool matchmakeAgain();
+    // The link ended because the connection broke or could not be made (not by leaving).
+    bool hasFailed() const { return failed_; }
     State getState() const { return stateAccessor_.getState(); }
     // INPUT_EXIT asks to leave the room; taken at the next run() in the room, dropped otherwise.
     void setLastInput(Input input) { lastInput_ = input; }
@@ -54,4 +61,5 @@ protected:
     StateAccessor stateAccessor_;
     Input lastInput_ = INPUT_NON;
     bool autoJoin_ = true;
+    bool failed_ = false;
 };

@@ -4,6 +4,13 @@
 #include "base/Log.h"
 #include "text/Utf8.h"
 
+namespace {
+
+// A name longer than this is cut: it only has to fit the name label.
+constexpr size_t kMaxEnemyNameBytes = 64;
+
+} // namespace
+
 NetworkLogicPvP::NetworkLogicPvP(const std::string& name) : myName_(name) {}
 
 void NetworkLogicPvP::joinRoomEventAction(int playerNumber, const std::vector<int>& playerNumbers,
@@ -17,18 +24,34 @@ void NetworkLogicPvP::joinRoomEventAction(int playerNumber, const std::vector<in
     if (myNumber_ >= 3) {
         // A third player got in before the room closed: start over in another room.
         eng::logInfo("online: room " + room.getName() + " was full; looking for another");
-        retry_ = true;
-        roomFull_ = false;
-        setLastInput(INPUT_EXIT);
+        restartMatchmaking();
         return;
     }
     enemyNumber_ = myNumber_ == 1 ? 2 : 1;
     if (myNumber_ == 1) sendName(kEventName1);
 }
 
+void NetworkLogicPvP::leaveRoomEventAction(int playerNumber) {
+    // Only the opponent matters; before the room filled there is none yet.
+    if (roomFull_ && playerNumber == enemyNumber_) commands_.push(kNoticePeerGone);
+}
+
+void NetworkLogicPvP::restartMatchmaking() {
+    retry_ = true;
+    roomFull_ = false;
+    myNumber_ = enemyNumber_ = 0;
+    enemyName_ = "NoName";
+    setLastInput(INPUT_EXIT);
+}
+
 void NetworkLogicPvP::customEventAction(int playerNumber, uint8_t eventCode, const net::Table& content) {
     if (playerNumber > 2) return;
     recvEvent(eventCode, content);
+}
+
+void NetworkLogicPvP::drop(const char* what) {
+    // Once per link, that is once per match: a flood of bad reports must not flood the log.
+    if (dropped_++ == 0) eng::logWarn(std::string("online: dropped a ") + what + " outside what a fighter can do");
 }
 
 void NetworkLogicPvP::recvEvent(int code, const net::Table& content) {
@@ -49,15 +72,45 @@ void NetworkLogicPvP::recvEvent(int code, const net::Table& content) {
         break;
     case kEventPunch:
     case kEventKick:
+    case kEventState: {
+        // An attack rides on its state: a report that is dropped takes its attack with it.
+        const FighterB2Data d = readState(content);
+        if (!limits_.admits(d)) {
+            drop("fighter state");
+            return;
+        }
+        if (code != kEventState) commands_.push(code);
+        states_.push(d);
+        break;
+    }
+    case kEventRoundOver: {
+        RoundOverData r;
+        r.hp[0] = content.getInt(1);
+        r.hp[1] = content.getInt(2);
+        for (int32_t hp : r.hp)
+            if (hp < 0 || hp > limits_.maxHP) {
+                drop("round end");
+                return;
+            }
         commands_.push(code);
-        states_.push(readState(content));
+        roundOvers_.push(r);
         break;
-    case kEventState:
-        states_.push(readState(content));
-        break;
+    }
     default:
         break;
     }
+}
+
+net::Table NetworkLogicPvP::writeState(const FighterB2Data& d) {
+    net::Table table;
+    table.set(1, net::Value(d.x));
+    table.set(2, net::Value(d.y));
+    table.set(3, net::Value(d.angle));
+    table.set(4, net::Value(d.vx));
+    table.set(5, net::Value(d.vy));
+    table.set(6, net::Value(d.angularVelocity));
+    table.set(7, net::Value(d.hp));
+    return table;
 }
 
 FighterB2Data NetworkLogicPvP::readState(const net::Table& content) {
@@ -72,10 +125,23 @@ FighterB2Data NetworkLogicPvP::readState(const net::Table& content) {
     return d;
 }
 
-void NetworkLogicPvP::recvName(const net::Table& content) { enemyName_ = eng::utf8::repaired(content.getString(1)); }
+void NetworkLogicPvP::recvName(const net::Table& content) {
+    std::string name = eng::utf8::repaired(content.getString(1));
+    if (name.size() > kMaxEnemyNameBytes) name = eng::utf8::repaired(name.substr(0, kMaxEnemyNameBytes));
+    enemyName_ = name;
+}
 
 void NetworkLogicPvP::sendEvent(int code, bool reliable, const net::Table& table) {
     client_.opRaiseEvent(reliable, table, static_cast<uint8_t>(code));
+}
+
+void NetworkLogicPvP::sendState(int code, const FighterB2Data& d) { sendEvent(code, false, writeState(d)); }
+
+void NetworkLogicPvP::sendRoundOver(int hp1, int hp2) {
+    net::Table table;
+    table.set(1, net::Value(int32_t(hp1)));
+    table.set(2, net::Value(int32_t(hp2)));
+    sendEvent(kEventRoundOver, true, table);
 }
 
 void NetworkLogicPvP::sendName(int code) {

@@ -211,6 +211,16 @@ void RealtimeClient::failConnection(int code) {
     pending_->calls.push_back([this, code] { listener_.connectionErrorReturn(code); });
 }
 
+bool RealtimeClient::inRoomWithHost() const {
+    return (state_ == State::InRoom || state_ == State::Leaving) && roomUp_ && roomHost_;
+}
+
+void RealtimeClient::loseMaster() {
+    if (master_) enet_peer_reset(master_);
+    master_ = nullptr;
+    masterUp_ = false;
+}
+
 void RealtimeClient::dropRoomHost() {
     if (roomHost_) {
         if (roomUp_) enet_peer_disconnect(roomHost_, 0);
@@ -360,6 +370,11 @@ void RealtimeClient::onRoomMessage(const Message& m) {
         dropRoomHost();
         state_ = State::Connected;
         pending_->calls.push_back([this] { listener_.leaveRoomReturn(kOk, ""); });
+        if (!masterUp_) {
+            // The front went away during the room: out of it, there is nothing left to talk to.
+            closeAll();
+            pending_->calls.push_back([this] { listener_.disconnectReturn(); });
+        }
         return;
     case Op::Error:
         if (m.answeredOp == int(Op::RoomJoin) && state_ == State::Matching) {
@@ -392,6 +407,10 @@ void RealtimeClient::deliver() {
         pending_->calls.pop_front();
         call();
     }
+}
+
+void RealtimeClient::flush() {
+    if (host_) enet_host_flush(host_);
 }
 
 void RealtimeClient::service() {
@@ -431,6 +450,8 @@ void RealtimeClient::service() {
                         master_ = nullptr;
                         closeAll();
                         pending_->calls.push_back([this] { listener_.disconnectReturn(); });
+                    } else if (inRoomWithHost()) {
+                        loseMaster();
                     } else {
                         failConnection(kErrConnection);
                     }
@@ -490,9 +511,15 @@ void RealtimeClient::service() {
             break;
         }
         // Both ends ping every kPingIntervalMs when idle: a longer silence is a lost relay.
-        if (host_ && state_ != State::Disconnecting && state_ != State::Connecting &&
-            ((masterUp_ && silent(master_)) || (roomUp_ && silent(roomHost_))))
-            failConnection(kErrConnection);
+        // The front only matters again after the room, so while the room host is heard a
+        // silent front is let go rather than ending the match.
+        if (host_ && state_ != State::Disconnecting && state_ != State::Connecting) {
+            if (roomUp_ && silent(roomHost_)) failConnection(kErrConnection);
+            else if (masterUp_ && silent(master_)) {
+                if (inRoomWithHost()) loseMaster();
+                else failConnection(kErrConnection);
+            }
+        }
         if (host_) enet_host_flush(host_);
     }
     deliver();

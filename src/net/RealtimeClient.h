@@ -90,7 +90,9 @@ private:
 //   opRaiseEvent() <-> customEventAction, leaveRoomEventAction
 //   opLeaveRoom() -> leaveRoomReturn(0);  disconnect() -> disconnectReturn()
 // A connection that cannot be made within kConnectTimeoutMs, or a relay not heard from for
-// kSilenceLimitMs, ends in connectionErrorReturn.
+// kSilenceLimitMs, ends in connectionErrorReturn; but while in a room only the room host's
+// silence does: a lost front connection lets the room go on, and leaving the room then ends
+// the connection (leaveRoomReturn, then disconnectReturn).
 class RealtimeClient {
 public:
     enum class State {
@@ -130,6 +132,9 @@ public:
     bool disconnect();
     // The pump: call once per frame.
     void service();
+    // Sends what is queued now, without reading or delivering anything: for traffic queued
+    // after this frame's service() that should not wait for the next frame.
+    void flush();
 
     State getState() const { return state_; }
     bool isInRoom() const { return state_ == State::InRoom; }
@@ -155,6 +160,10 @@ private:
     // Gives up the room host handed to and asks the matchmaker again; false when out of tries.
     bool askAgain();
     void forgetClosedAbandoned();
+    bool inRoomWithHost() const;
+    // The front connection is gone while the room host still answers: the room goes on, and
+    // leaving it ends the connection (leaveRoomReturn, then disconnectReturn).
+    void loseMaster();
     void failConnection(int code);
     void closeAll();
     void deliver();

@@ -3,7 +3,9 @@
 
 #include <box2d/box2d.h>
 
+#include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "common/LocalizedText.h"
@@ -12,6 +14,7 @@
 #include "battle/BattleTitleLayer.h"
 #include "battle/BattleWaitGame0.h"
 #include "battle/NetworkLogicPvP.h"
+#include "platform/InputBindings.h"
 #include "scene/LabelTTF.h"
 #include "scene/TransitionScene.h"
 #include "support/LoopbackRelay.h"
@@ -19,6 +22,21 @@
 #include "ui/TapSprite.h"
 
 namespace {
+
+// A bare kit client that joins a room and never follows the handshake.
+struct SilentPeer : net::RealtimeListener {
+    net::RealtimeClient client{*this, ProductSettings::kRealtimeAppId, ProductSettings::kRealtimeAppVersion};
+    void onAvailableRegions(const std::vector<std::string>&) override { client.selectRegion("jp"); }
+    void connectReturn(int error, const std::string&, const std::string&) override {
+        if (error == 0) client.opJoinRandomOrCreateRoom();
+    }
+    void start(int port) {
+        net::ConnectOptions o;
+        o.userName = "silent";
+        o.serverPort = uint16_t(port);
+        client.connect(o);
+    }
+};
 
 class BattleModeVSTest : public NormalScreenTest {
 protected:
@@ -29,6 +47,7 @@ protected:
     }
     void TearDown() override {
         peer.reset();
+        silent.reset();
         NetworkLogic::setRelayAddress("", 0);
         NormalScreenTest::TearDown();
     }
@@ -37,6 +56,7 @@ protected:
     void step() {
         frame();
         if (peer) peer->run();
+        if (silent) silent->client.service();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     template <class F> bool stepUntil(F done, int frames = 60 * 10) {
@@ -49,16 +69,40 @@ protected:
     void steps(int n) {
         for (int i = 0; i < n; ++i) step();
     }
-    // The screen in a room, then the peer joins: both start, this game as player 1.
-    BattleModeVS* startMatch() {
+    // The screen in a room, then the peer joins: both start, this game as player 1 (or the
+    // peer waits first, and this game is player 2).
+    BattleModeVS* startMatch(bool asPlayer2 = false) {
+        if (asPlayer2) {
+            peer = std::make_unique<NetworkLogicPvP>("Rival");
+            if (!stepUntil([&] { return peer->getState() == STATE_JOINED; })) return nullptr;
+        }
         open(BattleModeVS::scene());
         BattleModeVS* vs = layerOf<BattleModeVS>();
         if (!vs) return nullptr;
-        if (!stepUntil([&] { return vs->getLink() && vs->getLink()->getState() == STATE_JOINED; })) return nullptr;
-        peer = std::make_unique<NetworkLogicPvP>("Rival");
+        if (!asPlayer2) {
+            if (!stepUntil([&] { return vs->getLink() && vs->getLink()->getState() == STATE_JOINED; })) return nullptr;
+            peer = std::make_unique<NetworkLogicPvP>("Rival");
+        }
+        peer->setReportLimits(vs->reportLimits());
         if (!stepUntil([&] { return vs->getWaitGame() == nullptr && !peer->getCommandQueue().empty(); })) return nullptr;
         peer->getCommandQueue().pop();
         return vs;
+    }
+    BattleModeVS* startFight(bool asPlayer2 = false) {
+        BattleModeVS* vs = startMatch(asPlayer2);
+        if (!vs || !stepUntil([&] { return vs->getState() == BattleLayer::StateFight; })) return nullptr;
+        return vs;
+    }
+    static net::Table roundOverTable(int hp1, int hp2) {
+        net::Table t;
+        t.set(1, net::Value(int32_t(hp1)));
+        t.set(2, net::Value(int32_t(hp2)));
+        return t;
+    }
+    std::vector<int> drainPeerCommands() {
+        std::vector<int> out;
+        for (auto& q = peer->getCommandQueue(); !q.empty(); q.pop()) out.push_back(q.front());
+        return out;
     }
     // The latest state the peer received from this game (and how many came).
     size_t drainPeerStates(FighterB2Data* last = nullptr) {
@@ -79,6 +123,7 @@ protected:
 
     LoopbackRelay relay;
     std::unique_ptr<NetworkLogicPvP> peer;
+    std::unique_ptr<SilentPeer> silent;
 };
 
 TEST_F(BattleModeVSTest, BothGamesStartFromOneEventAndStreamTheirFighters) {
@@ -95,9 +140,11 @@ TEST_F(BattleModeVSTest, BothGamesStartFromOneEventAndStreamTheirFighters) {
     EXPECT_EQ(vs->getWaitGame()->getStatusLabel()->getString(), LocalizedString("battle_vs_wait"));
 
     peer = std::make_unique<NetworkLogicPvP>("Rival");
+    peer->setReportLimits(vs->reportLimits());
     ASSERT_TRUE(stepUntil([&] { return vs->getWaitGame() == nullptr; }));
     EXPECT_EQ(vs->getState(), BattleLayer::StateCountdown);
-    EXPECT_EQ(model->getBattleCount(), battles + 1);
+    // A battle counts once it has a result, not when it starts.
+    EXPECT_EQ(model->getBattleCount(), battles);
     EXPECT_EQ(vs->getLocalIndex(), 0);
     EXPECT_EQ(vs->getNameLabel(0)->getString(), model->getBattleName());
     EXPECT_EQ(vs->getNameLabel(1)->getString(), "Rival");
@@ -136,27 +183,216 @@ TEST_F(BattleModeVSTest, BothGamesStartFromOneEventAndStreamTheirFighters) {
     // Reports are applied before the next step, which moves the body on by at most a frame.
     EXPECT_NEAR(vs->getFighter(1)->getB2Body()->GetPosition().x, 3.0f + vs->getStageLeftMeters(), 0.2f)
         << "stage left " << vs->getStageLeftMeters();
-    // Whatever the peer claims, the gauge keeps its bounds.
+    // An HP no gauge holds is not applied: the report is dropped and counted.
     peer->sendEvent(kEventState, false, stateTable(3.0f, 999999));
     peer->run();
-    ASSERT_TRUE(stepUntil([&] { return vs->getFighter(0)->getHP() == vs->getFighter(0)->getHPMax(); }, 120));
+    peer->sendEvent(kEventState, false, stateTable(3.0f, 240));
+    peer->run();
+    ASSERT_TRUE(stepUntil([&] { return vs->getFighter(0)->getHP() == 240; }, 120));
+    EXPECT_EQ(vs->getLink()->getDroppedReports(), 1);
 }
 
-TEST_F(BattleModeVSTest, APeersLeaveIsAnsweredAndWhatFollowsItIsNotTaken) {
-    BattleModeVS* vs = startMatch();
+TEST_F(BattleModeVSTest, AnOpponentWhoLeavesForfeitsAndThePlayerIsToldAndWinsOnce) {
+    struct Case {
+        const char* what;
+        bool saysLeave;     // sends the leave event, else leaves the room without a word
+        bool inCountdown;   // before the fight begins
+    } cases[] = {
+        {"the leave event in the fight", true, false},
+        {"leaving the room without a word", false, false},
+        {"the leave event in the countdown", true, true},
+    };
+    for (const Case& c : cases) {
+        const int wins = model->getWinCount(), battles = model->getBattleCount();
+        BattleModeVS* vs = c.inCountdown ? startMatch() : startFight();
+        ASSERT_NE(vs, nullptr) << c.what;
+        if (c.saysLeave) {
+            peer->sendEvent(kEventLeave, true, net::Table());
+            peer->sendEvent(kEventPunch, false, stateTable(1, 500));
+        }
+        peer->setLastInput(NetworkLogic::INPUT_EXIT);
+        peer->run();
+        ASSERT_TRUE(stepUntil([&] { return vs->getNoticeLabel() != nullptr; }, 120)) << c.what;
+        EXPECT_EQ(vs->getNoticeLabel()->getString(), LocalizedString("battle_vs_left")) << c.what;
+        EXPECT_FALSE(vs->getFighter(1)->isPunching()) << c.what << ": what followed the leave was taken";
+        EXPECT_EQ(vs->getState(), BattleLayer::StateMatchOver) << c.what;
+        ASSERT_NE(vs->getResultLogo(), nullptr) << c.what;
+        EXPECT_EQ(vs->getResultLogo()->getFrameName(), "battle_logo_win") << c.what;
+        // Counted once, and the countdown running out does not restart the match.
+        steps(60 * 3);
+        EXPECT_EQ(vs->getState(), BattleLayer::StateMatchOver) << c.what;
+        EXPECT_EQ(model->getWinCount(), wins + 1) << c.what;
+        EXPECT_EQ(model->getBattleCount(), battles + 1) << c.what;
+        EXPECT_TRUE(stepUntil([&] { return vs->getLink() == nullptr; }, 300)) << c.what;
+        EXPECT_EQ(layerOf<BattleModeVS>(), vs) << c.what;
+        peer.reset();
+    }
+}
+
+TEST_F(BattleModeVSTest, ALinkThatFailsMidMatchEndsItWithNoResult) {
+    const int wins = model->getWinCount(), battles = model->getBattleCount();
+    BattleModeVS* vs = startFight();
     ASSERT_NE(vs, nullptr);
-    ASSERT_TRUE(stepUntil([&] { return vs->getState() == BattleLayer::StateFight; }));
-    peer->sendEvent(kEventLeave, true, net::Table());
-    peer->sendEvent(kEventPunch, false, stateTable(1, 500));
+    vs->getFighter(1)->damage(100); // this game was ahead: it still gets no win
+    steps(2);
+    relay.stop();
+    ASSERT_TRUE(stepUntil([&] { return vs->getNoticeLabel() != nullptr; }, 60 * 60 * 4)); // 3 s of silence
+    EXPECT_EQ(vs->getNoticeLabel()->getString(), LocalizedString("battle_vs_lost"));
+    EXPECT_EQ(vs->getState(), BattleLayer::StateMatchOver);
+    EXPECT_EQ(vs->getResultLogo(), nullptr);
+    EXPECT_EQ(vs->getLink(), nullptr);
+    steps(120);
+    EXPECT_EQ(model->getWinCount(), wins);
+    EXPECT_EQ(model->getBattleCount(), battles);
+    // The result buttons come: a rematch or a give-up from here.
+    EXPECT_TRUE(vs->getResultLayer()->isVisible());
+    EXPECT_FALSE(vs->getShareButton()->isVisible());
+    EXPECT_FALSE(eng::InputBindings::shared().isBound(eng::BoundKey::A));
+    vs->back();
+    frame();
+    ASSERT_TRUE(stepUntil([&] { return layerOf<BattleTitleLayer>() != nullptr; }, 120));
+}
+
+TEST_F(BattleModeVSTest, TheRoundEndsOnOneFinalStateOnBothGames) {
+    // The peer's round ends first: this one ends on the peer's final HP and sends nothing back.
+    BattleModeVS* vs = startFight();
+    ASSERT_NE(vs, nullptr);
+    peer->sendEvent(kEventRoundOver, true, roundOverTable(300, 120));
     peer->run();
-    ASSERT_TRUE(stepUntil([&] { return vs->getLink() == nullptr; }, 300));
-    EXPECT_FALSE(vs->getFighter(1)->isPunching());
-    bool answered = false;
-    for (auto& q = peer->getCommandQueue(); !q.empty(); q.pop()) answered |= q.front() == kEventLeave;
-    EXPECT_TRUE(answered);
-    // The fight goes on locally; the screen stays.
-    EXPECT_EQ(layerOf<BattleModeVS>(), vs);
+    ASSERT_TRUE(stepUntil([&] { return vs->getState() == BattleLayer::StateRoundOver; }, 120));
+    EXPECT_EQ(vs->getFighter(0)->getHP(), 300);
+    EXPECT_EQ(vs->getFighter(1)->getHP(), 120);
+    EXPECT_EQ(vs->getGauge(0)->getContentSize().width, 300 * BattleLayer::kGaugeWidth / BattleLayer::kHP);
+    EXPECT_EQ(vs->getGauge(1)->getContentSize().width, 120 * BattleLayer::kGaugeWidth / BattleLayer::kHP);
+    // A late report from the peer no longer moves the gauge.
+    peer->sendEvent(kEventState, false, stateTable(2.0f, 10));
+    peer->run();
+    ASSERT_TRUE(stepUntil([&] { return vs->getResultLogo() != nullptr; }, 60 * 8));
+    EXPECT_EQ(vs->getFighter(0)->getHP(), 300);
+    EXPECT_EQ(vs->getResultLogo()->getFrameName(), "battle_logo_win");
+    EXPECT_TRUE(peer->getRoundOverQueue().empty());
+    peer.reset();
+
+    // This round ends first (a knock-out here): the peer is told both final HP. A final state
+    // player 2 sent before hearing of it does not change player 1's.
+    vs = startFight();
+    ASSERT_NE(vs, nullptr);
+    vs->getFighter(1)->damage(BattleLayer::kHP);
+    ASSERT_TRUE(stepUntil([&] { return vs->getState() == BattleLayer::StateRoundOver; }, 60));
+    const int ours = vs->getFighter(0)->getHP();
+    ASSERT_TRUE(stepUntil([&] { return !peer->getRoundOverQueue().empty(); }, 120));
+    EXPECT_EQ(peer->getRoundOverQueue().front().hp[0], ours);
+    EXPECT_EQ(peer->getRoundOverQueue().front().hp[1], 0);
+    peer->sendEvent(kEventRoundOver, true, roundOverTable(0, 200));
+    peer->run();
+    ASSERT_TRUE(stepUntil([&] { return vs->getResultLogo() != nullptr; }, 60 * 8));
+    EXPECT_EQ(vs->getFighter(0)->getHP(), ours);
+    EXPECT_EQ(vs->getResultLogo()->getFrameName(), "battle_logo_win");
+    peer.reset();
+
+    // As player 2, both rounds ended apart: player 1's final state replaces this game's own,
+    // gauges and logo alike.
+    const int wins = model->getWinCount();
+    vs = startFight(true);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_EQ(vs->getLocalIndex(), 1);
+    vs->getFighter(0)->damage(BattleLayer::kHP); // player 2 knocks fighter 1 out here
+    ASSERT_TRUE(stepUntil([&] { return vs->getState() == BattleLayer::StateRoundOver; }, 60));
+    peer->sendEvent(kEventRoundOver, true, roundOverTable(250, 0)); // fighter 2 went down there first
+    peer->run();
+    ASSERT_TRUE(stepUntil([&] { return vs->getFighter(0)->getHP() == 250; }, 120));
+    EXPECT_EQ(vs->getGauge(0)->getContentSize().width, 250 * BattleLayer::kGaugeWidth / BattleLayer::kHP);
+    EXPECT_EQ(vs->getGauge(1)->getContentSize().width, 0);
+    ASSERT_TRUE(stepUntil([&] { return vs->getResultLogo() != nullptr; }, 60 * 8));
+    EXPECT_EQ(vs->getResultLogo()->getFrameName(), "battle_logo_lose");
+    EXPECT_EQ(model->getWinCount(), wins);
+}
+
+TEST_F(BattleModeVSTest, TheRightHandPlayersFighterIsOnTheFirstPlayersKeys) {
+    BattleModeVS* vs = startMatch(true);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_EQ(vs->getLocalIndex(), 1);
+    auto& keys = eng::InputBindings::shared();
+    ASSERT_TRUE(keys.isBound(eng::BoundKey::A));
+    ASSERT_TRUE(keys.isBound(eng::BoundKey::B));
+    EXPECT_EQ(keys.pointFor(eng::BoundKey::A), vs->getButtonCentre(BattleLayer::TagPunch2));
+    EXPECT_EQ(keys.pointFor(eng::BoundKey::B), vs->getButtonCentre(BattleLayer::TagKick2));
+    EXPECT_FALSE(keys.isBound(eng::BoundKey::P2A));
+    EXPECT_FALSE(keys.isBound(eng::BoundKey::P2B));
+}
+
+TEST_F(BattleModeVSTest, APeersImpossibleReportsNeverReachTheWorld) {
+    BattleModeVS* vs = startFight();
+    ASSERT_NE(vs, nullptr);
+    const float nan = std::nanf("");
+    const float poison[] = {FLT_MAX, -FLT_MAX, 1e30f, -1e30f, nan, INFINITY, 1e6f};
+    for (int i = 0; i < 60; ++i) {
+        net::Table t = stateTable(1.0f, 400);
+        t.set(1 + i % 6, net::Value(poison[i % 7]));
+        peer->sendEvent(i % 2 ? kEventPunch : kEventState, false, t);
+        if (i % 10 == 0) peer->sendEvent(kEventState, false, stateTable(1.0f, 1 << 30));
+        peer->run();
+        step();
+    }
+    steps(30);
+    EXPECT_GE(vs->getLink()->getDroppedReports(), 60);
     EXPECT_EQ(vs->getState(), BattleLayer::StateFight);
+    EXPECT_EQ(vs->getFighter(0)->getHP(), BattleLayer::kHP);
+    const FighterB2Limits arena = vs->reportLimits();
+    for (b2Body* b = vs->getWorld()->GetBodyList(); b; b = b->GetNext()) {
+        const b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(b->GetAngle()));
+        EXPECT_LT(std::fabs(p.x - vs->getStageLeftMeters()), arena.width + arena.margin);
+        EXPECT_LT(v.Length(), arena.maxSpeed);
+    }
+    // What this game reports stays what a fighter can do: the peer takes every one.
+    FighterB2Data last;
+    EXPECT_GT(drainPeerStates(&last), 0u);
+    EXPECT_EQ(peer->getDroppedReports(), 0);
+}
+
+TEST_F(BattleModeVSTest, APeerThatNeverAnswersIsLeftForAnotherRoom) {
+    open(BattleModeVS::scene());
+    BattleModeVS* vs = layerOf<BattleModeVS>();
+    ASSERT_TRUE(stepUntil([&] { return vs->getLink()->getState() == STATE_JOINED; }));
+    const std::string first = vs->getLink()->getRoomName();
+    silent = std::make_unique<SilentPeer>();
+    silent->start(relay.port());
+    ASSERT_TRUE(stepUntil([&] { return vs->getLink() && vs->getLink()->isRoomFull(); }));
+    // Five seconds of the game's clock in the full room, then a room of its own again.
+    steps(int(60 * BattleModeVS::kHandshakeSeconds) - 30);
+    ASSERT_NE(vs->getLink(), nullptr);
+    EXPECT_EQ(vs->getLink()->getRoomName(), first);
+    ASSERT_TRUE(stepUntil([&] {
+        return vs->getLink() && vs->getLink()->getState() == STATE_JOINED && vs->getLink()->getRoomName() != first;
+    }, 120));
+    EXPECT_NE(vs->getWaitGame(), nullptr);
+    // and a real opponent meets it there
+    peer = std::make_unique<NetworkLogicPvP>("Rival");
+    ASSERT_TRUE(stepUntil([&] { return vs->getWaitGame() == nullptr; }));
+    EXPECT_EQ(vs->getNameLabel(1)->getString(), "Rival");
+}
+
+TEST_F(BattleModeVSTest, AnUnreachableServiceIsTriedAgainUntilItAnswers) {
+    relay.stop();
+    open(BattleModeVS::scene());
+    BattleModeVS* vs = layerOf<BattleModeVS>();
+    ASSERT_TRUE(stepUntil([&] { return vs->getLink() == nullptr; }, 60 * 60 * 4));
+    EXPECT_EQ(vs->getWaitGame()->getStatusLabel()->getString(), LocalizedString("battle_vs_failed"));
+    // The next try comes half a second later, and fails again.
+    steps(int(60 * BattleModeVS::kRetryFirst) + 2);
+    ASSERT_NE(vs->getLink(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return vs->getLink() == nullptr; }, 60 * 60 * 4));
+    // The service is back (here: at another address): the try after a second finds it.
+    LoopbackRelay back;
+    ASSERT_TRUE(back.ok());
+    NetworkLogic::setRelayAddress("127.0.0.1", back.port());
+    steps(int(60 * BattleModeVS::kRetryFirst) + 2);
+    EXPECT_EQ(vs->getLink(), nullptr) << "the pause did not grow";
+    ASSERT_TRUE(stepUntil([&] { return vs->getLink() && vs->getLink()->getState() == STATE_JOINED; }, 120));
+    EXPECT_EQ(vs->getWaitGame()->getStatusLabel()->getString(), LocalizedString("battle_vs_wait"));
+    vs->back();
+    ASSERT_TRUE(stepUntil([&] { return layerOf<BattleTitleLayer>() != nullptr; }, 300));
 }
 
 TEST_F(BattleModeVSTest, OnlyThePeerHurtsTheLocalFighter) {

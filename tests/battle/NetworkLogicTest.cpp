@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -19,6 +21,19 @@ public:
     using NetworkLogicPvP::NetworkLogicPvP;
     void deliver(int player, uint8_t code, const net::Table& content) { customEventAction(player, code, content); }
 };
+
+// An arena about the size of the game's, in metres.
+FighterB2Limits arena() {
+    FighterB2Limits l;
+    l.width = 26;
+    l.height = 20;
+    l.margin = 10;
+    l.maxSpeed = 120;
+    l.maxTurnRate = 94;
+    l.maxAngle = 10000;
+    l.maxHP = 500;
+    return l;
+}
 
 // Every state a link enters, in order.
 struct StateLog : NetworkLogicListener {
@@ -76,6 +91,7 @@ protected:
 
 TEST_F(NetworkLogicTest, TwoGamesMeetSwapNamesAndStartTogether) {
     ProbeLink a("Alice"), b("ボブ");
+    b.setReportLimits(arena());
     links = {&a};
     ASSERT_TRUE(pumpUntil([&] { return a.getState() == STATE_JOINED; }));
     links = {&a, &b};
@@ -95,14 +111,14 @@ TEST_F(NetworkLogicTest, TwoGamesMeetSwapNamesAndStartTogether) {
     // A state stream one way, an attack announced on it, and the leave event the other way.
     net::Table state;
     for (int k = 1; k <= 6; ++k) state.set(k, net::Value(float(k) / 2));
-    state.set(7, net::Value(int32_t(4321)));
+    state.set(7, net::Value(int32_t(432)));
     a.sendEvent(kEventKick, false, state);
     a.sendEvent(kEventState, false, state);
     b.sendEvent(kEventLeave, true, net::Table());
     ASSERT_TRUE(pumpUntil([&] { return b.getStateQueue().size() == 2 && !a.getCommandQueue().empty(); }));
     EXPECT_EQ(drain(b.getCommandQueue()), std::vector<int>{kEventKick});
     EXPECT_EQ(b.getStateQueue().front().vy, 2.5f);
-    EXPECT_EQ(b.getStateQueue().front().hp, 4321);
+    EXPECT_EQ(b.getStateQueue().front().hp, 432);
     EXPECT_EQ(drain(a.getCommandQueue()), std::vector<int>{kEventLeave});
 
     // Leaving goes through every state to the end.
@@ -111,6 +127,11 @@ TEST_F(NetworkLogicTest, TwoGamesMeetSwapNamesAndStartTogether) {
     a.setLastInput(NetworkLogic::INPUT_EXIT);
     ASSERT_TRUE(pumpUntil([&] { return a.getState() == STATE_DISCONNECTED; }));
     EXPECT_EQ(log.states, (std::vector<State>{STATE_LEAVING, STATE_LEFT, STATE_DISCONNECTING, STATE_DISCONNECTED}));
+    EXPECT_FALSE(a.hasFailed());
+    // The relay tells the one who stays, whatever the leaver said.
+    links = {&b};
+    ASSERT_TRUE(pumpUntil([&] { return !b.getCommandQueue().empty(); }));
+    EXPECT_EQ(drain(b.getCommandQueue()), std::vector<int>{kNoticePeerGone});
 }
 
 TEST_F(NetworkLogicTest, APeerThatNeverAnswersLeavesTheNameUnknownAndNoStart) {
@@ -161,18 +182,23 @@ TEST_F(NetworkLogicTest, NoRelayEndsTheLink) {
     ProbeLink a("Alice");
     links = {&a};
     EXPECT_TRUE(pumpUntil([&] { return a.getState() == STATE_DISCONNECTED; }, 8));
+    EXPECT_TRUE(a.hasFailed());
 }
 
 TEST(NetworkLogicEvents, WhatThePeerSendsIsReadWithoutTrust) {
     ProbeLink link("Me");
+    link.setReportLimits(arena());
     net::Table full;
     for (int k = 1; k <= 6; ++k) full.set(k, net::Value(float(k)));
-    full.set(7, net::Value(int32_t(900)));
+    full.set(7, net::Value(int32_t(400)));
     net::Table noHp = full;
     noHp.erase(7);
     net::Table wrongTypes;
     wrongTypes.set(1, net::Value("x"));
     wrongTypes.set(7, net::Value(2.5f));
+    net::Table roundOver;
+    roundOver.set(1, net::Value(int32_t(120)));
+    roundOver.set(2, net::Value(int32_t(0)));
 
     struct Case {
         const char* what;
@@ -184,15 +210,16 @@ TEST(NetworkLogicEvents, WhatThePeerSendsIsReadWithoutTrust) {
         int hp;
         float x;
     } cases[] = {
-        {"a state", 2, kEventState, &full, {}, true, 900, 1},
-        {"a punch rides on its state", 2, kEventPunch, &full, {kEventPunch}, true, 900, 1},
+        {"a state", 2, kEventState, &full, {}, true, 400, 1},
+        {"a punch rides on its state", 2, kEventPunch, &full, {kEventPunch}, true, 400, 1},
         {"no key 7: HP 0", 2, kEventState, &noHp, {}, true, 0, 1},
         {"wrong types read as 0", 1, kEventKick, &wrongTypes, {kEventKick}, true, 0, 0},
         {"player 3 is ignored", 3, kEventState, &full, {}, false, 0, 0},
         {"player 3's leave is ignored", 3, kEventLeave, &full, {}, false, 0, 0},
         {"code 0 is ignored", 2, 0, &full, {}, false, 0, 0},
-        {"code 8 is ignored", 2, 8, &full, {}, false, 0, 0},
+        {"code 9 is ignored", 2, 9, &full, {}, false, 0, 0},
         {"a leave is a command", 2, kEventLeave, &full, {kEventLeave}, false, 0, 0},
+        {"a round's end is a command", 2, kEventRoundOver, &roundOver, {kEventRoundOver}, false, 0, 0},
         {"names before the room filled are ignored", 2, kEventName1, &full, {}, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -208,7 +235,72 @@ TEST(NetworkLogicEvents, WhatThePeerSendsIsReadWithoutTrust) {
             states.pop();
         }
     }
+    ASSERT_EQ(link.getRoundOverQueue().size(), 1u);
+    EXPECT_EQ(link.getRoundOverQueue().front().hp[0], 120);
+    EXPECT_EQ(link.getRoundOverQueue().front().hp[1], 0);
     EXPECT_EQ(link.getEnemyName(), "NoName");
+    EXPECT_EQ(link.getDroppedReports(), 0);
+}
+
+TEST(NetworkLogicEvents, AReportNoFighterCouldMakeIsDroppedWithItsAttackAndCounted) {
+    ProbeLink link("Me");
+    link.setReportLimits(arena());
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        int key;
+        net::Value value;
+    } cases[] = {
+        {"x FLT_MAX", 1, net::Value(FLT_MAX)},
+        {"y -FLT_MAX", 2, net::Value(-FLT_MAX)},
+        {"x 1e30", 1, net::Value(1e30f)},
+        {"x NaN", 1, net::Value(nan)},
+        {"y infinite", 2, net::Value(INFINITY)},
+        {"x far past the right wall", 1, net::Value(26 + 10.5f)},
+        {"y far under the floor", 2, net::Value(-10.5f)},
+        {"angle NaN", 3, net::Value(nan)},
+        {"angle 1e30", 3, net::Value(1e30f)},
+        {"x speed 1e30", 4, net::Value(1e30f)},
+        {"y speed past the solver's reach", 5, net::Value(-121.0f)},
+        {"turn rate NaN", 6, net::Value(nan)},
+        {"turn rate FLT_MAX", 6, net::Value(FLT_MAX)},
+        {"HP below 0", 7, net::Value(int32_t(-1))},
+        {"HP above the gauge", 7, net::Value(int32_t(501))},
+        {"HP INT_MAX", 7, net::Value(int32_t(INT32_MAX))},
+    };
+    int dropped = 0;
+    for (const Case& c : cases) {
+        net::Table t;
+        for (int k = 1; k <= 6; ++k) t.set(k, net::Value(1.0f));
+        t.set(7, net::Value(int32_t(250)));
+        t.set(c.key, c.value);
+        link.deliver(2, kEventPunch, t);
+        EXPECT_TRUE(link.getStateQueue().empty()) << c.what;
+        EXPECT_TRUE(link.getCommandQueue().empty()) << c.what << ": the attack stays with its report";
+        EXPECT_EQ(link.getDroppedReports(), ++dropped) << c.what;
+    }
+    // A round's end claiming HP no gauge holds is dropped as well.
+    for (int32_t hp : {-5, 501}) {
+        net::Table t;
+        t.set(1, net::Value(hp));
+        t.set(2, net::Value(int32_t(100)));
+        link.deliver(2, kEventRoundOver, t);
+        EXPECT_TRUE(link.getCommandQueue().empty()) << hp;
+        EXPECT_TRUE(link.getRoundOverQueue().empty()) << hp;
+        EXPECT_EQ(link.getDroppedReports(), ++dropped) << hp;
+    }
+    // The edges of what a fighter can do still pass.
+    net::Table edge;
+    edge.set(1, net::Value(-10.0f));
+    edge.set(2, net::Value(30.0f));
+    edge.set(3, net::Value(-9999.0f));
+    edge.set(4, net::Value(120.0f));
+    edge.set(5, net::Value(-120.0f));
+    edge.set(6, net::Value(94.0f));
+    edge.set(7, net::Value(int32_t(500)));
+    link.deliver(2, kEventState, edge);
+    EXPECT_EQ(link.getStateQueue().size(), 1u);
+    EXPECT_EQ(link.getDroppedReports(), dropped);
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 # a couple of frames to each, then a short real pause, and every step ends with both answering
 # (so neither runs ahead of the other). A step is STEP_FRAMES frames of each game's clock.
 import os, re, signal, subprocess, sys, time
-from pindolgame import Game, nodes, all_nodes, centre, button, screen, P
+from pindolgame import Game, nodes, all_nodes, centre, button, screen, P, W
 
 WAITING = "Looking for an opponent..."
+LEFT = "Your opponent left the match."
+LOST = "The connection was lost. The match could not be finished."
 CONNECTING = "Connecting..."
 FAILED = "Could not reach the online battle service."
 RESULTS = ("battle_logo_win", "battle_logo_lose", "battle_logo_draw")
@@ -23,9 +25,10 @@ class Relay:
     `args`; `prefix` runs it elsewhere (as `ip netns exec NS`). address is "HOST:PORT" as the
     relay reports it."""
 
-    def __init__(self, relay_bin, out, host="127.0.0.1", prefix=(), name="relay", args=()):
+    def __init__(self, relay_bin, out, host="127.0.0.1", prefix=(), name="relay", args=(), port=0):
+        """port 0 takes a free one; another is that of an earlier relay, started again."""
         self.log = os.path.join(out, name + ".log")
-        self.p = subprocess.Popen([*prefix, relay_bin, "--listen", host + ":0", "--summary", "2", *args],
+        self.p = subprocess.Popen([*prefix, relay_bin, "--listen", "%s:%d" % (host, port), "--summary", "2", *args],
                                   stdout=open(self.log, "w"), stderr=subprocess.STDOUT)
         self.address = None
         for _ in range(200):
@@ -199,9 +202,10 @@ def meet(pair, seconds=20):
                       seconds, "the match start")
 
 
-def fight(pair, attacker, seconds=50, shots=None, shot_after=60, steps=1400):
+def fight(pair, attacker, seconds=50, shots=None, shot_after=60, steps=1400, keys=False):
     """Plays the match to its result: the attacker (0 or 1) taps as a steady player does, a
-    punch every quarter second and a kick now and then; the other stands. Records both sides' gauges at every step
+    punch every quarter second and a kick now and then (with keys=True it presses Z and X,
+    the keyboard's punch and kick, instead of tapping); the other stands. Records both sides' gauges at every step
     while both fight. `shots` is (file a, file b): both pictures are taken at the same step,
     `shot_after` steps into the fight, between two attacks. Returns a dict with the history
     (rows of step, gauges of a, gauges of b, timer of a, timer of b),
@@ -224,7 +228,10 @@ def fight(pair, attacker, seconds=50, shots=None, shot_after=60, steps=1400):
                 shot_at = pair.steps
                 cmds = [("shot " + shots[0],), ("shot " + shots[1],)]
             buttons = attack_buttons(scenes[attacker])
-            if kind and buttons:
+            if kind and keys:
+                key = "a" if kind == "punch" else "b"
+                cmds[attacker] += ("key %s down" % key, "frames 1", "key %s up" % key)
+            elif kind and buttons:
                 cmds[attacker] += ("tap %d %d" % buttons[kind],)
             n += 1
         scenes = pair.step(*cmds)
@@ -284,11 +291,12 @@ def check_match(run, first, max_lag, countdown_apart):
     assert max(lag) <= max_lag, "a gauge lagged %s steps behind the game that decides it" % lag
     last = run["history"][-1]
     report["gauges_end"] = (last[1], last[2])
-    # The result: the same on both screens, win against lose or a draw on both. The attacker
-    # usually wins, but the passive side's limbs can hurt it badly as it crashes in, so the
-    # winner is not fixed. Each game ends its round on its own knock-out or timer, so a hit the
-    # other decides in the moment between can leave the frozen gauges apart.
+    # The result: the same on both screens, win against lose or a draw on both, on the same
+    # frozen gauges (the round ends on one final state both games apply). The attacker usually
+    # wins, but the passive side's limbs can hurt it badly as it crashes in, so the winner is
+    # not fixed.
     report["knock_out"] = 0 in last[1] and 0 in last[2]
+    assert last[1] == last[2], "the final gauges differ: %s / %s" % (last[1], last[2])
     ra, rb = result(run["scenes"][0]), result(run["scenes"][1])
     report["results"] = (ra, rb)
     assert (ra, rb) in (("battle_logo_win", "battle_logo_lose"), ("battle_logo_lose", "battle_logo_win"),
@@ -299,3 +307,43 @@ def check_match(run, first, max_lag, countdown_apart):
         if abs(mine - theirs) > 20:
             assert r == ("battle_logo_win" if mine > theirs else "battle_logo_lose"), (ra, rb, last)
     return report
+
+
+def told(scene):
+    """The words that ended the match early (LEFT or LOST), or None."""
+    return next((t for t in texts(scene) if t in (LEFT, LOST)), None)
+
+
+def counts(g):
+    """(online wins, battles) in the game's store."""
+    st = g.store()
+    return st.get(P + "GameModel.winCount", 0), st.get(P + "GameModel.battleCount", 0)
+
+
+def start_match(a, b, pause=0.005, seconds=20):
+    """From the battle title on both: a looks for an opponent first, then b; both step until
+    the fight is under way (the timer below 30). Returns (pair, scene a, scene b, fighter a
+    plays: 0 left or 1 right)."""
+    a.tap(button(a.scene(), "battle_bt_vs"), "frames 1")
+    end = time.monotonic() + 10
+    scene = a.scene()
+    while wait_text(scene) != WAITING:
+        assert time.monotonic() < end, "never looking for an opponent: %s" % wait_text(scene)
+        scene = pace(a, 0.1, pause=pause)
+    b.tap(button(b.scene(), "battle_bt_vs"), "frames 1")
+    pair = Pair(a, b, pause=pause)
+    sa, sb = meet(pair, seconds)
+    sa, sb = pair.until(lambda x, y: timer(x) is not None and timer(x) <= 29 and timer(y) is not None and
+                        timer(y) <= 29, 10, "the fight")
+    side = 0 if attack_buttons(sa).get("punch", (9999, 0))[0] < W / 2 else 1
+    return pair, sa, sb, side
+
+
+def step_alone(g, check, seconds, what, pause=0.005):
+    """Steps one game (its peer is gone) until check(scene); returns (scene, seconds taken)."""
+    t0 = time.monotonic()
+    while time.monotonic() < t0 + seconds:
+        scene = pace(g, 2 / 60, pause=pause)
+        if check(scene):
+            return scene, time.monotonic() - t0
+    raise AssertionError("%s did not happen in %g s: %s" % (what, seconds, texts(scene)))
