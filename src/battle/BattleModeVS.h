@@ -55,6 +55,10 @@ public:
     void show_guide() override;
     void result_logo() override;
     void rematch() override;
+    // The outcome as this player saw it, whichever side the room gave its fighter.
+    std::string shareText() const override;
+    // Shows the hit, and keeps where one on the opponent's fighter landed for our reports.
+    void showHit(int index, const BattleFighter0::Hit& hit) override;
 
     void startGame();
     void review_popup();
@@ -77,6 +81,8 @@ private:
     void applyNewestState();
     void roundOverArrived(const RoundOverData& r);
     void settleRound(const int32_t hp[2]);
+    // A hit of `amount` on our own fighter that the peer reported, at `offset` in its torso frame.
+    void showOwnHit(int amount, const b2Vec2& offset);
     static void moveFighter(b2Body* torso, const b2Vec2& position, float angle, const b2Vec2& velocity,
                             float angularVelocity);
     void sendLeave();
@@ -109,4 +115,8 @@ private:
     bool sentRoundOver_ = false; // this game told the peer its round's end
     bool adopting_ = false;      // ending the round on the peer's final state
     int32_t finalHP_[2] = {0, 0};
+    // The latest hit on the opponent's fighter, in its torso frame (metres), sent with every
+    // report from then on: a lost report does not lose it.
+    bool haveHit_ = false;
+    float hitX_ = 0, hitY_ = 0;
 };
