@@ -57,6 +57,7 @@ bool BattleModeVS::init() {
     leaving_ = false;
     waitTextShown_ = false;
     notice_ = nullptr;
+    noticePanel_ = nullptr;
     retryIn_ = -1;
     retryDelay_ = kRetryFirst;
     handshakeFor_ = 0;
@@ -520,12 +521,18 @@ void BattleModeVS::waitAgain(bool failed) {
 void BattleModeVS::showNotice(const char* key) {
     if (notice_) return;
     const int W = GameBaseModel::getGameWidth(), H = GameBaseModel::getGameHeight();
-    notice_ = eng::LabelTTF::create(LocalizedString(key), "", 30, eng::Size(float(W - 80), 0), eng::TextHAlignment::Center);
+    // A panel across the stage, high on the wall, clear of the fighters and the result logo;
+    // nearly opaque, because the wall's own lettering stands right behind it. A long text
+    // wraps inside the stage and the panel grows with it (at this size both texts of either
+    // language fit one line).
+    notice_ = eng::LabelTTF::create(LocalizedString(key), "", 26, eng::Size(float(kStageWidth - 64), 0),
+                                    eng::TextHAlignment::Center);
     notice_->setColor(eng::Color3B(255, 255, 255));
     notice_->setPosition(float(W / 2), float(H * 3 / 4));
-    eng::LayerColor* back = eng::LayerColor::create(eng::Color4B(0, 0, 0, 160), float(W), notice_->getContentSize().height + 30);
-    back->setPosition(0, notice_->getPositionY() - back->getContentSize().height / 2);
-    addChild(back, 29);
+    noticePanel_ = eng::LayerColor::create(eng::Color4B(20, 12, 10, 220), float(kStageWidth),
+                                           notice_->getContentSize().height + 48);
+    noticePanel_->setPosition(float(stageLeft_), notice_->getPositionY() - noticePanel_->getContentSize().height / 2);
+    addChild(noticePanel_, 29);
     addChild(notice_, 30);
 }
 

@@ -8,6 +8,7 @@
 
 namespace eng {
 class LabelTTF;
+class LayerColor;
 class Scene;
 } // namespace eng
 class BattleWaitGame0;
@@ -71,6 +72,8 @@ public:
     bool isLeaving() const { return leaving_; }
     // The words that end a match early (the opponent left, the connection was lost), or null.
     eng::LabelTTF* getNoticeLabel() const { return notice_; }
+    // The panel behind those words, or null.
+    eng::LayerColor* getNoticePanel() const { return noticePanel_; }
     // What a report of a fighter on this arena can hold.
     FighterB2Limits reportLimits() const;
 
@@ -106,6 +109,7 @@ private:
     bool leaving_ = false;
     bool waitTextShown_ = false;
     eng::LabelTTF* notice_ = nullptr;
+    eng::LayerColor* noticePanel_ = nullptr;
     // Waiting: seconds until a new link (none while the link exists) or a new room request.
     float retryIn_ = -1;
     float retryDelay_ = kRetryFirst;

@@ -229,6 +229,32 @@ TEST_F(BattleModeVSTest, AnOpponentWhoLeavesForfeitsAndThePlayerIsToldAndWinsOnc
     }
 }
 
+TEST_F(BattleModeVSTest, TheEndingWordsReadOnOneLineOnAPanelInsideTheStage) {
+    for (const char* language : {"en", "ja"}) {
+        LocalizedText::setLanguage(language);
+        LocalizedText::reset();
+        BattleModeVS* vs = startFight();
+        ASSERT_NE(vs, nullptr) << language;
+        peer->setLastInput(NetworkLogic::INPUT_EXIT);
+        peer->run();
+        ASSERT_TRUE(stepUntil([&] { return vs->getNoticeLabel() != nullptr; }, 120)) << language;
+        eng::LabelTTF* words = vs->getNoticeLabel();
+        const eng::Rect panel = vs->getNoticePanel()->boundingBox();
+        EXPECT_GE(panel.minX(), vs->getStageLeft()) << language;
+        EXPECT_LE(panel.maxX(), vs->getStageLeft() + BattleLayer::kStageWidth) << language;
+        for (const char* key : {"battle_vs_left", "battle_vs_lost"}) {
+            words->setString(LocalizedString(key));
+            EXPECT_EQ(words->getLayout().lines.size(), 1u) << language << " " << key;
+            const eng::Rect box = words->boundingBox();
+            EXPECT_GT(box.minY(), panel.minY()) << language << " " << key;
+            EXPECT_LT(box.maxY(), panel.maxY()) << language << " " << key;
+        }
+        peer.reset();
+    }
+    LocalizedText::setLanguage("en");
+    LocalizedText::reset();
+}
+
 TEST_F(BattleModeVSTest, ALinkThatFailsMidMatchEndsItWithNoResult) {
     const int wins = model->getWinCount(), battles = model->getBattleCount();
     BattleModeVS* vs = startFight();
