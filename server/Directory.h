@@ -16,6 +16,9 @@ struct RoomSpec {
     std::string appId, appVersion, region;
     bool open = true, visible = true;
     int maxPlayers = 0; // 0: the relay's bound
+    // A claim from an address on probation: a new room, matched to nobody else until its
+    // player is in it (setFlags then lists it).
+    bool listOnJoin = false;
 };
 
 // A matched place: the room, the room host to go to, and the ticket that host will take.

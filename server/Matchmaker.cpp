@@ -15,4 +15,10 @@ bool Matchmaker::joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, R
     return directory_.claim(spec, who, least->endpoint(), offer);
 }
 
+bool Matchmaker::isLocal(const Endpoint& host) const {
+    for (const RoomHost* h : hosts_)
+        if (h->endpoint() == host) return true;
+    return false;
+}
+
 } // namespace relay

@@ -16,6 +16,8 @@ public:
     // A place for a client with these options, in a room of this process or of another
     // relay sharing the directory. False when no place can be found or made.
     bool joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, RoomOffer& offer);
+    // Whether a place is at one of this process's room hosts.
+    bool isLocal(const Endpoint& host) const;
 
 private:
     Directory& directory_;

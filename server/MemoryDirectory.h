@@ -21,6 +21,7 @@ public:
     void tick() override;
     const char* kind() const override { return "memory"; }
     size_t roomCount() const;
+    size_t ticketCount() const;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -9,6 +9,7 @@
 
 #include "MemoryDirectory.h"
 #include "RedisDirectory.h"
+#include "RelayLimits.h"
 
 namespace relay {
 
@@ -37,18 +38,21 @@ bool Relay::start(std::string& error) {
     names_ = std::make_unique<NameServer>(options_.regions, options_.appIds);
     std::vector<RoomHost*> raw;
     for (int i = 0; i < options_.workers; ++i) {
-        auto h = std::make_unique<RoomHost>(i, *directory_, stats_, options_.listenHost, options_.advertiseHost,
-                                            options_.maxPeers);
-        if (!h->open()) {
-            error = "cannot open a room-host port on " + options_.listenHost;
+        auto h = std::make_unique<RoomHost>(i, *directory_, ledger_, stats_, guard_, options_.listenHost,
+                                            options_.advertiseHost, options_.maxPeers, options_.connectionsPerAddress);
+        const uint16_t port = options_.roomPorts ? static_cast<uint16_t>(options_.roomPorts + i) : 0;
+        if (!h->open(port)) {
+            error = "cannot open a room-host port on " + options_.listenHost +
+                    (port ? ":" + std::to_string(port) : std::string());
             return false;
         }
         raw.push_back(h.get());
         hosts_.push_back(std::move(h));
     }
     matchmaker_ = std::make_unique<Matchmaker>(*directory_, raw);
-    front_ = std::make_unique<FrontServer>(*names_, *matchmaker_, stats_, options_.maxPeers);
-    if (!front_->open(options_.listenHost, options_.listenPort)) {
+    front_ = std::make_unique<FrontServer>(*names_, *matchmaker_, ledger_, stats_, guard_,
+                                           options_.connectionsPerAddress);
+    if (!front_->open(options_.listenHost, options_.listenPort, options_.maxPeers)) {
         error = "cannot listen on " + options_.listenHost + ":" + std::to_string(options_.listenPort);
         return false;
     }
@@ -78,15 +82,19 @@ void Relay::summary(double seconds) {
     const uint64_t events = stats_.events.load();
     const double rate = seconds > 0 ? (events - lastEvents_) / seconds : 0;
     lastEvents_ = events;
-    char line[256];
+    auto u = [](const std::atomic<uint64_t>& v) { return static_cast<unsigned long long>(v.load()); };
+    char line[768];
     std::snprintf(line, sizeof line,
                   "summary: %lld rooms, %lld players, %lld connections, %.0f events/s, %llu malformed, %llu limited, "
-                  "%llu peers dropped",
+                  "%llu peers dropped (%llu for silence); handshakes: %llu proofs sent, refused %llu over rate, "
+                  "%llu unsupported, %llu forged, %llu address full, %llu port full, %llu draining; "
+                  "%llu half-open expired; matchmaking refused %llu over rate, %llu place held; %llu claims expired",
                   static_cast<long long>(stats_.rooms.load()), static_cast<long long>(stats_.players.load()),
-                  static_cast<long long>(stats_.connections.load()), rate,
-                  static_cast<unsigned long long>(stats_.malformed.load()),
-                  static_cast<unsigned long long>(stats_.limited.load()),
-                  static_cast<unsigned long long>(stats_.droppedPeers.load()));
+                  static_cast<long long>(stats_.connections.load()), rate, u(stats_.malformed), u(stats_.limited),
+                  u(stats_.droppedPeers), u(guard_.droppedSilence), u(guard_.proofsSent), u(guard_.refusedHandshakeRate),
+                  u(guard_.refusedUnsupported), u(guard_.refusedForgedProof), u(guard_.refusedAddressFull),
+                  u(guard_.refusedPortFull), u(guard_.refusedDraining), u(guard_.halfOpenExpired),
+                  u(guard_.refusedClaimRate), u(guard_.refusedClaimHeld), u(guard_.claimsExpired));
     RelayLog::always(line);
 }
 
@@ -94,10 +102,19 @@ void Relay::run() {
     using Clock = std::chrono::steady_clock;
     auto lastTick = Clock::now();
     auto lastSummary = lastTick;
+    bool draining = false;
+    Clock::time_point drainUntil;
     while (!stopping_) {
-        front_->poll(5);
+        if (drainRequested_ && !draining) {
+            draining = true;
+            drainUntil = Clock::now() + std::chrono::seconds(options_.drainSeconds);
+            front_->drain();
+            RelayLog::always("relay: draining, " + std::to_string(stats_.rooms.load()) + " rooms running, at most " +
+                             std::to_string(options_.drainSeconds) + " s");
+        }
+        front_->poll(kFrontWaitMs);
         const auto now = Clock::now();
-        if (now - lastTick >= std::chrono::milliseconds(500)) {
+        if (now - lastTick >= std::chrono::milliseconds(kDirectoryTickMs)) {
             lastTick = now;
             directory_->tick();
         }
@@ -105,6 +122,12 @@ void Relay::run() {
         if (since >= options_.summarySeconds) {
             lastSummary = now;
             summary(since);
+        }
+        if (draining && (stats_.rooms.load() <= 0 || now >= drainUntil)) {
+            RelayLog::always(stats_.rooms.load() <= 0 ? "relay: every room finished"
+                                                      : "relay: drain time is up, " +
+                                                            std::to_string(stats_.rooms.load()) + " rooms cut");
+            break;
         }
     }
     front_->closeAll();

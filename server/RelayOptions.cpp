@@ -49,6 +49,7 @@ RelayOptions::RelayOptions()
 std::string RelayOptions::usage() {
     return "usage: pindol-relay [--listen HOST:PORT] [--advertise HOST] [--regions LIST] [--app-id ID[,ID...]]\n"
            "                    [--workers N] [--redis redis://HOST:PORT] [--max-peers N] [--summary SECONDS] [--quiet]\n"
+           "                    [--room-ports FIRST] [--drain-seconds N] [--per-address N]\n"
            "  --listen     numeric address and port of the front (default " +
            std::string(net::kDefaultRelayHost) + ":" + std::to_string(net::kDefaultRelayPort) +
            "; port 0 takes a free one)\n"
@@ -57,9 +58,14 @@ std::string RelayOptions::usage() {
            "  --app-id     application ids accepted (default " + net::kDefaultAppId + ")\n"
            "  --workers    room-host threads (default 2)\n"
            "  --redis      share rooms with other relays through this Redis server\n"
-           "  --max-peers  connections per port (default 4000)\n"
+           "  --max-peers  connections per port (default " + std::to_string(kDefaultMaxPeers) + ")\n"
            "  --summary    seconds between summary lines (default 10)\n"
-           "  --quiet      no line per connection and room event\n";
+           "  --quiet      no line per connection and room event\n"
+           "  --room-ports room hosts on FIRST..FIRST+workers-1 (default 0: free ports)\n"
+           "  --drain-seconds  how long running rooms may go on after SIGTERM (default " +
+           std::to_string(kDefaultDrainSeconds) + ")\n"
+           "  --per-address connections one address may hold per port (default " +
+           std::to_string(kDefaultConnectionsPerAddress) + "; 0: unbounded)\n";
 }
 
 bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) {
@@ -109,10 +115,23 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
         } else if (a == "--summary") {
             if (!parseInt(v, 1, 86400, n)) { error = "--summary wants 1 to 86400 seconds"; return false; }
             summarySeconds = static_cast<int>(n);
+        } else if (a == "--room-ports") {
+            if (!parseInt(v, 0, 65535, n)) { error = "--room-ports wants a port, or 0"; return false; }
+            roomPorts = static_cast<uint16_t>(n);
+        } else if (a == "--drain-seconds") {
+            if (!parseInt(v, 0, 86400, n)) { error = "--drain-seconds wants 0 to 86400"; return false; }
+            drainSeconds = static_cast<int>(n);
+        } else if (a == "--per-address") {
+            if (!parseInt(v, 0, 4095, n)) { error = "--per-address wants 0 to 4095"; return false; }
+            connectionsPerAddress = static_cast<int>(n);
         } else {
             error = "unknown option " + a + "\n" + usage();
             return false;
         }
+    }
+    if (roomPorts != 0 && roomPorts + workers - 1 > 65535) {
+        error = "--room-ports " + std::to_string(roomPorts) + " leaves no room for " + std::to_string(workers) + " ports";
+        return false;
     }
     if (advertiseHost.empty()) advertiseHost = listenHost == "0.0.0.0" ? "127.0.0.1" : listenHost;
     return true;

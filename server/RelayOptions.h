@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "RelayLimits.h"
+
 namespace relay {
 
 struct RelayOptions {
@@ -16,7 +18,10 @@ struct RelayOptions {
     std::set<std::string> appIds;
     int workers = 2;
     std::string redisUrl;     // empty: the embedded in-memory directory
-    size_t maxPeers = 4000;   // connections per ENet port (ENet holds 4095 at most)
+    size_t maxPeers = kDefaultMaxPeers; // connections per ENet port (ENet holds 4095 at most)
+    uint16_t roomPorts = 0;   // first of the room hosts' consecutive ports; 0: ephemeral ones
+    int drainSeconds = kDefaultDrainSeconds;                 // rooms may go on this long after SIGTERM
+    int connectionsPerAddress = kDefaultConnectionsPerAddress; // per source address on each relay port; 0: unbounded
     int summarySeconds = 10;
     bool logEvents = true;
 
