@@ -86,15 +86,15 @@ void Relay::summary(double seconds) {
     char line[768];
     std::snprintf(line, sizeof line,
                   "summary: %lld rooms, %lld players, %lld connections, %.0f events/s, %llu malformed, %llu limited, "
-                  "%llu peers dropped (%llu for silence); handshakes: %llu proofs sent, refused %llu over rate, "
-                  "%llu unsupported, %llu forged, %llu address full, %llu port full, %llu draining; "
-                  "%llu half-open expired; matchmaking refused %llu over rate, %llu place held; %llu claims expired",
+                  "%llu peers dropped (%llu for silence); %llu proofs sent; refused: %llu handshakes over rate, "
+                  "%llu unsupported, %llu forged proofs, %llu address full, %llu port full, %llu while draining, "
+                  "%llu claims over rate, %llu claims while one is held; %llu half-open expired, %llu claims expired",
                   static_cast<long long>(stats_.rooms.load()), static_cast<long long>(stats_.players.load()),
                   static_cast<long long>(stats_.connections.load()), rate, u(stats_.malformed), u(stats_.limited),
                   u(stats_.droppedPeers), u(guard_.droppedSilence), u(guard_.proofsSent), u(guard_.refusedHandshakeRate),
                   u(guard_.refusedUnsupported), u(guard_.refusedForgedProof), u(guard_.refusedAddressFull),
-                  u(guard_.refusedPortFull), u(guard_.refusedDraining), u(guard_.halfOpenExpired),
-                  u(guard_.refusedClaimRate), u(guard_.refusedClaimHeld), u(guard_.claimsExpired));
+                  u(guard_.refusedPortFull), u(guard_.refusedDraining), u(guard_.refusedClaimRate),
+                  u(guard_.refusedClaimHeld), u(guard_.halfOpenExpired), u(guard_.claimsExpired));
     RelayLog::always(line);
 }
 
