@@ -11,12 +11,12 @@ namespace relay {
 using namespace net;
 
 FrontServer::FrontServer(NameServer& names, Matchmaker& matchmaker, ClaimLedger& ledger, RelayStats& stats,
-                         GuardStats& guard, int connectionsPerAddress)
+                         GuardStats& guard, const AddressBounds& bounds, bool expiresClaims)
     : names_(names), matchmaker_(matchmaker), ledger_(ledger), stats_(stats), guard_(guard),
-      service_(*this, guard, connectionsPerAddress) {}
+      service_(*this, guard, bounds), expiresClaims_(expiresClaims) {}
 
-bool FrontServer::open(const std::string& host, uint16_t port, size_t maxPeers) {
-    return service_.open(host, port, maxPeers, kFrontWaitingPackets);
+bool FrontServer::open(const std::string& host, uint16_t port, size_t maxPeers, bool sharePort) {
+    return service_.open(host, port, maxPeers, kFrontWaitingPackets, sharePort);
 }
 
 void FrontServer::send(ENetPeer* peer, const std::vector<uint8_t>& bytes) { RelayPeer::send(peer, bytes, true); }
@@ -26,7 +26,7 @@ void FrontServer::onConnect(ENetPeer* peer) {
     Session& s = sessions_[peer];
     s = Session();
     s.peer = peer;
-    s.id = nextSession_++;
+    s.id = ledger_.newConnection();
     s.connectedAt = enet_time_get();
     ++stats_.connections;
     RelayLog::event("front: connect " + RelayPeer::addressText(peer->address));
@@ -57,12 +57,9 @@ void FrontServer::onHousekeeping(uint32_t now) {
         ++guard_.halfOpenExpired;
         drop(p, "an unfinished hello");
     }
-    // Places handed out and never taken put their address on probation.
-    guard_.claimsExpired += ledger_.expire(now, [&](uint32_t address) {
-        AddressClaims& a = claims_.at(address, now, AddressClaims());
-        a.probation = true;
-        a.probationUntil = now + kProbationMs;
-    });
+    // Places handed out and never taken put their address on probation. Every front socket
+    // shares the ledger; the first one keeps it.
+    if (expiresClaims_) guard_.claimsExpired += ledger_.expire(now);
 }
 
 void FrontServer::drop(ENetPeer* peer, const char* why) {
@@ -149,15 +146,14 @@ void FrontServer::matchmake(Session& s, const Message& m) {
         return;
     }
     const uint32_t now = enet_time_get();
-    AddressClaims& a = claims_.at(peer->address.host, now, AddressClaims());
-    if (!a.rate.take(now, 0)) {
+    const ClaimLedger::Admit admit = ledger_.admit(peer->address.host, now);
+    if (admit == ClaimLedger::Admit::OverRate) {
         ++guard_.refusedClaimRate;
         send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "too many room requests"));
         return;
     }
-    if (a.probation && static_cast<int32_t>(now - a.probationUntil) >= 0) a.probation = false;
     RoomSpec spec{s.hello.appId, s.hello.appVersion, s.region, m.open, m.visible, m.maxPlayers};
-    spec.listOnJoin = a.probation;
+    spec.listOnJoin = admit == ClaimLedger::Admit::OnProbation;
     RoomOffer offer;
     if (!matchmaker_.joinRandomOrCreate(spec, Claimant{s.hello.userName, s.userId}, offer)) {
         send(peer, encodeError(Op::JoinRandomOrCreate, kErrNoRoom, "no room could be found or made"));

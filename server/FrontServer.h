@@ -1,11 +1,11 @@
 // The relay's front port: the name server and the matchmaker behind one ENet port.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
-#include "AddressTable.h"
 #include "ClaimLedger.h"
 #include "GuardStats.h"
 #include "Matchmaker.h"
@@ -21,20 +21,24 @@ namespace relay {
 // Runs on the thread that calls poll(). A client goes hello -> region -> matchmaking, in
 // that order only; each step is checked by its role and anything out of order is refused.
 // A connection holds at most one unused place at a time, an address claims at a bounded
-// rate, and an address whose place went unused is on probation (see kProbationMs).
+// rate, and an address whose place went unused is on probation (see kProbationMs). The
+// front may be several of these on one port, each on its own thread, sharing the roles.
 class FrontServer : private RelayService::Handler {
 public:
+    // `expiresClaims`: this one of the front's sockets sweeps the shared ledger.
     FrontServer(NameServer& names, Matchmaker& matchmaker, ClaimLedger& ledger, RelayStats& stats, GuardStats& guard,
-                int connectionsPerAddress);
+                const AddressBounds& bounds, bool expiresClaims);
     FrontServer(const FrontServer&) = delete;
     FrontServer& operator=(const FrontServer&) = delete;
 
-    bool open(const std::string& host, uint16_t port, size_t maxPeers);
+    // `sharePort`: one of several sockets on one port, each client kept on one of them by the
+    // system (see RelayService::open).
+    bool open(const std::string& host, uint16_t port, size_t maxPeers, bool sharePort);
     uint16_t port() const { return service_.port(); }
     // Serves for at most `waitMs`, then returns.
     void poll(uint32_t waitMs) { service_.poll(waitMs); }
     // Stopping: no new connections, matchmaking refused; connected clients stay connected,
-    // since their games are in rooms at the room hosts.
+    // since their games are in rooms at the room hosts. Safe from another thread.
     void drain();
     void closeAll();
 
@@ -50,11 +54,6 @@ private:
         int malformed = 0;
         uint32_t connectedAt = 0;
     };
-    struct AddressClaims {
-        RateLimiter rate{kClaimsPerAddressPerSecond, kClaimBurstPerAddress, 1e12, 1e12};
-        uint32_t probationUntil = 0;
-        bool probation = false;
-    };
     void onConnect(ENetPeer* peer) override;
     void onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size) override;
     void onDisconnect(ENetPeer* peer) override;
@@ -69,10 +68,9 @@ private:
     RelayStats& stats_;
     GuardStats& guard_;
     RelayService service_;
-    bool draining_ = false;
-    uint64_t nextSession_ = 1;
+    bool expiresClaims_;
+    std::atomic<bool> draining_{false};
     std::unordered_map<ENetPeer*, Session> sessions_;
-    AddressTable<AddressClaims> claims_{kMaxTrackedAddresses, kProbationMs};
 };
 
 } // namespace relay

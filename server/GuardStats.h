@@ -10,6 +10,7 @@ namespace relay {
 // grows, from the relay's start.
 struct GuardStats {
     std::atomic<uint64_t> proofsSent{0};           // handshakes answered with an address proof (no slot taken)
+    std::atomic<uint64_t> proofsResent{0};         // answers sent again after a lost acknowledgement
     std::atomic<uint64_t> refusedHandshakeRate{0}; // handshakes over their address's rate, not answered
     std::atomic<uint64_t> refusedUnsupported{0};   // handshakes asking for what the relay does not offer
     std::atomic<uint64_t> refusedForgedProof{0};   // answers with a proof the relay never gave

@@ -1,6 +1,7 @@
 // The matchmaking role: join-random-or-create over the directory, spreading new rooms over the room hosts.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
 private:
     Directory& directory_;
     std::vector<RoomHost*> hosts_;
-    size_t next_ = 0;
+    std::atomic<size_t> next_{0}; // the front's sockets matchmake from their own threads
 };
 
 } // namespace relay

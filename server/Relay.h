@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClaimLedger.h"
@@ -31,7 +32,7 @@ public:
     void run();
     void stop() { stopping_ = true; }
     void drain() { drainRequested_ = true; }
-    uint16_t port() const { return front_ ? front_->port() : 0; }
+    uint16_t port() const { return port_; }
     const RelayStats& stats() const { return stats_; }
     const GuardStats& guard() const { return guard_; }
     const RelayOptions& options() const { return options_; }
@@ -40,16 +41,23 @@ public:
 
 private:
     void summary(double seconds);
+    bool openFront(std::string& error);
+    void stopFronts();
 
     RelayOptions options_;
     RelayStats stats_;
     GuardStats guard_;
-    ClaimLedger ledger_;
+    std::unique_ptr<ClaimLedger> ledger_;
     std::unique_ptr<Directory> directory_;
     std::unique_ptr<NameServer> names_;
     std::vector<std::unique_ptr<RoomHost>> hosts_;
     std::unique_ptr<Matchmaker> matchmaker_;
-    std::unique_ptr<FrontServer> front_;
+    // The front: one socket per room host on the one port, so that the front holds as many
+    // players as the room hosts; the first is served on run()'s thread, the others on their own.
+    std::vector<std::unique_ptr<FrontServer>> fronts_;
+    std::vector<std::thread> frontThreads_;
+    std::atomic<bool> frontsStop_{false};
+    uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> drainRequested_{false};
     uint64_t lastEvents_ = 0;

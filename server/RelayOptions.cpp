@@ -50,6 +50,7 @@ std::string RelayOptions::usage() {
     return "usage: pindol-relay [--listen HOST:PORT] [--advertise HOST] [--regions LIST] [--app-id ID[,ID...]]\n"
            "                    [--workers N] [--redis redis://HOST:PORT] [--max-peers N] [--summary SECONDS] [--quiet]\n"
            "                    [--room-ports FIRST] [--drain-seconds N] [--per-address N]\n"
+           "                    [--handshakes-per-address N] [--claims-per-address N]\n"
            "  --listen     numeric address and port of the front (default " +
            std::string(net::kDefaultRelayHost) + ":" + std::to_string(net::kDefaultRelayPort) +
            "; port 0 takes a free one)\n"
@@ -65,7 +66,11 @@ std::string RelayOptions::usage() {
            "  --drain-seconds  how long running rooms may go on after SIGTERM (default " +
            std::to_string(kDefaultDrainSeconds) + ")\n"
            "  --per-address connections one address may hold per port (default " +
-           std::to_string(kDefaultConnectionsPerAddress) + "; 0: unbounded)\n";
+           std::to_string(kDefaultConnectionsPerAddress) + "; 0: unbounded)\n"
+           "  --handshakes-per-address  connection attempts a second one address may make per port (default " +
+           std::to_string(static_cast<int>(kHandshakesPerAddressPerSecond)) + "; 0: unbounded)\n"
+           "  --claims-per-address      room requests a second one address may make (default " +
+           std::to_string(static_cast<int>(kClaimsPerAddressPerSecond)) + "; 0: unbounded)\n";
 }
 
 bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) {
@@ -124,6 +129,12 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
         } else if (a == "--per-address") {
             if (!parseInt(v, 0, 4095, n)) { error = "--per-address wants 0 to 4095"; return false; }
             connectionsPerAddress = static_cast<int>(n);
+        } else if (a == "--handshakes-per-address") {
+            if (!parseInt(v, 0, 100000, n)) { error = "--handshakes-per-address wants 0 to 100000"; return false; }
+            handshakesPerAddress = static_cast<double>(n);
+        } else if (a == "--claims-per-address") {
+            if (!parseInt(v, 0, 100000, n)) { error = "--claims-per-address wants 0 to 100000"; return false; }
+            claimsPerAddress = static_cast<double>(n);
         } else {
             error = "unknown option " + a + "\n" + usage();
             return false;

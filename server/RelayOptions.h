@@ -21,7 +21,10 @@ struct RelayOptions {
     size_t maxPeers = kDefaultMaxPeers; // connections per ENet port (ENet holds 4095 at most)
     uint16_t roomPorts = 0;   // first of the room hosts' consecutive ports; 0: ephemeral ones
     int drainSeconds = kDefaultDrainSeconds;                 // rooms may go on this long after SIGTERM
-    int connectionsPerAddress = kDefaultConnectionsPerAddress; // per source address on each relay port; 0: unbounded
+    // Per source address, on each relay socket; 0: unbounded.
+    int connectionsPerAddress = kDefaultConnectionsPerAddress;
+    double handshakesPerAddress = kHandshakesPerAddressPerSecond; // per second
+    double claimsPerAddress = kClaimsPerAddressPerSecond;         // per second, all sockets together
     int summarySeconds = 10;
     bool logEvents = true;
 

@@ -2,6 +2,8 @@
 #include "RelayService.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,23 +34,36 @@ bool overdue(uint32_t now, uint32_t since, uint32_t limitMs) {
 char kOpened;
 } // namespace
 
-RelayService::RelayService(Handler& handler, GuardStats& guard, int connectionsPerAddress)
-    : handler_(handler), guard_(guard), perAddress_(connectionsPerAddress),
+RelayService::RelayService(Handler& handler, GuardStats& guard, const AddressBounds& bounds)
+    : handler_(handler), guard_(guard), bounds_(bounds),
       handshakes_(kMaxTrackedAddresses, kAddressIdleMs) {}
 
 RelayService::~RelayService() {
     if (host_) enet_host_destroy(host_);
 }
 
-bool RelayService::open(const std::string& bindHost, uint16_t port, size_t maxPeers, size_t waitingPackets) {
+bool RelayService::open(const std::string& bindHost, uint16_t port, size_t maxPeers, size_t waitingPackets,
+                        bool sharePort) {
     ENetAddress a;
     if (enet_address_set_host_ip(&a, bindHost.c_str()) != 0) return false;
     a.port = port;
-    host_ = enet_host_create(&a, maxPeers, net::kChannelCount, 0, 0);
+    // A shared port is bound here, after the option ENet has no call for.
+    host_ = enet_host_create(sharePort ? nullptr : &a, maxPeers, net::kChannelCount, 0, 0);
     if (!host_) return false;
+    if (sharePort) {
+        const int one = 1;
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = a.host;
+        sa.sin_port = htons(port);
+        if (port == 0 || setsockopt(host_->socket, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0 ||
+            bind(host_->socket, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+            return false;
+    }
     host_->maximumPacketSize = net::kMaxPacketBytes;
     host_->maximumWaitingData = waitingPackets * net::kMaxPacketBytes;
     host_->intercept = &RelayService::intercept;
+    offers_.assign(host_->peerCount, Offer());
     ENetAddress bound;
     if (enet_socket_get_address(host_->socket, &bound) != 0) return false;
     port_ = bound.port;
@@ -140,8 +155,12 @@ int RelayService::onDatagram() {
     if (peerId >= host_->peerCount) return 1;
     if (host_->peers[peerId].state != ENET_PEER_STATE_DISCONNECTED) return 0; // ENet checks its own peers
     // A free slot hears only the acknowledgement of a handshake answer, with its proof.
-    if (size < headerSize + sizeof(ENetProtocolAcknowledge)) return 1;
-    return acceptProven(peerId, session, data + headerSize, headerSize);
+    if (size >= headerSize + sizeof(ENetProtocolAcknowledge) &&
+        (data[headerSize] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_ACKNOWLEDGE &&
+        data[headerSize + 1] == 0xFF)
+        return acceptProven(peerId, session, data + headerSize, headerSize);
+    // Anything else there comes from a client that lost its acknowledgement, or from nobody.
+    return answerAgain(peerId);
 }
 
 void RelayService::answerConnect(const uint8_t* raw) {
@@ -153,9 +172,11 @@ void RelayService::answerConnect(const uint8_t* raw) {
         ++guard_.refusedDraining;
         return;
     }
-    RateLimiter& rate = handshakes_.at(from.host, now, RateLimiter(kHandshakesPerAddressPerSecond,
-                                                                   kHandshakeBurstPerAddress, 1e12, 1e12));
-    if (!rate.take(now, 0)) {
+    const double perSecond = bounds_.handshakesPerSecond;
+    RateLimiter& rate = handshakes_.at(
+        from.host, now,
+        RateLimiter(perSecond, perSecond * (kHandshakeBurstPerAddress / kHandshakesPerAddressPerSecond), 1e12, 1e12));
+    if (perSecond > 0 && !rate.take(now, 0)) {
         ++guard_.refusedHandshakeRate;
         return;
     }
@@ -183,46 +204,78 @@ void RelayService::answerConnect(const uint8_t* raw) {
         return;
     }
     nextSlot_ = static_cast<uint16_t>((slot + 1) % host_->peerCount);
-    const uint64_t p = proof_.make(from.host, from.port, static_cast<uint16_t>(slot), clientPeer, now);
+    Offer& o = offers_[slot];
+    o.host = from.host;
+    o.port = from.port;
+    o.at = now;
+    o.clientPeer = clientPeer;
+    o.windowSize = std::clamp<uint32_t>(ntohl(c.windowSize), ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
+                                        ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
+    o.throttleInterval = c.packetThrottleInterval;
+    o.throttleAcceleration = c.packetThrottleAcceleration;
+    o.throttleDeceleration = c.packetThrottleDeceleration;
+    o.connectId = c.connectID;
+    o.resends = 0;
+    o.live = true;
+    sendAnswer(static_cast<uint16_t>(slot), o);
+    ++guard_.proofsSent;
+}
 
+void RelayService::sendAnswer(uint16_t slot, const Offer& o) {
+    // The proof of the offer's own time: a repeated answer carries the same one, since the
+    // client keeps the session it took from the first.
+    const uint64_t p = proof_.make(o.host, o.port, slot, o.clientPeer, o.at);
     uint8_t out[sizeof(ENetProtocolHeader) + sizeof(ENetProtocolVerifyConnect)];
     ENetProtocolHeader header;
-    header.peerID = htons(static_cast<uint16_t>(clientPeer | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME));
+    header.peerID = htons(static_cast<uint16_t>(o.clientPeer | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME));
     header.sentTime = htons(sentTimeBits(p));
     ENetProtocolVerifyConnect v;
     std::memset(&v, 0, sizeof v);
     v.header.command = ENET_PROTOCOL_COMMAND_VERIFY_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
     v.header.channelID = 0xFF;
-    v.header.reliableSequenceNumber = htons(static_cast<uint16_t>((sequenceBits(p) << 12) | clientPeer));
-    v.outgoingPeerID = htons(static_cast<uint16_t>(slot));
+    v.header.reliableSequenceNumber = htons(static_cast<uint16_t>((sequenceBits(p) << 12) | o.clientPeer));
+    v.outgoingPeerID = htons(slot);
     v.incomingSessionID = relaySession(p);
     v.outgoingSessionID = clientSession(p);
     v.mtu = htonl(host_->mtu);
-    const uint32_t window = std::clamp<uint32_t>(ntohl(c.windowSize), ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
-                                                 ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
-    v.windowSize = htonl(window);
+    v.windowSize = htonl(o.windowSize);
     v.channelCount = htonl(static_cast<uint32_t>(host_->channelLimit));
     v.incomingBandwidth = htonl(host_->incomingBandwidth);
     v.outgoingBandwidth = htonl(host_->outgoingBandwidth);
     // The client checks these and its connect id come back as it sent them.
-    v.packetThrottleInterval = c.packetThrottleInterval;
-    v.packetThrottleAcceleration = c.packetThrottleAcceleration;
-    v.packetThrottleDeceleration = c.packetThrottleDeceleration;
-    v.connectID = c.connectID;
+    v.packetThrottleInterval = o.throttleInterval;
+    v.packetThrottleAcceleration = o.throttleAcceleration;
+    v.packetThrottleDeceleration = o.throttleDeceleration;
+    v.connectID = o.connectId;
     std::memcpy(out, &header, sizeof header);
     std::memcpy(out + sizeof header, &v, sizeof v);
     ENetBuffer buffer;
     buffer.data = out;
     buffer.dataLength = sizeof out;
-    if (enet_socket_send(host_->socket, &from, &buffer, 1) > 0) ++guard_.proofsSent;
+    ENetAddress to;
+    to.host = o.host;
+    to.port = o.port;
+    enet_socket_send(host_->socket, &to, &buffer, 1);
+}
+
+int RelayService::answerAgain(uint16_t slot) {
+    Offer& o = offers_[slot];
+    const ENetAddress from = host_->receivedAddress;
+    const uint32_t now = enet_time_get();
+    // Only to the address and port the answer went to, only while its proof is good, and
+    // only a few times: never a reflector.
+    if (!o.live || o.host != from.host || o.port != from.port || o.resends >= kProofResends ||
+        now / kCookiePeriodMs - o.at / kCookiePeriodMs > 1)
+        return 1;
+    ++o.resends;
+    sendAnswer(slot, o);
+    ++guard_.proofsResent;
+    return 1;
 }
 
 int RelayService::acceptProven(uint16_t slot, uint8_t session, uint8_t* command, size_t headerSize) {
     ENetProtocolAcknowledge ack;
     std::memcpy(&ack, command, sizeof ack);
-    if ((ack.header.command & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_ACKNOWLEDGE ||
-        ack.header.channelID != 0xFF)
-        return 1;
     const ENetAddress from = host_->receivedAddress;
     const uint32_t now = enet_time_get();
     const uint16_t seq = ntohs(ack.receivedReliableSequenceNumber);
@@ -242,9 +295,9 @@ int RelayService::acceptProven(uint16_t slot, uint8_t session, uint8_t* command,
         ++guard_.refusedDraining;
         return 1;
     }
-    if (perAddress_ > 0) {
+    if (bounds_.connections > 0) {
         auto it = perAddressCount_.find(from.host);
-        if (it != perAddressCount_.end() && it->second >= perAddress_) {
+        if (it != perAddressCount_.end() && it->second >= bounds_.connections) {
             ++guard_.refusedAddressFull;
             return 1;
         }
@@ -278,6 +331,7 @@ int RelayService::acceptProven(uint16_t slot, uint8_t session, uint8_t* command,
     peer->incomingSessionID = clientSession(p);
     peer->windowSize = ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE;
     peer->lastReceiveTime = std::max<uint32_t>(host_->serviceTime, 1);
+    offers_[slot].live = false;
     enet_peer_on_connect(peer); // counts the peer as connected; before the state changes
     peer->state = ENET_PEER_STATE_CONNECTED;
     host_->recalculateBandwidthLimits = 1;

@@ -25,9 +25,9 @@ int capacity(const RoomSpec& s) {
 
 RoomHost::RoomHost(int index, Directory& directory, ClaimLedger& ledger, RelayStats& stats, GuardStats& guard,
                    const std::string& bindHost, const std::string& advertiseHost, size_t maxPeers,
-                   int connectionsPerAddress)
+                   const AddressBounds& bounds)
     : index_(index), directory_(directory), ledger_(ledger), stats_(stats), guard_(guard), bindHost_(bindHost),
-      maxPeers_(maxPeers), service_(*this, guard, connectionsPerAddress) {
+      maxPeers_(maxPeers), service_(*this, guard, bounds) {
     endpoint_.host = advertiseHost;
 }
 

@@ -25,7 +25,7 @@ namespace relay {
 class RoomHost : private RelayService::Handler {
 public:
     RoomHost(int index, Directory& directory, ClaimLedger& ledger, RelayStats& stats, GuardStats& guard,
-             const std::string& bindHost, const std::string& advertiseHost, size_t maxPeers, int connectionsPerAddress);
+             const std::string& bindHost, const std::string& advertiseHost, size_t maxPeers, const AddressBounds& bounds);
     ~RoomHost();
     RoomHost(const RoomHost&) = delete;
     RoomHost& operator=(const RoomHost&) = delete;

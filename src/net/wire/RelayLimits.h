@@ -32,6 +32,8 @@ inline constexpr double kFrontBytesPerSecond = 32 * 1024, kFrontBurstBytes = 32 
 // Handshakes. A connection costs a slot only once its address answered a proof; a proof is
 // good for one to two cookie periods, so an unanswered handshake is forgotten within 2 s.
 inline constexpr uint32_t kCookiePeriodMs = 1000;
+// Times a handshake answer is sent again when the client's acknowledgement of it was lost.
+inline constexpr int kProofResends = 3;
 // A front connection that has not said hello and chosen its region by then is dropped.
 inline constexpr uint32_t kHelloDeadlineMs = 2000;
 // A room-host connection that has not joined a room by then is dropped.
