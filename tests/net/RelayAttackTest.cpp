@@ -336,6 +336,37 @@ TEST_F(RelayAttack, OnlyAFreshIntactAnswerFromTheSameAddressOpensAConnection) {
     EXPECT_LT(match->longestGapMs, 500);
 }
 
+// A client whose acknowledgement of the answer was lost sends on to its slot: the answer
+// comes again, with the same proof, to that address and port only, and then connects.
+TEST_F(RelayAttack, ALostAcknowledgementIsAnsweredAgainToItsSenderOnly) {
+    start();
+    const uint16_t port = relay->port();
+    RawSocket s("127.0.0.1"), stranger("127.0.0.3");
+    s.sendTo(port, connectDatagram(7));
+    const Answer a = readAnswer(s.receive(1000));
+    ASSERT_TRUE(a.ok);
+    // A ping to the slot, as the client's next datagram would be.
+    std::vector<uint8_t> ping;
+    append(ping, htons(static_cast<uint16_t>(a.slot | (a.session << ENET_PROTOCOL_HEADER_SESSION_SHIFT))));
+    ENetProtocolPing p{};
+    p.header.command = ENET_PROTOCOL_COMMAND_PING | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
+    p.header.channelID = 0xFF;
+    p.header.reliableSequenceNumber = htons(1);
+    append(ping, p);
+    stranger.sendTo(port, ping);
+    EXPECT_TRUE(stranger.receive(300).empty()) << "answered a stranger";
+    s.sendTo(port, ping);
+    const Answer again = readAnswer(s.receive(1000));
+    ASSERT_TRUE(again.ok) << "no second answer";
+    EXPECT_EQ(again.slot, a.slot);
+    EXPECT_EQ(again.sequence, a.sequence);
+    EXPECT_EQ(again.sentTime, a.sentTime);
+    s.sendTo(port, ackDatagram(again));
+    const std::string summary = latestSummary(relay->process(), *match);
+    EXPECT_EQ(counter(summary, "connections"), 5) << summary;
+    EXPECT_EQ(counter(summary, "sent again"), 1) << summary;
+}
+
 namespace {
 // A client that claims a room place every `everyMs` and never goes to take it.
 struct Hoarder {
