@@ -60,6 +60,14 @@ bool RelayService::open(const std::string& bindHost, uint16_t port, size_t maxPe
             bind(host_->socket, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
             return false;
     }
+    // Room for a burst of arrivals: a datagram the kernel drops for want of buffer is a
+    // handshake or a hello retried half a second later. Beyond the system's bound only with
+    // the privilege to force it.
+    const int buffer = static_cast<int>(kSocketBufferBytes);
+    if (setsockopt(host_->socket, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
+        setsockopt(host_->socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    if (setsockopt(host_->socket, SOL_SOCKET, SO_SNDBUFFORCE, &buffer, sizeof buffer) != 0)
+        setsockopt(host_->socket, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     host_->maximumPacketSize = net::kMaxPacketBytes;
     host_->maximumWaitingData = waitingPackets * net::kMaxPacketBytes;
     host_->intercept = &RelayService::intercept;

@@ -20,6 +20,8 @@ inline constexpr uint32_t kDirectoryTickMs = 500;
 inline constexpr size_t kDefaultMaxPeers = 4000;
 inline constexpr size_t kFrontWaitingPackets = 16;
 inline constexpr size_t kRoomHostWaitingPackets = 64;
+// Kernel buffer of each relay socket, each way, in bytes.
+inline constexpr size_t kSocketBufferBytes = 4 * 1024 * 1024;
 
 // A client that sends this many malformed packets is sending garbage and is dropped.
 inline constexpr int kFrontMalformedLimit = 4;
