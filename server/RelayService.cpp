@@ -137,7 +137,11 @@ void RelayService::closed(ENetPeer* peer) {
     --connections_;
 }
 
-int RelayService::intercept(ENetHost*, ENetEvent*) { return tPolling ? tPolling->onDatagram() : 0; }
+// A datagram for a host not being polled here should not happen; it is dropped, never let
+// through to ENet's own handshake, which would take a slot for it.
+int RelayService::intercept(ENetHost* host, ENetEvent*) {
+    return tPolling && tPolling->host_ == host ? tPolling->onDatagram() : 1;
+}
 
 // 1: the datagram is consumed here; 0: ENet goes on with it.
 int RelayService::onDatagram() {
