@@ -338,6 +338,9 @@ Window relayWindow(int& rooms, int threads, double seconds, bool& ok, int worker
 }
 
 constexpr int kThreads = 4;
+// The relay's latency goal for a room: well inside a frame, so the relay is never what a
+// player feels.
+constexpr double kRoomP99GoalMs = 5.0;
 
 // Added latency and cost per event: the relay against the echo server at the same load.
 void BM_RelayAgainstEcho(benchmark::State& state) {
@@ -364,8 +367,8 @@ void BM_RelayAgainstEcho(benchmark::State& state) {
 BENCHMARK(BM_RelayAgainstEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Rooms of two streaming 60 state events a second each way, more and more, on one room host:
-// the most rooms whose p99 stays within a frame with the host's core below 90 % and every
-// event due relayed. The load clients share the machine with the relay, so on a busy machine
+// the most rooms whose p99 stays within kRoomP99GoalMs with the host's core below 90 % and
+// every event due relayed. The load clients share the machine with the relay, so on a busy machine
 // they, not the relay, may be what stops the climb; the extrapolation from the CPU cost per
 // room says what the core alone would hold.
 void BM_RelayCapacity(benchmark::State& state) {
@@ -385,7 +388,7 @@ void BM_RelayCapacity(benchmark::State& state) {
             state.counters["core_share_" + std::to_string(asked)] = share;
             state.counters["p99_ms_" + std::to_string(asked)] = w.p99;
             state.counters["rate_kept_" + std::to_string(asked)] = kept;
-            if (w.p99 > 16.7 || share > 0.9 || kept < 0.95) break;
+            if (w.p99 > kRoomP99GoalMs || share > 0.9 || kept < 0.95) break;
             held = rooms;
             heldP99 = w.p99;
             heldCpu = share;
