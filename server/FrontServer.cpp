@@ -43,7 +43,7 @@ void FrontServer::onHousekeeping(uint32_t now) {
     std::vector<ENetPeer*> silent;
     std::vector<ENetPeer*> unfinished;
     for (auto& [peer, s] : sessions_) {
-        if (RelayPeer::isOverdue(now, peer->lastReceiveTime, kSilenceLimitMs))
+        if (RelayPeer::isOverdue(now, RelayService::heardFrom(peer, s.connectedAt), kSilenceLimitMs))
             silent.push_back(peer);
         // A connection that has not said hello and chosen a region in time holds a slot for nothing.
         else if (s.stage != Stage::Ready && RelayPeer::isOverdue(now, s.connectedAt, kHelloDeadlineMs))

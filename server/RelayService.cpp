@@ -115,6 +115,10 @@ void RelayService::poll(uint32_t waitMs) {
     }
 }
 
+uint32_t RelayService::heardFrom(const ENetPeer* peer, uint32_t connectedAt) {
+    return peer->lastReceiveTime ? peer->lastReceiveTime : connectedAt;
+}
+
 void RelayService::flush() {
     if (host_) enet_host_flush(host_);
 }
@@ -239,7 +243,10 @@ void RelayService::sendAnswer(uint16_t slot, const Offer& o) {
     const uint64_t p = proof_.make(o.host, o.port, slot, o.clientPeer, o.at);
     uint8_t out[sizeof(ENetProtocolHeader) + sizeof(ENetProtocolVerifyConnect)];
     ENetProtocolHeader header;
-    header.peerID = htons(static_cast<uint16_t>(o.clientPeer | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME));
+    // The relay's session in the header: a client that is already connected (a repeated
+    // answer) drops a datagram of another session unread.
+    header.peerID = htons(static_cast<uint16_t>(o.clientPeer | (relaySession(p) << ENET_PROTOCOL_HEADER_SESSION_SHIFT) |
+                                                ENET_PROTOCOL_HEADER_FLAG_SENT_TIME));
     header.sentTime = htons(sentTimeBits(p));
     ENetProtocolVerifyConnect v;
     std::memset(&v, 0, sizeof v);
@@ -342,7 +349,10 @@ int RelayService::acceptProven(uint16_t slot, uint8_t session, uint8_t* command,
     peer->outgoingSessionID = relaySession(p);
     peer->incomingSessionID = clientSession(p);
     peer->windowSize = ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE;
-    peer->lastReceiveTime = std::max<uint32_t>(host_->serviceTime, 1);
+    // Never heard from yet, as ENet leaves a new peer: its first acknowledgement then sets the
+    // round-trip time outright instead of easing it down from ENet's default half second,
+    // which for seconds would hold back every resend on a lossy link.
+    peer->lastReceiveTime = 0;
     offers_[slot].live = false;
     enet_peer_on_connect(peer); // counts the peer as connected; before the state changes
     peer->state = ENET_PEER_STATE_CONNECTED;

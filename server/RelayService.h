@@ -39,7 +39,8 @@ public:
     class Handler {
     public:
         virtual ~Handler() = default;
-        // A proven client is connected (its peer is ready to send to).
+        // A proven client is connected (its peer is ready to send to). Its lastReceiveTime is
+        // 0 until it first acknowledges something: see heardFrom().
         virtual void onConnect(ENetPeer* peer) = 0;
         virtual void onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size) = 0;
         // The peer went (left, timed out); not called for drop().
@@ -69,6 +70,8 @@ public:
     // Sends what is queued now (before a shutdown).
     void flush();
     size_t connections() const { return connections_; }
+    // When a peer was last heard from (ENet milliseconds), or `connectedAt` before it first was.
+    static uint32_t heardFrom(const ENetPeer* peer, uint32_t connectedAt);
 
 private:
     static int intercept(ENetHost* host, ENetEvent* event);

@@ -115,7 +115,8 @@ void RoomHost::drop(Session& s, const char* why) {
 void RoomHost::onHousekeeping(uint32_t now) {
     std::vector<ENetPeer*> silent;
     for (auto& [peer, s] : sessions_) {
-        if (RelayPeer::isOverdue(now, peer->lastReceiveTime, kSilenceLimitMs)) silent.push_back(peer);
+        if (RelayPeer::isOverdue(now, RelayService::heardFrom(peer, s.connectedAt), kSilenceLimitMs))
+            silent.push_back(peer);
         // A connection that does not join a room soon after connecting has no business here.
         else if (s.room.empty() && RelayPeer::isOverdue(now, s.connectedAt, kRoomJoinDeadlineMs))
             silent.push_back(peer);

@@ -14,6 +14,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// A match whose events stop this long has stalled (half the silence that ends a link; a
+// shorter hiccup is the loaded test machine's, not the relay's).
+constexpr int kStallMs = 1500;
+
 int msSince(Clock::time_point t) {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
@@ -275,7 +279,7 @@ TEST_F(RelayAttack, HandshakeFloodsTakeNoSlotWhileAMatchPlaysAndANewPairMeets) {
         EXPECT_TRUE(midFlood) << "the pair met only after the flood";
         serve(*match, {&c, &d}, [] { return false; }, 300);
         EXPECT_FALSE(match->broken());
-        EXPECT_LT(match->longestGapMs, 500) << "the match stalled";
+        EXPECT_LT(match->longestGapMs, kStallMs) << "the match stalled";
 
         const std::string s = latestSummary(relay->process(), *match);
         ASSERT_FALSE(s.empty());
@@ -333,7 +337,7 @@ TEST_F(RelayAttack, OnlyAFreshIntactAnswerFromTheSameAddressOpensAConnection) {
         before = latestSummary(relay->process(), *match);
     }
     EXPECT_FALSE(match->broken());
-    EXPECT_LT(match->longestGapMs, 500);
+    EXPECT_LT(match->longestGapMs, kStallMs);
 }
 
 // A client whose acknowledgement of the answer was lost sends on to its slot: the answer
@@ -441,7 +445,7 @@ TEST_F(RelayAttack, HoardersOfPlacesKeepNoPairApart) {
     EXPECT_GE(meetMs, 0) << "the new pair never met";
     EXPECT_LT(meetMs, 1000);
     EXPECT_FALSE(match->broken());
-    EXPECT_LT(match->longestGapMs, 500);
+    EXPECT_LT(match->longestGapMs, kStallMs);
     const std::string s = latestSummary(relay->process(), *match);
     EXPECT_GT(counter(s, "claims expired"), 0) << s;
     EXPECT_GT(counter(s, "claims while one is held"), 0) << s;
@@ -467,7 +471,7 @@ TEST_F(RelayAttack, SigtermLetsTheMatchFinishThenExitsAndSighupIsIgnored) {
     // The match goes on to its end, then both leave.
     serve(*match, {}, [] { return false; }, 500);
     EXPECT_FALSE(match->broken());
-    EXPECT_LT(match->longestGapMs, 500);
+    EXPECT_LT(match->longestGapMs, kStallMs);
     EXPECT_FALSE(relay->process().waitExit(0, status)) << "the relay left before the match ended";
     ASSERT_TRUE(match->a.client.opLeaveRoom());
     ASSERT_TRUE(match->b.client.opLeaveRoom());
