@@ -146,6 +146,9 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
         {{"--drain-seconds", "-1"}, false},
         {{"--room-ports", "65535", "--workers", "2"}, false},
         {{"--room-ports", "x"}, false},
+        {{"--per-address", "5000"}, false},
+        {{"--handshakes-per-address", "1.5"}, false},
+        {{"--claims-per-address", "-2"}, false},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("pindol-relay")};
@@ -183,9 +186,10 @@ TEST(RelayOptions, EachOptionAlsoComesFromTheEnvironmentOrAFileAndTheCommandLine
     {
         std::ofstream f(path);
         f << "# a relay of the test\nworkers = 3\nmax-peers = 1000\nregions = eu,jp\napp-id = a\nlog-level = debug\n"
-             "metrics = 127.0.0.1:9100\n";
+             "metrics = 127.0.0.1:9100\nper-address = 8\nclaims-per-address = 2\nhandshakes-per-address = 9\n";
     }
     setenv("PINDOL_RELAY_WORKERS", "5", 1);
+    setenv("PINDOL_RELAY_HANDSHAKES_PER_ADDRESS", "20", 1);
     setenv("PINDOL_RELAY_LISTEN", "127.0.0.1:7100", 1);
     RelayOptions o;
     std::string error;
@@ -193,7 +197,11 @@ TEST(RelayOptions, EachOptionAlsoComesFromTheEnvironmentOrAFileAndTheCommandLine
     const bool ok = parseArgs(o, {"--config", path.c_str(), "--app-id", "x,y"}, error, help);
     unsetenv("PINDOL_RELAY_WORKERS");
     unsetenv("PINDOL_RELAY_LISTEN");
+    unsetenv("PINDOL_RELAY_HANDSHAKES_PER_ADDRESS");
     ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(o.connectionsPerAddress, 8);
+    EXPECT_EQ(o.claimsPerAddress, 2.0);
+    EXPECT_EQ(o.handshakesPerAddress, 20.0) << "the environment wins over the file";
     EXPECT_EQ(o.workers, 5) << "the environment wins over the file";
     EXPECT_EQ(o.maxPeers, 1000u) << "the file's value when nothing else sets it";
     EXPECT_EQ(o.regions, (std::vector<std::string>{"eu", "jp"})) << "a list in the file is one value";
