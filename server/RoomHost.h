@@ -14,6 +14,7 @@
 #include "GuardStats.h"
 #include "Protocol.h"
 #include "RateLimiter.h"
+#include "RelayLimits.h"
 #include "RelayLog.h"
 #include "RelayService.h"
 
@@ -47,7 +48,7 @@ private:
         std::string room;  // empty until joined
         int number = 0;
         std::string name, userId;
-        RateLimiter limit;
+        RateLimiter limit{kRoomPacketsPerSecond, kRoomBurstPackets, kRoomBytesPerSecond, kRoomBurstBytes};
         int malformed = 0;
         uint32_t connectedAt = 0;
     };

@@ -1,11 +1,13 @@
 // Two pindol-relay processes sharing rooms through a redis-server of the test's own on loopback.
 #include <gtest/gtest.h>
 
+#include <enet/enet.h>
 #include <hiredis/hiredis.h>
 
 #include "Directory.h"
 #include "RedisDirectory.h"
 #include "RelayProcess.h"
+#include "net/wire/Protocol.h"
 
 using namespace nettest;
 
@@ -384,4 +386,54 @@ TEST(RedisRelay, AnswersGoToTheirFrontProbationRoomsWaitAndADrainingRelayOffersN
     EXPECT_EQ(after.offer.host, hostB);
     // Running rooms go on: a ticket handed out before the drain is still taken.
     EXPECT_TRUE(a.redeem(free.offer.ticket, hostA, taken));
+}
+
+// A client that asks for a place five times in one go, while a shared directory's answer to
+// the first is still on its way, gets one place; the others are refused.
+TEST(RedisRelay, RequestsSentBeforeTheFirstIsAnsweredGetOnePlace) {
+    if (!haveRedis()) GTEST_SKIP() << "redis-server is not installed";
+    if (std::string(PINDOL_RELAY).empty()) GTEST_SKIP() << "pindol-relay was not built";
+    RedisProcess redis;
+    ASSERT_TRUE(redis.ready);
+    RelayProcess relay({"--redis", redis.url()});
+    ASSERT_NE(relay.port(), 0);
+    ENetAddress local{}, to{};
+    enet_address_set_host_ip(&local, "127.0.0.1");
+    ENetHost* host = enet_host_create(&local, 1, 2, 0, 0);
+    ASSERT_NE(host, nullptr);
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = relay.port();
+    ENetPeer* peer = enet_host_connect(host, &to, 2, 0);
+    auto send = [&](const std::vector<uint8_t>& b) {
+        enet_peer_send(peer, 0, enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
+    };
+    int handoffs = 0, refusals = 0;
+    bool ready = false;
+    const auto until = Clock::now() + std::chrono::seconds(4);
+    while (Clock::now() < until && handoffs + refusals < 5) {
+        ENetEvent ev;
+        while (enet_host_service(host, &ev, 5) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                send(net::encodeHello(net::kDefaultAppId, "1.7", "asker", ""));
+                send(net::encodeSelectRegion("jp"));
+            } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                net::Message m;
+                if (net::decodeServerPacket(ev.packet->data, ev.packet->dataLength, m)) {
+                    if (m.op == net::Op::Connected && !ready) {
+                        ready = true;
+                        for (int i = 0; i < 5; ++i) send(net::encodeJoinRandomOrCreate(true, true, 2));
+                    } else if (m.op == net::Op::Handoff) {
+                        ++handoffs;
+                    } else if (m.op == net::Op::Error && ready) {
+                        ++refusals;
+                    }
+                }
+                enet_packet_destroy(ev.packet);
+            }
+        }
+    }
+    enet_host_destroy(host);
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(handoffs, 1);
+    EXPECT_EQ(refusals, 4);
 }

@@ -27,6 +27,11 @@ inline constexpr size_t kSocketBufferBytes = 4 * 1024 * 1024;
 inline constexpr int kFrontMalformedLimit = 4;
 inline constexpr int kRoomHostMalformedLimit = 8;
 
+// What one room-host connection may send: ten times what a fight sends (60 state events a
+// second and a few reliable ones).
+inline constexpr double kRoomPacketsPerSecond = 600, kRoomBurstPackets = 600;
+inline constexpr double kRoomBytesPerSecond = 128 * 1024, kRoomBurstBytes = 128 * 1024;
+
 // What one front connection may send: a handful of requests, never a stream.
 inline constexpr double kFrontPacketsPerSecond = 60, kFrontBurstPackets = 60;
 inline constexpr double kFrontBytesPerSecond = 32 * 1024, kFrontBurstBytes = 32 * 1024;
