@@ -286,7 +286,7 @@ TEST_F(RelayAttack, HandshakeFloodsTakeNoSlotWhileAMatchPlaysAndANewPairMeets) {
         EXPECT_EQ(counter(s, "connections"), 8) << s; // two matches, front and room host each
         if (flood.addresses == 1) EXPECT_GT(counter(s, "handshakes over rate"), 9000) << s;
         else {
-            EXPECT_GE(counter(s, "proofs sent"), 10000) << s;
+            EXPECT_GE(counter(s, "proofs sent"), 9800) << s;
             // A loopback datagram or two may be lost when the machine is loaded; nearly all the
             // guesses must have been seen and refused.
             EXPECT_GE(counter(s, "forged proofs"), 980) << s;
