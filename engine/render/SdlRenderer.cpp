@@ -29,6 +29,8 @@ struct SdlTextureHandle {
     // Texels of the SDL texture per texel of the image (two-texel sides are doubled), and rows
     // the SDL texture has beyond the image: one, when a file image is inflated in place there.
     int sx = 1, sy = 1, extraRows = 0;
+    // The renderer frame this copy was last asked for in; 0 while only prepared.
+    uint64_t lastUsed = 0;
     // The SDL texture's v for the image's v (its extra row lies below the image).
     float vScale() const { return extraRows ? float(texture->getPixelHeight() * sy) / float(texture->getPixelHeight() * sy + extraRows) : 1.0f; }
 
@@ -363,6 +365,29 @@ void SdlRenderer::dropStaleScaledCopies() {
     }
 }
 
+// A sheet no screen has drawn for ten seconds of frames gives its memory back: its file holds the
+// same pixels, and the next draw decodes them again (once, on that frame). Sheets only prepared
+// and not yet drawn stay, so what a screen loads ahead is there when it first shows.
+void SdlRenderer::dropIdleFileUploads() {
+    constexpr uint64_t kIdleFrames = 600;
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        SdlTextureHandle* h = *it;
+        Texture* t = h->texture;
+        const bool idle = h->lastUsed != 0 && h->lastUsed + kIdleFrames < frameCount_ && !h->decoding.valid();
+        if (!idle || !t || !decodesStraight(t) || t->backendHandle != h) {
+            ++it;
+            continue;
+        }
+        it = uploads_.erase(it);
+        dropScaledCopies(h);
+        t->backendHandle = nullptr;
+        t->backendFree = nullptr;
+        t->backendVersion = 0;
+        if (h->sdl) SDL_DestroyTexture(h->sdl);
+        delete h;
+    }
+}
+
 void SdlRenderer::setDesignSize(const Size& points) {
     if (points.width <= 0 || points.height <= 0) {
         logWarn("renderer: ignoring an empty design size");
@@ -548,6 +573,7 @@ SDL_Texture* SdlRenderer::sdlTexture(Texture* texture, float* vScale) {
 SDL_Texture* SdlRenderer::upload(Texture* texture) {
     SdlTextureHandle* h = handleFor(texture);
     if (!h) return nullptr;
+    h->lastUsed = frameCount_ + 1;
     std::string error;
     if (!h->finishDecoding(error))
         logWarnOnce("renderer-decode:" + texture->pixelFile(), "renderer: cannot decode " + texture->pixelFile() +
@@ -1071,7 +1097,10 @@ void SdlRenderer::endFrame() {
         }
     }
     SDL_RenderPresent(renderer_);
-    if (++frameCount_ % 60 == 0) dropStaleScaledCopies();
+    if (++frameCount_ % 60 == 0) {
+        dropStaleScaledCopies();
+        dropIdleFileUploads();
+    }
     inFrame_ = false;
     frameDone_ = true;
 }

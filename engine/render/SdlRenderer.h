@@ -157,6 +157,7 @@ private:
                                  int height, int flip);
     void dropScaledCopies(const SdlTextureHandle* handle); // null: all of them
     void dropStaleScaledCopies();
+    void dropIdleFileUploads();
     PixelRect toPixels(const Target& t, const Rect& world) const;
     static void freeHandle(void* handle);
     // Sets the SDL clip rectangle unless it is already the one in force.

@@ -15,6 +15,19 @@ namespace eng {
 
 namespace {
 uint8_t unitToByte(float v) { return uint8_t(std::max(0.0f, std::min(1.0f, v)) * 255.0f + 0.5f); }
+
+// Turns the rows of a width x height RGBA image over in place.
+void reverseRows(std::vector<uint8_t>& px, int width, int height) {
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = &px[size_t(y) * row];
+        uint8_t* b = &px[size_t(height - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+}
 } // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
@@ -54,17 +67,7 @@ int RenderTexture::getPixelWidth() const { return texture_->getPixelWidth(); }
 int RenderTexture::getPixelHeight() const { return texture_->getPixelHeight(); }
 
 void RenderTexture::flipRows() {
-    std::vector<uint8_t>& px = texture_->mutablePixels();
-    size_t row = size_t(texture_->getPixelWidth()) * 4;
-    int h = texture_->getPixelHeight();
-    std::vector<uint8_t> tmp(row);
-    for (int y = 0; y < h / 2; ++y) {
-        uint8_t* a = &px[size_t(y) * row];
-        uint8_t* b = &px[size_t(h - 1 - y) * row];
-        std::memcpy(tmp.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, tmp.data(), row);
-    }
+    reverseRows(texture_->mutablePixels(), texture_->getPixelWidth(), texture_->getPixelHeight());
     texture_->markDirty();
 }
 
@@ -134,7 +137,15 @@ std::string RenderTexture::uprightPixels() const {
 }
 
 bool RenderTexture::saveToFile(const std::string& fullPath) const {
-    return ImageWriter::savePng(fullPath, texture_->getPixelWidth(), texture_->getPixelHeight(), uprightPixels());
+    // Turned upright in place for the encoder and back again after, rather than copied: a
+    // screen-sized capture is saved when memory is at its fullest. The pixels end as they
+    // were, so no renderer uploads them again.
+    std::vector<uint8_t>& px = texture_->mutablePixels();
+    const int w = texture_->getPixelWidth(), h = texture_->getPixelHeight();
+    reverseRows(px, w, h);
+    const bool saved = ImageWriter::savePng(fullPath, w, h, px.data());
+    reverseRows(px, w, h);
+    return saved;
 }
 
 void RenderTexture::draw(Renderer& renderer, const AffineTransform& world) {

@@ -15,7 +15,18 @@
 #include "platform/FileUtils.h"
 #include "store/KeyValueStore.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // A fixed threshold: buffers of a megabyte or more (decoded sheets, whole-screen images)
+    // get pages of their own and give them back when freed. Left to itself, glibc raises the
+    // threshold to the largest block freed so far, and after the first sheet is decoded every
+    // later screen-sized buffer lands in the heap, whose holes stay resident.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     Options options;
     std::string message;
     if (auto status = parseCommandLine(argc, argv, options, message)) {

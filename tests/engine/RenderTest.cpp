@@ -650,6 +650,52 @@ TEST_F(RenderTest, FileImagesAreDecodedStraightIntoTheTextureAndKeepNoCopy) {
     TextureCache::shared().removeAll();
 }
 
+// A sheet no screen draws for a while gives its copy back, and comes back from its file with the
+// same pixels; one only prepared (a screen loading ahead) and one with its own pixels stay.
+TEST_F(RenderTest, IdleFileSheetsAreReleasedAndComeBackTheSame) {
+    const std::string sheet = std::string(PINDOL_TEST_DATA) + "/render/sheet.png";
+    SpriteFrameCache::shared().removeAll();
+    TextureCache::shared().removeAll();
+    Renderer::setCurrent(renderer.get());
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile(sheetPath()));
+    Texture* t = TextureCache::shared().addImage(sheet);
+    ASSERT_NE(t, nullptr);
+    Texture* own = Texture::createFromPixels(4, 4, std::vector<uint8_t>(64, 255));
+    own->retain();
+    Sprite* ownSprite = Sprite::createWithTexture(own);
+    ownSprite->setPosition(10, 10);
+    root->addChild(ownSprite);
+
+    Sprite* s = addSprite("red.png");
+    s->setPosition(50, 25);
+    const Image first = frame();
+    expectSamples(first, {{50, 25, kRed}}, "first drawn");
+    ASSERT_NE(t->backendHandle, nullptr);
+
+    s->setVisible(false);
+    ownSprite->setVisible(false);
+    for (int i = 0; i < 500; ++i) frame();
+    EXPECT_NE(t->backendHandle, nullptr) << "eight seconds idle is not yet long enough";
+    for (int i = 0; i < 200; ++i) frame();
+    EXPECT_EQ(t->backendHandle, nullptr) << "the idle sheet keeps its copy";
+    EXPECT_NE(own->backendHandle, nullptr) << "pixels that are in no file must stay";
+    EXPECT_FALSE(t->hasPixels());
+
+    s->setVisible(true);
+    ownSprite->setVisible(true);
+    const Image again = frame();
+    EXPECT_EQ(again.rgba, first.rgba) << "the sheet decoded again draws differently";
+
+    // Prepared and never drawn: kept however long it waits.
+    TextureCache::shared().removeAll();
+    root->removeAllChildren();
+    Texture* ahead = TextureCache::shared().addImage(sheet);
+    ASSERT_NE(ahead, nullptr);
+    for (int i = 0; i < 700; ++i) frame();
+    EXPECT_NE(ahead->backendHandle, nullptr);
+    safeRelease(own);
+}
+
 TEST_F(RenderTest, BrokenImageFilesAreRefusedOrDrawEmpty) {
     char tmpl[] = "/tmp/pindol-png-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
