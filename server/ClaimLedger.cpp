@@ -23,22 +23,31 @@ ClaimLedger::Admit ClaimLedger::admit(uint32_t address, uint32_t now) {
 
 void ClaimLedger::record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto old = byConnection_.find(connection);
-    if (old != byConnection_.end()) claims_.erase(old->second);
+    // A place the connection gave up stays in claims_ until taken or expired, so going unused
+    // still puts its address on probation.
     claims_[ticket] = Claim{connection, address, now};
     byConnection_[connection] = ticket;
 }
 
-bool ClaimLedger::holds(uint64_t connection) const {
+bool ClaimLedger::holds(uint64_t connection, uint32_t now) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return byConnection_.count(connection) != 0;
+    auto it = byConnection_.find(connection);
+    if (it == byConnection_.end()) return false;
+    auto claim = claims_.find(it->second);
+    return claim != claims_.end() && now - claim->second.at < net::kRoomHostAnswerMs;
+}
+
+void ClaimLedger::forget(uint64_t connection, const std::string& ticket) {
+    // The connection may have claimed again since: only its latest place is its own.
+    auto it = byConnection_.find(connection);
+    if (it != byConnection_.end() && it->second == ticket) byConnection_.erase(it);
 }
 
 void ClaimLedger::taken(const std::string& ticket) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = claims_.find(ticket);
     if (it == claims_.end()) return;
-    byConnection_.erase(it->second.connection);
+    forget(it->second.connection, ticket);
     claims_.erase(it);
 }
 
@@ -53,7 +62,7 @@ size_t ClaimLedger::expire(uint32_t now) {
         Address& a = addresses_.at(it->second.address, now, fresh());
         a.probation = true;
         a.probationUntil = now + kProbationMs;
-        byConnection_.erase(it->second.connection);
+        forget(it->second.connection, it->first);
         it = claims_.erase(it);
         ++expired;
     }

@@ -28,8 +28,9 @@ public:
     // Takes one claim of `address` from its rate: whether it may claim, and how.
     Admit admit(uint32_t address, uint32_t now);
     void record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now);
-    // Whether `connection` holds a place not yet taken nor expired.
-    bool holds(uint64_t connection) const;
+    // Whether `connection` holds a place not yet taken nor expired that its client may still be
+    // on its way to: after net::kRoomHostAnswerMs the client gives it up and may claim again.
+    bool holds(uint64_t connection, uint32_t now) const;
     // The ticket was redeemed at a room host.
     void taken(const std::string& ticket);
     // Forgets places older than net::kTicketLifetimeMs and puts their addresses on probation
@@ -49,6 +50,7 @@ private:
         bool probation = false;
     };
     Address fresh() const;
+    void forget(uint64_t connection, const std::string& ticket); // with mutex_ held
     double claimsPerSecond_;
     std::atomic<uint64_t> lastConnection_{0};
     mutable std::mutex mutex_;

@@ -139,12 +139,12 @@ void FrontServer::matchmake(Session& s, const Message& m) {
     }
     // Each place is held for its player until taken or expired: one at a time per connection,
     // counting the one still being looked for.
-    if (s.claiming || ledger_.holds(s.id)) {
+    const uint32_t now = enet_time_get();
+    if (s.claiming || ledger_.holds(s.id, now)) {
         ++guard_.refusedClaimHeld;
         send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "a room place is already held for you"));
         return;
     }
-    const uint32_t now = enet_time_get();
     const ClaimLedger::Admit admit = ledger_.admit(peer->address.host, now);
     if (admit == ClaimLedger::Admit::OverRate) {
         ++guard_.refusedClaimRate;

@@ -19,11 +19,6 @@ struct RealtimeClient::Pending {
 
 namespace {
 
-// How long a room host gets to answer a hand-off before the matchmaker is asked again: a
-// room host that has gone (its relay died) would otherwise hold the player until the
-// matching deadline. ENet resends a lost connect after 500 ms, so one lost packet on a slow
-// link still gets through; giving up on a live host costs its place until the ticket expires.
-constexpr uint32_t kRoomHostAnswerMs = 1400;
 constexpr int kMaxHandoffRetries = 2;
 
 void initEnetOnce() {
@@ -269,7 +264,7 @@ void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, con
     }
     ticket_ = ticket;
     deadline_ = now() + kConnectTimeoutMs;
-    handoffDeadline_ = now() + kRoomHostAnswerMs;
+    handoffDeadline_ = now() + net::kRoomHostAnswerMs;
 }
 
 void RealtimeClient::onMasterMessage(const Message& m) {

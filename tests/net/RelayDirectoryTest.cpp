@@ -1,6 +1,7 @@
 // The relay's room directory and command line, without sockets: places, flags, tickets, removal.
 #include <gtest/gtest.h>
 
+#include "ClaimLedger.h"
 #include "Limits.h"
 #include "MemoryDirectory.h"
 #include "RedisDirectory.h"
@@ -120,6 +121,29 @@ TEST(RelayDirectory, AProbationRoomIsNobodysUntilItsPlayerListsIt) {
     RoomOffer fourth;
     ASSERT_TRUE(d.claim(spec(), kWho, kHostA, fourth));
     EXPECT_EQ(fourth.room, kept.room);
+}
+
+// A connection holds one place while its client may still be on its way to the room host;
+// once the client has given that hand-off up it may claim again, and the place it gave up
+// still expires as an unused one (its address goes on probation), however the new one fares.
+TEST(ClaimLedger, APlaceGivenUpFreesTheConnectionButStillExpiresUnused) {
+    ClaimLedger ledger(0);
+    const uint64_t c = ledger.newConnection();
+    const uint32_t address = 0x0100007f, t0 = 1000;
+    ledger.record("first", c, address, t0);
+    EXPECT_TRUE(ledger.holds(c, t0 + net::kRoomHostAnswerMs - 1));
+    EXPECT_FALSE(ledger.holds(c, t0 + net::kRoomHostAnswerMs));
+    const uint32_t t1 = t0 + net::kRoomHostAnswerMs;
+    ledger.record("second", c, address, t1);
+    EXPECT_TRUE(ledger.holds(c, t1 + 1));
+    EXPECT_EQ(ledger.size(), 2u);
+    // The first expiring or being taken late leaves the second its connection's.
+    EXPECT_EQ(ledger.expire(t0 + net::kTicketLifetimeMs + 1), 1u);
+    EXPECT_TRUE(ledger.holds(c, t1 + 1));
+    EXPECT_EQ(ledger.admit(address, t1 + 2), ClaimLedger::Admit::OnProbation);
+    ledger.taken("second");
+    EXPECT_FALSE(ledger.holds(c, t1 + 2));
+    EXPECT_EQ(ledger.size(), 0u);
 }
 
 TEST(RelayOptions, TheCommandLineIsCheckedWhole) {

@@ -38,5 +38,10 @@ inline constexpr uint32_t kConnectTimeoutMs = 3000;  // ENet connection plus the
 inline constexpr uint32_t kSilenceLimitMs = 3000;    // a peer not heard from this long is dropped
 inline constexpr uint32_t kPingIntervalMs = 250;     // keep-alive when nothing else is sent
 inline constexpr uint32_t kTicketLifetimeMs = 2000;  // a matched place waits this long for its player
+// A client whose room host has not answered its hand-off in this long gives that place up and
+// asks the front again (a room host whose relay died would otherwise hold it): ENet resends a
+// lost connect after 500 ms, so one lost packet on a slow link still gets through. The front
+// then lets that connection claim anew; the place given up still expires as an unused one.
+inline constexpr uint32_t kRoomHostAnswerMs = 1400;
 
 } // namespace net
