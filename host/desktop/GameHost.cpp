@@ -3,20 +3,19 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <typeinfo>
 
 #include "DesktopHost.h"
 #include "EventTranslator.h"
 #include "ScaledAudio.h"
 #include "ResourceRoot.h"
 #include "SdlTextInput.h"
+#include "app/NodeDescription.h"
 #include "action/ActionManager.h"
 #include "common/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
@@ -29,10 +28,7 @@
 #include "platform/FileUtils.h"
 #include "platform/TextInputSource.h"
 #include "render/SdlRenderer.h"
-#include "scene/LabelAtlas.h"
-#include "scene/LabelTTF.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
 #include "widgets/FocusNavigator.h"
 #include "StopSignal.h"
@@ -43,37 +39,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Headless runs without --clock start at a fixed moment so that runs repeat exactly.
 constexpr double kDefaultVirtualEpoch = 1798761600.0; // 2027-01-01 00:00:00 UTC
 
-std::string demangle(const char* name) {
-    int status = 0;
-    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string out = status == 0 && d ? d : name;
-    std::free(d);
-    return out;
-}
-
 } // namespace
-
-nlohmann::json describeNode(const eng::Node* node) {
-    nlohmann::json j;
-    j["class"] = demangle(typeid(*node).name());
-    j["tag"] = node->getTag();
-    eng::Rect box = node->worldBoundingBox();
-    j["x"] = box.minX();
-    j["y"] = box.minY();
-    j["w"] = box.size.width;
-    j["h"] = box.size.height;
-    j["visible"] = node->isVisible();
-    j["opacity"] = node->getOpacity();
-    const eng::Color3B& c = node->getColor();
-    j["color"] = {c.r, c.g, c.b};
-    if (auto* s = dynamic_cast<const eng::Sprite*>(node)) j["frame"] = s->getFrameName();
-    if (auto* l = dynamic_cast<const eng::LabelTTF*>(node)) j["text"] = l->getString();
-    if (auto* l = dynamic_cast<const eng::LabelAtlas*>(node)) j["text"] = l->getString();
-    nlohmann::json kids = nlohmann::json::array();
-    for (const eng::Node* child : node->getChildren()) kids.push_back(describeNode(child));
-    j["children"] = std::move(kids);
-    return j;
-}
 
 GameHost::GameHost(const Options& options) : options_(options) {}
 

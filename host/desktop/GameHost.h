@@ -117,6 +117,3 @@ private:
     // them does not lift a touch the other still holds.
     std::map<eng::BoundKey, std::set<int>> heldKeys_;
 };
-
-// Describes a node and its subtree as the `scene` command prints it.
-nlohmann::json describeNode(const eng::Node* node);

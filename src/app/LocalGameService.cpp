@@ -36,8 +36,7 @@ nlohmann::json readState(const std::string& path, bool array) {
     if (!aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0)
         eng::logWarnOnce("host-state:" + path,
                          "host: \"" + path + "\" is not a valid state file; moved aside to " + aside);
-    else
-        eng::logWarnOnce("host-state:" + path, "host: \"" + path + "\" is not a valid state file; ignored");
+    else eng::logWarnOnce("host-state:" + path, "host: \"" + path + "\" is not a valid state file; ignored");
     return nullptr;
 }
 
