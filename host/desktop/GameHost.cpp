@@ -302,12 +302,7 @@ nlohmann::json GameHost::soundsJson() {
 nlohmann::json GameHost::hostJson() { return {{"host", host_ ? host_->takeCalls() : nlohmann::json::array()}}; }
 
 void GameHost::holdKey(eng::BoundKey k, int source, bool pressed) {
-    std::set<int>& held = heldKeys_[k];
-    if (pressed) {
-        if (held.insert(source).second && held.size() == 1) key(k, true);
-    } else if (held.erase(source) && held.empty()) {
-        key(k, false);
-    }
+    if (heldKeys_.change(k, source, pressed)) key(k, pressed);
 }
 
 void GameHost::handleKeyboard(int sdlKey, bool pressed) {
