@@ -16,6 +16,7 @@
 #include "ResourceRoot.h"
 #include "SdlTextInput.h"
 #include "app/NodeDescription.h"
+#include "app/StoreDescription.h"
 #include "action/ActionManager.h"
 #include "common/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
@@ -278,19 +279,7 @@ nlohmann::json GameHost::sceneJson() const {
     return {{"scene", scene ? describeNode(scene) : nlohmann::json(nullptr)}};
 }
 
-nlohmann::json GameHost::storeJson() const {
-    nlohmann::json values = nlohmann::json::object();
-    if (auto* store = eng::KeyValueStore::shared()) {
-        for (const auto& v : store->all()) {
-            switch (v.type) {
-            case eng::StoredValue::Int: values[v.key] = v.intValue; break;
-            case eng::StoredValue::Bool: values[v.key] = v.intValue != 0; break;
-            case eng::StoredValue::String: values[v.key] = v.stringValue; break;
-            }
-        }
-    }
-    return {{"store", values}};
-}
+nlohmann::json GameHost::storeJson() const { return {{"store", describeStore()}}; }
 
 nlohmann::json GameHost::soundsJson() {
     nlohmann::json list = nlohmann::json::array();

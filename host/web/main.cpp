@@ -6,9 +6,9 @@
 
 #include "WebGame.h"
 #include "app/NodeDescription.h"
+#include "app/StoreDescription.h"
 #include "core/Director.h"
 #include "scene/Scene.h"
-#include "store/KeyValueStore.h"
 
 namespace {
 
@@ -46,17 +46,7 @@ EMSCRIPTEN_KEEPALIVE const char* pindol_scene() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pindol_store() {
-    nlohmann::json values = nlohmann::json::object();
-    if (auto* store = eng::KeyValueStore::shared()) {
-        for (const auto& v : store->all()) {
-            switch (v.type) {
-            case eng::StoredValue::Int: values[v.key] = v.intValue; break;
-            case eng::StoredValue::Bool: values[v.key] = v.intValue != 0; break;
-            case eng::StoredValue::String: values[v.key] = v.stringValue; break;
-            }
-        }
-    }
-    answer = nlohmann::json{{"store", values}}.dump();
+    answer = nlohmann::json{{"store", describeStore()}}.dump();
     return answer.c_str();
 }
 
