@@ -10,44 +10,14 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
-#include "core/Clock.h"
 
 extern char** environ;
 
 namespace {
-
-// A state file as JSON; null when absent. One that is there but not a JSON object (or array,
-// when `array`) is named once and moved aside as "<path>.damaged-<n>", so the next save cannot
-// overwrite what may still be read by hand.
-nlohmann::json readState(const std::string& path, bool array) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    in.close();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (array ? j.is_array() : j.is_object()) return j;
-    std::string aside;
-    for (int n = 1; n < 1000; ++n) {
-        std::string candidate = path + ".damaged-" + std::to_string(n);
-        if (!std::ifstream(candidate)) {
-            aside = candidate;
-            break;
-        }
-    }
-    if (!aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0)
-        eng::logWarnOnce("host-state:" + path,
-                         "host: \"" + path + "\" is not a valid state file; moved aside to " + aside);
-    else
-        eng::logWarnOnce("host-state:" + path, "host: \"" + path + "\" is not a valid state file; ignored");
-    return nullptr;
-}
 
 // Writes through a new temporary file and a rename, so a crash never leaves half a file and a
 // symbolic link planted in the folder is never written through.
@@ -75,9 +45,9 @@ std::string languageFromLocale() {
 } // namespace
 
 DesktopHost::DesktopHost(std::string dataDir, std::string language)
-    : dataDir_(std::move(dataDir)), language_(language.empty() ? languageFromLocale() : std::move(language)) {
+    : dataDir_(std::move(dataDir)), language_(language.empty() ? languageFromLocale() : std::move(language)),
+      service_(dataDir_) {
     if (!dataDir_.empty() && dataDir_.back() != '/') dataDir_ += '/';
-    loadState();
 }
 
 void DesktopHost::record(const std::string& op, nlohmann::json args) {
@@ -90,64 +60,7 @@ nlohmann::json DesktopHost::takeCalls() {
     return out;
 }
 
-void DesktopHost::loadState() {
-    // Only values of the expected type are taken: the files are the player's to edit.
-    nlohmann::json gs = readState(dataDir_ + "gameservice.json", false);
-    if (gs.is_object()) {
-        if (gs.contains("signedIn") && gs["signedIn"].is_boolean()) signedIn_ = gs["signedIn"].get<bool>();
-        if (gs.contains("scores") && gs["scores"].is_object())
-            for (auto& [k, v] : gs["scores"].items())
-                if (v.is_number_integer()) scores_[k] = v.get<int>();
-        if (gs.contains("achievements") && gs["achievements"].is_object())
-            for (auto& [k, v] : gs["achievements"].items())
-                if (v.is_number_integer()) achievements_[k] = v.get<int>();
-    }
-    nlohmann::json ns = readState(dataDir_ + "notifications.json", true);
-    if (ns.is_array())
-        for (auto& n : ns)
-            if (n.is_object() && n.contains("id") && n["id"].is_number_integer() && n.contains("text") &&
-                n["text"].is_string() && n.contains("due") && n["due"].is_number())
-                notifications_[n["id"].get<int>()] = Notification{n["text"].get<std::string>(), n["due"].get<double>()};
-}
-
-void DesktopHost::saveGameService() {
-    nlohmann::json gs = {{"signedIn", signedIn_}, {"scores", scores_}, {"achievements", achievements_}};
-    if (!writeFileAtomic(dataDir_ + "gameservice.json", gs.dump(1)))
-        eng::logError("host: cannot write the game service file in " + dataDir_);
-}
-
-void DesktopHost::saveNotifications() {
-    nlohmann::json ns = nlohmann::json::array();
-    for (auto& [id, n] : notifications_) ns.push_back({{"id", id}, {"text", n.text}, {"due", n.due}});
-    if (!writeFileAtomic(dataDir_ + "notifications.json", ns.dump(1)))
-        eng::logError("host: cannot write the notification schedule in " + dataDir_);
-}
-
-int DesktopHost::bestScore(const std::string& id) const {
-    auto it = scores_.find(id);
-    return it == scores_.end() ? 0 : it->second;
-}
-
-int DesktopHost::achievementPercent(const std::string& id) const {
-    auto it = achievements_.find(id);
-    return it == achievements_.end() ? 0 : it->second;
-}
-
-int DesktopHost::deliverDueNotifications() {
-    double now = eng::Clock::shared().epochSeconds();
-    int shown = 0;
-    for (auto it = notifications_.begin(); it != notifications_.end();) {
-        if (it->second.due <= now) {
-            eng::logInfo("notification: " + it->second.text);
-            it = notifications_.erase(it);
-            ++shown;
-        } else {
-            ++it;
-        }
-    }
-    if (shown) saveNotifications();
-    return shown;
-}
+int DesktopHost::deliverDueNotifications() { return service_.deliverDue(); }
 
 void DesktopHost::SetDisplay(int width, int height, int mode, bool fitShortSide) {
     record("SetDisplay", {width, height, mode, fitShortSide});
@@ -241,73 +154,62 @@ void DesktopHost::ExecApp(const std::string& package) { record("ExecApp", {packa
 
 bool DesktopHost::IsLoginedLeaderBoard() {
     record("IsLoginedLeaderBoard", nlohmann::json::array());
-    return signedIn_;
+    return service_.signedIn();
 }
 
 bool DesktopHost::IsLoginedAchievement() {
     record("IsLoginedAchievement", nlohmann::json::array());
-    return signedIn_;
+    return service_.signedIn();
 }
 
 void DesktopHost::LoginLeaderBoard() {
     record("LoginLeaderBoard", nlohmann::json::array());
-    signedIn_ = true;
-    saveGameService();
+    service_.signIn();
 }
 
 void DesktopHost::LoginAchievement() {
     record("LoginAchievement", nlohmann::json::array());
-    signedIn_ = true;
-    saveGameService();
+    service_.signIn();
 }
 
 void DesktopHost::ShowAchievement() {
     record("ShowAchievement", nlohmann::json::array());
-    for (auto& [id, pct] : achievements_) eng::logInfo("achievement " + id + ": " + std::to_string(pct) + "%");
+    service_.showAchievements();
 }
 
 void DesktopHost::SendScore(const std::string& id, int score) {
     record("SendScore", {id, score});
-    auto it = scores_.find(id);
-    if (it == scores_.end() || score > it->second) scores_[id] = score;
-    saveGameService();
+    service_.sendScore(id, score);
 }
 
 void DesktopHost::ShowLeaderBoard(const std::string& id) {
     record("ShowLeaderBoard", {id});
-    eng::logInfo("leaderboard " + id + ": best " + std::to_string(bestScore(id)));
+    service_.showLeaderBoard(id);
 }
 
 void DesktopHost::ResetAchievements() {
     record("ResetAchievements", nlohmann::json::array());
-    pendingAchievements_.clear();
+    service_.resetPendingAchievements();
 }
 
 void DesktopHost::AddAchievements(const std::string& id, int percent) {
     record("AddAchievements", {id, percent});
-    pendingAchievements_[id] = std::max(0, std::min(100, percent));
+    service_.addPendingAchievement(id, percent);
 }
 
 void DesktopHost::SendAchievements() {
     record("SendAchievements", nlohmann::json::array());
-    for (auto& [id, pct] : pendingAchievements_) achievements_[id] = std::max(achievements_[id], pct);
-    pendingAchievements_.clear();
-    saveGameService();
+    service_.sendAchievements();
 }
 
 void DesktopHost::RegistLocalPush(const std::string& text, int seconds, int id) {
     record("RegistLocalPush", {text, seconds, id});
-    notifications_[id] = Notification{text, eng::Clock::shared().epochSeconds() + seconds};
-    saveNotifications();
+    service_.schedule(text, seconds, id);
 }
 
 void DesktopHost::RemoveLocalPush(int firstId, int lastId) {
     record("RemoveLocalPush", {firstId, lastId});
-    for (auto it = notifications_.begin(); it != notifications_.end();) {
-        if (it->first >= firstId && it->first <= lastId) it = notifications_.erase(it);
-        else ++it;
-    }
-    saveNotifications();
+    service_.unschedule(firstId, lastId);
 }
 
 void DesktopHost::ShowReviewAlert() {

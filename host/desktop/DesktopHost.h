@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LocalGameService.h"
 #include "common/HostBridge.h"
 
 // Keeps every call in order for the script driver's `host` command. The game service and the
@@ -21,13 +22,10 @@ public:
     // Shows (logs) and drops the notifications whose time has come; returns how many.
     int deliverDueNotifications();
     // The schedule as persisted, by id: {text, due (epoch seconds)}.
-    struct Notification {
-        std::string text;
-        double due;
-    };
-    const std::map<int, Notification>& notifications() const { return notifications_; }
-    int bestScore(const std::string& leaderboardId) const;
-    int achievementPercent(const std::string& achievementId) const;
+    using Notification = LocalGameService::Notification;
+    const std::map<int, Notification>& notifications() const { return service_.notifications(); }
+    int bestScore(const std::string& leaderboardId) const { return service_.bestScore(leaderboardId); }
+    int achievementPercent(const std::string& achievementId) const { return service_.achievementPercent(achievementId); }
 
     // Opens `url` with xdg-open when it is an http or https address; refuses anything else.
     // Returns whether it was started. Exposed for tests (openUrlCommand builds the argv).
@@ -63,17 +61,10 @@ public:
 
 private:
     void record(const std::string& op, nlohmann::json args);
-    void loadState();
-    void saveGameService();
-    void saveNotifications();
 
     std::string dataDir_;
     std::string language_;
     nlohmann::json calls_ = nlohmann::json::array();
-    bool signedIn_ = false;
-    std::map<std::string, int> scores_;
-    std::map<std::string, int> achievements_;
-    std::map<std::string, int> pendingAchievements_;
-    std::map<int, Notification> notifications_;
+    LocalGameService service_;
     bool openForReal_ = true;
 };

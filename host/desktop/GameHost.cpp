@@ -3,20 +3,20 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <typeinfo>
 
 #include "DesktopHost.h"
 #include "EventTranslator.h"
 #include "ScaledAudio.h"
 #include "ResourceRoot.h"
 #include "SdlTextInput.h"
+#include "app/NodeDescription.h"
+#include "app/StoreDescription.h"
 #include "action/ActionManager.h"
 #include "common/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
@@ -29,10 +29,7 @@
 #include "platform/FileUtils.h"
 #include "platform/TextInputSource.h"
 #include "render/SdlRenderer.h"
-#include "scene/LabelAtlas.h"
-#include "scene/LabelTTF.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
 #include "store/KeyValueStore.h"
 #include "widgets/FocusNavigator.h"
 #include "StopSignal.h"
@@ -43,37 +40,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Headless runs without --clock start at a fixed moment so that runs repeat exactly.
 constexpr double kDefaultVirtualEpoch = 1798761600.0; // 2027-01-01 00:00:00 UTC
 
-std::string demangle(const char* name) {
-    int status = 0;
-    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string out = status == 0 && d ? d : name;
-    std::free(d);
-    return out;
-}
-
 } // namespace
-
-nlohmann::json describeNode(const eng::Node* node) {
-    nlohmann::json j;
-    j["class"] = demangle(typeid(*node).name());
-    j["tag"] = node->getTag();
-    eng::Rect box = node->worldBoundingBox();
-    j["x"] = box.minX();
-    j["y"] = box.minY();
-    j["w"] = box.size.width;
-    j["h"] = box.size.height;
-    j["visible"] = node->isVisible();
-    j["opacity"] = node->getOpacity();
-    const eng::Color3B& c = node->getColor();
-    j["color"] = {c.r, c.g, c.b};
-    if (auto* s = dynamic_cast<const eng::Sprite*>(node)) j["frame"] = s->getFrameName();
-    if (auto* l = dynamic_cast<const eng::LabelTTF*>(node)) j["text"] = l->getString();
-    if (auto* l = dynamic_cast<const eng::LabelAtlas*>(node)) j["text"] = l->getString();
-    nlohmann::json kids = nlohmann::json::array();
-    for (const eng::Node* child : node->getChildren()) kids.push_back(describeNode(child));
-    j["children"] = std::move(kids);
-    return j;
-}
 
 GameHost::GameHost(const Options& options) : options_(options) {}
 
@@ -312,19 +279,7 @@ nlohmann::json GameHost::sceneJson() const {
     return {{"scene", scene ? describeNode(scene) : nlohmann::json(nullptr)}};
 }
 
-nlohmann::json GameHost::storeJson() const {
-    nlohmann::json values = nlohmann::json::object();
-    if (auto* store = eng::KeyValueStore::shared()) {
-        for (const auto& v : store->all()) {
-            switch (v.type) {
-            case eng::StoredValue::Int: values[v.key] = v.intValue; break;
-            case eng::StoredValue::Bool: values[v.key] = v.intValue != 0; break;
-            case eng::StoredValue::String: values[v.key] = v.stringValue; break;
-            }
-        }
-    }
-    return {{"store", values}};
-}
+nlohmann::json GameHost::storeJson() const { return {{"store", describeStore()}}; }
 
 nlohmann::json GameHost::soundsJson() {
     nlohmann::json list = nlohmann::json::array();
@@ -336,12 +291,7 @@ nlohmann::json GameHost::soundsJson() {
 nlohmann::json GameHost::hostJson() { return {{"host", host_ ? host_->takeCalls() : nlohmann::json::array()}}; }
 
 void GameHost::holdKey(eng::BoundKey k, int source, bool pressed) {
-    std::set<int>& held = heldKeys_[k];
-    if (pressed) {
-        if (held.insert(source).second && held.size() == 1) key(k, true);
-    } else if (held.erase(source) && held.empty()) {
-        key(k, false);
-    }
+    if (heldKeys_.change(k, source, pressed)) key(k, pressed);
 }
 
 void GameHost::handleKeyboard(int sdlKey, bool pressed) {

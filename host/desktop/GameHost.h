@@ -5,12 +5,12 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "CommandLine.h"
 #include "DesktopSettings.h"
 #include "app/GameSession.h"
+#include "platform/HeldKeys.h"
 #include "platform/InputBindings.h"
 
 namespace eng {
@@ -115,8 +115,5 @@ private:
     ScaledAudio* audio_ = nullptr; // the shared sound engine, owned by AudioEngine
     // Physical keys held per bound key (arrows and WASD share one), so letting go of one of
     // them does not lift a touch the other still holds.
-    std::map<eng::BoundKey, std::set<int>> heldKeys_;
+    eng::HeldKeys heldKeys_;
 };
-
-// Describes a node and its subtree as the `scene` command prints it.
-nlohmann::json describeNode(const eng::Node* node);

@@ -1,19 +1,17 @@
 // Text entry on the desktop: SDL text input with the system's input method (IME) composition.
 #pragma once
 
-#include "platform/TextInputSource.h"
+#include <SDL.h>
 
-union SDL_Event;
+#include "platform/SdlTextEventSource.h"
 
 // Installed by the windowed host. SDL delivers committed text and the IME's pre-edit text as
-// events; handleEvent turns them into the engine's text-input calls.
-class SdlTextInput : public eng::TextInputSource {
+// events; handleEvent turns them into the engine's text-input calls. While typing, Esc still
+// goes back and F12 still takes a screenshot; the IME's window follows the edit box.
+class SdlTextInput : public eng::SdlTextEventSource {
 public:
-    // Returns true when the event was text input (and has been delivered).
-    bool handleEvent(const SDL_Event& event);
+    SdlTextInput() : SdlTextEventSource({SDLK_ESCAPE, SDLK_F12}) {}
 
 protected:
-    void platformStart() override;
-    void platformStop() override;
     void platformSetRect(const eng::Rect& designRect) override;
 };

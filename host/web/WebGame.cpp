@@ -231,12 +231,7 @@ void WebGame::key(eng::BoundKey k, bool pressed) {
 }
 
 void WebGame::holdKey(eng::BoundKey k, int source, bool pressed) {
-    std::set<int>& held = heldKeys_[k];
-    if (pressed) {
-        if (held.insert(source).second && held.size() == 1) key(k, true);
-    } else if (held.erase(source) && held.empty()) {
-        key(k, false);
-    }
+    if (heldKeys_.change(k, source, pressed)) key(k, pressed);
 }
 
 void WebGame::keyboard(SDL_Keycode sym, bool pressed) {

@@ -5,11 +5,11 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/GameSession.h"
+#include "platform/HeldKeys.h"
 #include "platform/InputBindings.h"
 
 namespace eng {
@@ -68,7 +68,7 @@ private:
     std::string shownNotice_;
     std::map<SDL_FingerID, int> fingers_;
     bool mouseDown_ = false;
-    std::map<eng::BoundKey, std::set<int>> heldKeys_;
+    eng::HeldKeys heldKeys_;
     std::vector<float> frameWork_; // kept to the last kFrameWorkKept frames
     static constexpr size_t kFrameWorkKept = 36000;
 };

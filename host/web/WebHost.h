@@ -1,9 +1,9 @@
 // The browser's host services: language and device facts from the browser, links in a new tab, sharing, a local game service and local notifications kept in the save.
 #pragma once
 
-#include <map>
 #include <string>
 
+#include "app/LocalGameService.h"
 #include "common/HostBridge.h"
 
 // The game service (sign-in, best scores, achievements) and the notification schedule persist
@@ -19,7 +19,7 @@ public:
     static std::string browserLanguage();
     static bool isOpenableUrl(const std::string& url);
     // Shows (logs) and drops the notifications whose time has come; returns how many.
-    int deliverDueNotifications();
+    int deliverDueNotifications() { return service_.deliverDue(); }
 
     void SetDisplay(int width, int height, int mode, bool fitShortSide) override {}
     std::string GetLanguage() override { return language_; }
@@ -31,14 +31,14 @@ public:
     void ShareWithImage(const std::string& text, const std::string& imagePath) override;
     bool IsInstalled(const std::string&) override { return false; }
     void ExecApp(const std::string& package) override;
-    bool IsLoginedLeaderBoard() override { return signedIn_; }
-    bool IsLoginedAchievement() override { return signedIn_; }
+    bool IsLoginedLeaderBoard() override { return service_.signedIn(); }
+    bool IsLoginedAchievement() override { return service_.signedIn(); }
     void LoginLeaderBoard() override;
     void LoginAchievement() override;
     void ShowAchievement() override;
     void SendScore(const std::string& leaderboardId, int score) override;
     void ShowLeaderBoard(const std::string& leaderboardId) override;
-    void ResetAchievements() override { pendingAchievements_.clear(); }
+    void ResetAchievements() override { service_.resetPendingAchievements(); }
     void AddAchievements(const std::string& achievementId, int percent) override;
     void SendAchievements() override;
     void RegistLocalPush(const std::string& text, int seconds, int id) override;
@@ -47,19 +47,7 @@ public:
     void CheckUMP() override;
 
 private:
-    struct Notification {
-        std::string text;
-        double due; // seconds since the epoch
-    };
-    void loadState();
-    void saveGameService();
-    void saveNotifications();
-
     std::string dataDir_;
     std::string language_;
-    bool signedIn_ = false;
-    std::map<std::string, int> scores_;
-    std::map<std::string, int> achievements_;
-    std::map<std::string, int> pendingAchievements_;
-    std::map<int, Notification> notifications_;
+    LocalGameService service_;
 };

@@ -1,19 +1,17 @@
 // Text entry in the page: SDL's text input events (the browser's keyboard and input method) for the game's edit boxes.
 #pragma once
 
-#include "platform/TextInputSource.h"
+#include <SDL.h>
 
-union SDL_Event;
+#include "platform/SdlTextEventSource.h"
 
 // Installed by the page's game while it runs. Typing, backspace and return go to the edit box
-// being edited; while one edits, letters do not also press the play controls.
-class WebTextInput : public eng::TextInputSource {
+// being edited; while one edits, letters do not also press the play controls, and Esc still
+// goes back. The browser places its own input method, so the edit box's place is not passed on.
+class WebTextInput : public eng::SdlTextEventSource {
 public:
-    // True when the event was text input (and has been delivered).
-    bool handleEvent(const SDL_Event& event);
+    WebTextInput() : SdlTextEventSource({SDLK_ESCAPE}) {}
 
 protected:
-    void platformStart() override;
-    void platformStop() override;
     void platformSetRect(const eng::Rect&) override {}
 };

@@ -1,19 +1,14 @@
 // The browser page's entry: starts the game on the page's canvas and hands its frames to the animation frame.
-#include <cxxabi.h>
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <string>
-#include <typeinfo>
 
 #include "WebGame.h"
+#include "app/NodeDescription.h"
+#include "app/StoreDescription.h"
 #include "core/Director.h"
-#include "scene/LabelAtlas.h"
-#include "scene/LabelTTF.h"
 #include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "store/KeyValueStore.h"
 
 namespace {
 
@@ -23,38 +18,6 @@ std::string answer; // the last string handed to the page; valid until the next 
 EM_JS(int, pageWidth, (), { return Module.pindolCanvasSize()[0]; });
 EM_JS(int, pageHeight, (), { return Module.pindolCanvasSize()[1]; });
 EM_JS(void, pageStarted, (int ok), { Module.pindolStarted(!!ok); });
-
-std::string demangle(const char* name) {
-    int status = 0;
-    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string out = status == 0 && d ? d : name;
-    std::free(d);
-    return out;
-}
-
-// A node and its subtree as the desktop's script driver prints them (its `scene` command), so
-// the page's tests read the same shapes as the headless ones.
-nlohmann::json describeNode(const eng::Node* node) {
-    nlohmann::json j;
-    j["class"] = demangle(typeid(*node).name());
-    j["tag"] = node->getTag();
-    const eng::Rect box = node->worldBoundingBox();
-    j["x"] = box.minX();
-    j["y"] = box.minY();
-    j["w"] = box.size.width;
-    j["h"] = box.size.height;
-    j["visible"] = node->isVisible();
-    j["opacity"] = node->getOpacity();
-    const eng::Color3B& c = node->getColor();
-    j["color"] = {c.r, c.g, c.b};
-    if (auto* s = dynamic_cast<const eng::Sprite*>(node)) j["frame"] = s->getFrameName();
-    if (auto* l = dynamic_cast<const eng::LabelTTF*>(node)) j["text"] = l->getString();
-    if (auto* l = dynamic_cast<const eng::LabelAtlas*>(node)) j["text"] = l->getString();
-    nlohmann::json kids = nlohmann::json::array();
-    for (const eng::Node* child : node->getChildren()) kids.push_back(describeNode(child));
-    j["children"] = std::move(kids);
-    return j;
-}
 
 void step(void*) {
     if (!game) return;
@@ -83,17 +46,7 @@ EMSCRIPTEN_KEEPALIVE const char* pindol_scene() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pindol_store() {
-    nlohmann::json values = nlohmann::json::object();
-    if (auto* store = eng::KeyValueStore::shared()) {
-        for (const auto& v : store->all()) {
-            switch (v.type) {
-            case eng::StoredValue::Int: values[v.key] = v.intValue; break;
-            case eng::StoredValue::Bool: values[v.key] = v.intValue != 0; break;
-            case eng::StoredValue::String: values[v.key] = v.stringValue; break;
-            }
-        }
-    }
-    answer = nlohmann::json{{"store", values}}.dump();
+    answer = nlohmann::json{{"store", describeStore()}}.dump();
     return answer.c_str();
 }
 
