@@ -19,6 +19,7 @@ Relay::Relay(RelayOptions options) : options_(std::move(options)) {
 }
 
 Relay::~Relay() {
+    websocket_.reset();
     for (auto& h : hosts_) h->stop();
     if (front_) front_->closeAll();
 }
@@ -60,6 +61,7 @@ bool Relay::start(std::string& error) {
         if (!redis->start(options_.redisUrl, 1000, reachable, error)) return false;
     }
     for (auto& h : hosts_) h->start();
+    if (!options_.websocketHost.empty() && !startWebSocket(error)) return false;
     std::string regions, apps, ports;
     for (const auto& r : options_.regions) regions += (regions.empty() ? "" : ",") + r;
     for (const auto& a : options_.appIds) apps += (apps.empty() ? "" : ",") + a;
@@ -67,6 +69,20 @@ bool Relay::start(std::string& error) {
     RelayLog::always("relay " + id + ": listening on " + options_.listenHost + ":" + std::to_string(front_->port()) +
                      ", room hosts on ports " + ports + ", regions " + regions + ", app ids " + apps + ", directory " +
                      directory_->kind());
+    return true;
+}
+
+bool Relay::startWebSocket(std::string& error) {
+    WebSocketFrontOptions o;
+    o.host = options_.websocketHost;
+    o.port = options_.websocketPort;
+    o.allowedOrigins = options_.allowOrigins;
+    o.front = Endpoint{options_.listenHost == "0.0.0.0" ? "127.0.0.1" : options_.listenHost, front_->port()};
+    o.maxClients = options_.maxPeers;
+    websocket_ = std::make_unique<WebSocketFront>(o, stats_);
+    if (!websocket_->open(error)) return false;
+    websocket_->start();
+    RelayLog::always("websocket front on " + o.host + ":" + std::to_string(websocket_->port()));
     return true;
 }
 
@@ -116,6 +132,7 @@ void Relay::run() {
             summary(since);
         }
     }
+    if (websocket_) websocket_->stop();
     front_->closeAll();
     for (auto& h : hosts_) h->stop();
     RelayLog::always("relay: stopped");

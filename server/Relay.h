@@ -13,6 +13,7 @@
 #include "RelayLog.h"
 #include "RelayOptions.h"
 #include "RoomHost.h"
+#include "WebSocketFront.h"
 
 namespace relay {
 
@@ -40,6 +41,7 @@ public:
 
 private:
     void summary(double seconds);
+    bool startWebSocket(std::string& error);
 
     RelayOptions options_;
     RelayStats stats_;
@@ -48,6 +50,7 @@ private:
     std::vector<std::unique_ptr<RoomHost>> hosts_;
     std::unique_ptr<Matchmaker> matchmaker_;
     std::unique_ptr<FrontServer> front_;
+    std::unique_ptr<WebSocketFront> websocket_;
     std::atomic<bool> stopping_{false};
     uint64_t lastEvents_ = 0;
 };

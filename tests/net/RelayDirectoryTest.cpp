@@ -119,6 +119,10 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
         {{"--drain-seconds", "-1"}, false},
         {{"--room-ports", "65535", "--workers", "2"}, false},
         {{"--room-ports", "x"}, false},
+        {{"--websocket", "127.0.0.1:0", "--allow-origin", "https://play.example,http://localhost:8080"}, true},
+        {{"--websocket", "localhost:8000"}, false},
+        {{"--allow-origin", "play.example"}, false},
+        {{"--allow-origin", "https://play.example/game"}, false},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("pindol-relay")};
