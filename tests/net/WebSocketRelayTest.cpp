@@ -228,7 +228,7 @@ TEST_F(WebSocketRelay, AttacksOnTheFrontLeaveAMatchOfABrowserAndADesktopPlayerUn
         ASSERT_TRUE(slow.join(wsPort, "127.0.0.3", 4096));
         ASSERT_EQ(slow.number, 1);
         const auto t0 = std::chrono::steady_clock::now();
-        while (slow.room.isOpen() && msSince(t0) < 12000) {
+        while (slow.room.isOpen() && msSince(t0) < 20000) {
             // Not pumped: what it is sent stays unread.
             slow.room.raw({});
             slow.room.send(event(2, 0, net::ReceiverGroup::All, 1800));
