@@ -94,7 +94,7 @@ struct Player : net::RealtimeListener {
         client.connect(o);
     }
     void tick(Clock::time_point now) {
-        if (players >= 2) {
+        if (players >= 2 && rate > 0) {
             // Every event due since the last call, so high rates are met between pumps.
             if (now - next > std::chrono::milliseconds(100)) next = now;
             while (next <= now) {
@@ -152,13 +152,17 @@ struct Load {
     std::atomic<bool> stop{false};
 };
 
-// An in-process relay with one room host, serving on its own thread.
+// An in-process relay with `workers` room hosts, serving on its own thread. Every load client
+// comes from 127.0.0.1, so the per-address bounds are off.
 struct RelayRun {
-    RelayRun() {
+    explicit RelayRun(int workers = 1) {
         relay::RelayOptions o;
         o.listenHost = "127.0.0.1";
         o.listenPort = 0;
-        o.workers = 1;
+        o.workers = workers;
+        o.connectionsPerAddress = 0;
+        o.handshakesPerAddress = 0;
+        o.claimsPerAddress = 0;
         o.logEvents = std::getenv("RELAY_BENCH_LOG") != nullptr;
         o.summarySeconds = 3600;
         r = std::make_unique<relay::Relay>(o);
@@ -318,8 +322,8 @@ Window measureEcho(int clients, int threads, double seconds) {
 }
 
 // `rooms` asked; on return, the rooms that really filled (all but a few must).
-Window relayWindow(int& rooms, int threads, double seconds, bool& ok) {
-    RelayRun run;
+Window relayWindow(int& rooms, int threads, double seconds, bool& ok, int workers = 1) {
+    RelayRun run(workers);
     Samples s;
     ok = run.ok;
     if (!ok) return {};
@@ -334,6 +338,9 @@ Window relayWindow(int& rooms, int threads, double seconds, bool& ok) {
 }
 
 constexpr int kThreads = 4;
+// The relay's latency goal for a room: well inside a frame, so the relay is never what a
+// player feels.
+constexpr double kRoomP99GoalMs = 5.0;
 
 // Added latency and cost per event: the relay against the echo server at the same load.
 void BM_RelayAgainstEcho(benchmark::State& state) {
@@ -360,8 +367,8 @@ void BM_RelayAgainstEcho(benchmark::State& state) {
 BENCHMARK(BM_RelayAgainstEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Rooms of two streaming 60 state events a second each way, more and more, on one room host:
-// the most rooms whose p99 stays within a frame with the host's core below 90 % and every
-// event due relayed. The load clients share the machine with the relay, so on a busy machine
+// the most rooms whose p99 stays within kRoomP99GoalMs with the host's core below 90 % and
+// every event due relayed. The load clients share the machine with the relay, so on a busy machine
 // they, not the relay, may be what stops the climb; the extrapolation from the CPU cost per
 // room says what the core alone would hold.
 void BM_RelayCapacity(benchmark::State& state) {
@@ -381,7 +388,7 @@ void BM_RelayCapacity(benchmark::State& state) {
             state.counters["core_share_" + std::to_string(asked)] = share;
             state.counters["p99_ms_" + std::to_string(asked)] = w.p99;
             state.counters["rate_kept_" + std::to_string(asked)] = kept;
-            if (w.p99 > 16.7 || share > 0.9 || kept < 0.95) break;
+            if (w.p99 > kRoomP99GoalMs || share > 0.9 || kept < 0.95) break;
             held = rooms;
             heldP99 = w.p99;
             heldCpu = share;
@@ -476,6 +483,144 @@ void BM_RelayIsolation(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RelayIsolation)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A player that asks for a room the moment it is connected, and times the answer.
+struct Matcher : net::RealtimeListener {
+    Matcher() : client(*this, net::kDefaultAppId, "1.7") {}
+    void onAvailableRegions(const std::vector<std::string>& r) override { client.selectRegion(r.front()); }
+    void connectReturn(int e, const std::string&, const std::string&) override {
+        if (e != 0) { failed = true; why = "connect " + std::to_string(e); return; }
+        net::RoomOptions o;
+        o.maxPlayers = 2;
+        asked = Clock::now();
+        client.opJoinRandomOrCreateRoom(o);
+    }
+    void joinRandomOrCreateRoomReturn(int, int e, const std::string& m) override {
+        if (e != 0) { failed = true; why = "join " + std::to_string(e) + " " + m; return; }
+        joined = Clock::now();
+        in = true;
+    }
+    void connectionErrorReturn(int e) override { failed = true; why = "connection " + std::to_string(e); }
+    net::RealtimeClient client;
+    std::string why;
+    Clock::time_point asked, joined;
+    bool in = false, failed = false;
+};
+
+// `players` arrive at `rate` a second (0: all at once), each asking for a room as soon as it
+// is connected: matchmakings a second from the first request to the last room joined, and
+// each player's time from its request to being in its room.
+void BM_RelayMatchmaking(benchmark::State& state) {
+    const int players = static_cast<int>(state.range(0));
+    const int workers = static_cast<int>(state.range(1));
+    const double rate = state.range(2) > 0 ? static_cast<double>(state.range(2)) : 1e9;
+    for (auto _ : state) {
+        RelayRun run(workers);
+        if (!run.ok) { state.SkipWithError("no relay"); return; }
+        std::vector<std::unique_ptr<Matcher>> all;
+        for (int i = 0; i < players; ++i) all.push_back(std::make_unique<Matcher>());
+        std::atomic<int> done{0};
+        std::vector<std::thread> ts;
+        const int threads = 6;
+        for (int t = 0; t < threads; ++t)
+            ts.emplace_back([&, t] {
+                std::vector<Matcher*> mine;
+                for (size_t i = t; i < all.size(); i += threads) mine.push_back(all[i].get());
+                // Each thread starts its share of the arrivals at its share of the rate.
+                const auto t0 = Clock::now();
+                const auto gap = std::chrono::microseconds(static_cast<long long>(1e6 * threads / rate));
+                size_t started = 0, left = mine.size();
+                const auto until = t0 + std::chrono::seconds(30);
+                while (left > 0 && Clock::now() < until) {
+                    while (started < mine.size() && Clock::now() >= t0 + gap * static_cast<long long>(started)) {
+                        net::ConnectOptions o;
+                        o.userName = "bench";
+                        o.serverHost = "127.0.0.1";
+                        o.serverPort = run.r->port();
+                        mine[started++]->client.connect(o);
+                    }
+                    left = 0;
+                    for (size_t i = 0; i < started; ++i) {
+                        mine[i]->client.service();
+                        left += !mine[i]->in && !mine[i]->failed;
+                    }
+                    left += mine.size() - started;
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+                done += static_cast<int>(mine.size() - left);
+            });
+        for (auto& t : ts) t.join();
+        std::vector<double> ms;
+        Clock::time_point first = Clock::time_point::max(), last = Clock::time_point::min();
+        int failed = 0;
+        for (auto& m : all) {
+            if (!m->in) {
+                if (failed++ < 5 && std::getenv("RELAY_BENCH_LOG")) std::fprintf(stderr, "failed: %s\n", m->why.c_str());
+                continue;
+            }
+            ms.push_back(std::chrono::duration<double, std::milli>(m->joined - m->asked).count());
+            first = std::min(first, m->asked);
+            last = std::max(last, m->joined);
+        }
+        if (std::getenv("RELAY_BENCH_LOG")) {
+            const relay::GuardStats& g = run.r->guard();
+            std::fprintf(stderr, "proofs %llu again %llu forged %llu expired %llu portfull %llu\n",
+                         (unsigned long long)g.proofsSent.load(), (unsigned long long)g.proofsResent.load(),
+                         (unsigned long long)g.refusedForgedProof.load(), (unsigned long long)g.halfOpenExpired.load(),
+                         (unsigned long long)g.refusedPortFull.load());
+        }
+        std::sort(ms.begin(), ms.end());
+        auto pct = [&](double p) { return ms.empty() ? 0 : ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))]; };
+        const double seconds = ms.empty() ? 0 : std::chrono::duration<double>(last - first).count();
+        state.counters["players"] = players;
+        state.counters["workers"] = workers;
+        state.counters["arrivals_per_s"] = state.range(2);
+        state.counters["joined"] = static_cast<double>(ms.size());
+        state.counters["failed"] = failed;
+        state.counters["joins_per_s"] = seconds > 0 ? ms.size() / seconds : 0;
+        state.counters["join_p50_ms"] = pct(0.50);
+        state.counters["join_p99_ms"] = pct(0.99);
+    }
+}
+BENCHMARK(BM_RelayMatchmaking)->Args({4000, 2, 2500})->Args({8000, 2, 5000})->Args({2000, 2, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Rooms of two streaming 60 state events a second each way, 125 per room host, with 1, 2, 4
+// and 8 room hosts: p99 and the room hosts' CPU, so rooms per busy core show how the
+// workers scale (the load clients share the machine, so a busy machine caps the larger runs).
+void BM_RelayWorkers(benchmark::State& state) {
+    const int workers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        int rooms = 125 * workers;
+        bool ok = false;
+        const Window w = relayWindow(rooms, 6, 2.0, ok, workers);
+        state.counters["workers"] = workers;
+        state.counters["rooms_filled"] = rooms;
+        if (!ok) { state.SkipWithError("the rooms did not fill"); return; }
+        const double cores = w.cpu / w.seconds;
+        state.counters["p99_ms"] = w.p99;
+        state.counters["room_host_cores_busy"] = cores;
+        state.counters["rooms_per_busy_core"] = cores > 0 ? rooms / cores : 0;
+        state.counters["rate_kept"] = w.events / w.seconds / (rooms * 2 * 60.0);
+    }
+}
+BENCHMARK(BM_RelayWorkers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 8,000 players in rooms of two on one relay with 8 room hosts, idle but for keep-alives:
+// more than one front socket's 4,000 slots, so only a front as wide as the room hosts holds them.
+void BM_RelayPlayersHeld(benchmark::State& state) {
+    const int players = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        RelayRun run(8);
+        if (!run.ok) { state.SkipWithError("no relay"); return; }
+        Samples s;
+        Load load(s, run.r->port(), players, 6, 0);
+        waitFor([&] { return load.paired() == players; }, 60000);
+        state.counters["players_asked"] = players;
+        state.counters["players_in_rooms"] = load.paired();
+        state.counters["relay_players"] = static_cast<double>(run.r->stats().players.load());
+    }
+}
+BENCHMARK(BM_RelayPlayersHeld)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

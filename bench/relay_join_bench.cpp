@@ -124,7 +124,8 @@ Result burst(const std::vector<uint16_t>& ports, int players, int threads) {
     return r;
 }
 
-// An in-process relay serving on its own thread.
+// An in-process relay serving on its own thread. Every load client comes from 127.0.0.1, so
+// the per-address bounds are off.
 struct RelayRun {
     explicit RelayRun(const std::string& redisUrl, int workers) {
         relay::RelayOptions o;
@@ -132,6 +133,9 @@ struct RelayRun {
         o.listenPort = 0;
         o.workers = workers;
         o.redisUrl = redisUrl;
+        o.connectionsPerAddress = 0;
+        o.handshakesPerAddress = 0;
+        o.claimsPerAddress = 0;
         o.summarySeconds = 3600;
         r = std::make_unique<relay::Relay>(o);
         std::string error;

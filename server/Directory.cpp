@@ -5,7 +5,7 @@
 
 namespace relay {
 
-void Directory::claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, ClaimDone done) {
+void Directory::claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, size_t, ClaimDone done) {
     RoomOffer offer;
     const bool ok = claim(spec, who, newHost, offer);
     done(ok, offer);

@@ -17,6 +17,9 @@ struct RoomSpec {
     std::string appId, appVersion, region;
     bool open = true, visible = true;
     int maxPlayers = 0; // 0: the relay's bound
+    // A claim from an address on probation: a new room, matched to nobody else until its
+    // player is in it (setFlags then lists it).
+    bool listOnJoin = false;
 };
 
 // A matched place: the room, the room host to go to, and the ticket that host will take.
@@ -65,11 +68,20 @@ public:
     // ticket. Never waits on a shared store (a shared directory answers among its own rooms).
     // False when neither can be done.
     virtual bool claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) = 0;
-    // The same without waiting: `done` runs on the front's thread, inside this call or from a
-    // later deliver(). The default answers at once from claim().
-    virtual void claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, ClaimDone done);
-    // Runs the answers of claims that finished since; the front calls it on every loop turn.
-    virtual void deliver() {}
+    // The same without waiting. The front is several threads, one per socket, each with its
+    // own `lane` (0 to lanes-1): `done` runs on the asking lane's thread, inside this call or
+    // from a later deliver(lane) on it. The default answers at once from claim().
+    virtual void claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, size_t lane,
+                            ClaimDone done);
+    // How many lanes will claim and deliver; before the first claim, never after (default 1).
+    virtual void setLanes(size_t lanes) { (void)lanes; }
+    // Runs the answers of this lane's claims that finished since; each front thread calls it
+    // for its own lane on every loop turn. Cheap when there is nothing to answer.
+    virtual void deliver(size_t lane) { (void)lane; }
+    // The relay is stopping: no new claims from here (each is answered not ok), and this
+    // relay's rooms are offered to no other relay. Redeeming, leaving and expiry go on, so
+    // that running rooms finish. Safe from any thread; cannot be undone.
+    virtual void drain() = 0;
     // Takes a ticket (once): true when it is valid and its room is hosted at `me`.
     virtual bool redeem(const std::string& ticket, const Endpoint& me, RoomClaim& out) = 0;
     virtual void setFlags(const std::string& room, bool open, bool visible) = 0;

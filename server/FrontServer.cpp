@@ -10,108 +10,95 @@ namespace relay {
 
 using namespace net;
 
-namespace {
-constexpr int kMalformedLimit = 4;
-} // namespace
+FrontServer::FrontServer(NameServer& names, Matchmaker& matchmaker, ClaimLedger& ledger, RelayStats& stats,
+                         GuardStats& guard, const AddressBounds& bounds, size_t lane)
+    : names_(names), matchmaker_(matchmaker), ledger_(ledger), stats_(stats), guard_(guard),
+      service_(*this, guard, bounds), lane_(lane) {}
 
-FrontServer::FrontServer(NameServer& names, Matchmaker& matchmaker, RelayStats& stats, size_t maxPeers)
-    : names_(names), matchmaker_(matchmaker), stats_(stats), maxPeers_(maxPeers) {}
-
-FrontServer::~FrontServer() {
-    if (host_) enet_host_destroy(host_);
-}
-
-bool FrontServer::open(const std::string& host, uint16_t port) {
-    if (!RelayPeer::openHost(host_, host, port, maxPeers_, 16, port_)) return false;
-    lastCheck_ = enet_time_get();
-    return true;
+bool FrontServer::open(const std::string& host, uint16_t port, size_t maxPeers, bool sharePort) {
+    return service_.open(host, port, maxPeers, kFrontWaitingPackets, sharePort);
 }
 
 void FrontServer::send(ENetPeer* peer, const std::vector<uint8_t>& bytes) { RelayPeer::send(peer, bytes, true); }
 
-void FrontServer::poll(uint32_t waitMs) {
-    ENetEvent ev;
-    int r = enet_host_service(host_, &ev, waitMs);
-    while (r > 0) {
-        switch (ev.type) {
-        case ENET_EVENT_TYPE_CONNECT:
-            RelayPeer::greet(ev.peer);
-            sessions_[ev.peer].peer = ev.peer;
-            sessions_[ev.peer].connectedAt = enet_time_get();
-            ++stats_.connections;
-            RelayLog::event("front: connect " + RelayPeer::addressText(ev.peer->address));
-            break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            onReceive(ev.peer, ev.packet->data, ev.packet->dataLength);
-            enet_packet_destroy(ev.packet);
-            break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            if (sessions_.erase(ev.peer)) {
-                --stats_.connections;
-                RelayLog::event("front: disconnect " + RelayPeer::addressText(ev.peer->address));
-            }
-            break;
-        default:
-            break;
-        }
-        r = enet_host_check_events(host_, &ev);
-    }
-    enet_host_flush(host_);
-    const uint32_t now = enet_time_get();
-    if (static_cast<int32_t>(now - lastCheck_) >= 100) {
-        lastCheck_ = now;
-        checkSilence();
+void FrontServer::onConnect(ENetPeer* peer) {
+    RelayPeer::greet(peer);
+    Session& s = sessions_[peer];
+    s = Session();
+    s.peer = peer;
+    s.id = ledger_.newConnection();
+    s.connectedAt = enet_time_get();
+    ++stats_.connections;
+    RelayLog::event("front: connect " + RelayPeer::addressText(peer->address));
+}
+
+void FrontServer::onDisconnect(ENetPeer* peer) {
+    if (sessions_.erase(peer)) {
+        --stats_.connections;
+        RelayLog::event("front: disconnect " + RelayPeer::addressText(peer->address));
     }
 }
 
-void FrontServer::checkSilence() {
-    const uint32_t now = enet_time_get();
+void FrontServer::onHousekeeping(uint32_t now) {
     std::vector<ENetPeer*> silent;
-    std::vector<ENetPeer*> idle;
+    std::vector<ENetPeer*> unfinished;
     for (auto& [peer, s] : sessions_) {
-        if (RelayPeer::isOverdue(now, peer->lastReceiveTime, kSilenceLimitMs))
+        if (RelayPeer::isOverdue(now, RelayService::heardFrom(peer, s.connectedAt), kSilenceLimitMs))
             silent.push_back(peer);
-        // A connection that has not said hello and chosen a region in time holds a place for nothing.
-        else if (s.stage != Stage::Ready && RelayPeer::isOverdue(now, s.connectedAt, kTicketLifetimeMs))
-            idle.push_back(peer);
+        // A connection that has not said hello and chosen a region in time holds a slot for nothing.
+        else if (s.stage != Stage::Ready && RelayPeer::isOverdue(now, s.connectedAt, kHelloDeadlineMs))
+            unfinished.push_back(peer);
     }
-    for (ENetPeer* p : silent) drop(p, "silence");
-    for (ENetPeer* p : idle) drop(p, "an unfinished hello");
+    for (ENetPeer* p : silent) {
+        ++guard_.droppedSilence;
+        drop(p, "silence");
+    }
+    for (ENetPeer* p : unfinished) {
+        ++guard_.halfOpenExpired;
+        drop(p, "an unfinished hello");
+    }
+    // Places handed out and never taken put their address on probation. Every front socket
+    // shares the ledger; the first one keeps it.
+    if (lane_ == 0) guard_.claimsExpired += ledger_.expire(now);
 }
 
 void FrontServer::drop(ENetPeer* peer, const char* why) {
     RelayLog::event("front: dropped " + RelayPeer::addressText(peer->address) + " for " + why);
     stats_.countDrop(why);
-    enet_peer_disconnect_now(peer, 0);
+    service_.drop(peer);
     if (sessions_.erase(peer)) --stats_.connections;
 }
 
-void FrontServer::closeAll() {
-    for (auto& [peer, s] : sessions_) enet_peer_disconnect_now(peer, 0);
-    stats_.connections -= static_cast<int64_t>(sessions_.size());
-    sessions_.clear();
-    if (host_) enet_host_flush(host_);
+void FrontServer::drain() {
+    draining_ = true;
+    service_.setAccepting(false);
 }
 
-void FrontServer::onReceive(ENetPeer* peer, const uint8_t* data, size_t size) {
+void FrontServer::closeAll() {
+    for (auto& [peer, s] : sessions_) service_.drop(peer);
+    stats_.connections -= static_cast<int64_t>(sessions_.size());
+    sessions_.clear();
+    service_.flush();
+}
+
+void FrontServer::onReceive(ENetPeer* peer, uint8_t, const uint8_t* data, size_t size) {
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
     Session& s = it->second;
     Message m;
     const char* why = nullptr;
-    if (!RelayPeer::readClientPacket(s.limit, s.malformed, kMalformedLimit, stats_, data, size, m, why)) {
+    if (!RelayPeer::readClientPacket(s.limit, s.malformed, kFrontMalformedLimit, stats_, data, size, m, why)) {
         if (why) drop(peer, why);
         return;
     }
-    const std::string from = RelayPeer::addressText(peer->address);
     switch (m.op) {
     case Op::Hello: {
         if (s.stage != Stage::Hello) { ++stats_.limited; return; }
         int code = 0;
-        std::string why, userId;
-        if (!names_.hello(m, userId, code, why)) {
-            send(peer, encodeError(Op::Hello, code, why));
-            RelayLog::event("front: refused " + from + ": " + why);
+        std::string refusal, userId;
+        if (!names_.hello(m, userId, code, refusal)) {
+            send(peer, encodeError(Op::Hello, code, refusal));
+            RelayLog::event("front: refused " + RelayPeer::addressText(peer->address) + ": " + refusal);
             return;
         }
         s.hello = m;
@@ -129,41 +116,76 @@ void FrontServer::onReceive(ENetPeer* peer, const uint8_t* data, size_t size) {
         s.region = m.region;
         s.stage = Stage::Ready;
         send(peer, encodeConnected(s.userId, s.region));
-        RelayLog::event("front: " + from + " is \"" + s.hello.userName + "\" (" + s.userId + ") of " + s.hello.appId +
-                        " " + s.hello.appVersion + " in " + s.region);
+        RelayLog::event("front: " + RelayPeer::addressText(peer->address) + " is \"" + s.hello.userName + "\" (" +
+                        s.userId + ") of " + s.hello.appId + " " + s.hello.appVersion + " in " + s.region);
         return;
-    case Op::JoinRandomOrCreate: {
-        if (s.stage != Stage::Ready) {
-            send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "connect and choose a region first"));
-            return;
-        }
-        if (!s.claims.take(enet_time_get(), 0)) {
-            ++stats_.limited;
-            send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "too many room requests"));
-            return;
-        }
-        RoomSpec spec{s.hello.appId, s.hello.appVersion, s.region, m.open, m.visible, m.maxPlayers};
-        // The answer may come on a later loop turn (a shared directory): by then the client
-        // may be gone and its peer slot taken by another connection.
-        const uint32_t connectId = peer->connectID;
-        matchmaker_.joinRandomOrCreate(
-            spec, Claimant{s.hello.userName, s.userId}, [this, peer, connectId, from](bool ok, const RoomOffer& offer) {
-                if (!sessions_.count(peer) || peer->connectID != connectId) return;
-                if (!ok) {
-                    send(peer, encodeError(Op::JoinRandomOrCreate, kErrNoRoom, "no room could be found or made"));
-                    RelayLog::event("front: no room for " + from);
-                    return;
-                }
-                send(peer, encodeHandoff(offer.host.host, offer.host.port, offer.ticket));
-                RelayLog::event("front: " + from + (offer.created ? " creates room " : " matched to room ") +
-                                offer.room + " at " + offer.host.host + ":" + std::to_string(offer.host.port));
-            });
-        return;
-    }
+    case Op::JoinRandomOrCreate: matchmake(s, m); return;
     default:
         ++stats_.limited; // room operations belong to the room host
         return;
     }
+}
+
+void FrontServer::matchmake(Session& s, const Message& m) {
+    ENetPeer* peer = s.peer;
+    if (s.stage != Stage::Ready) {
+        send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "connect and choose a region first"));
+        return;
+    }
+    if (draining_) {
+        ++guard_.refusedDraining;
+        send(peer, encodeError(Op::JoinRandomOrCreate, kErrNoRoom, "the relay is stopping"));
+        return;
+    }
+    // Each place is held for its player until taken or expired: one at a time per connection,
+    // counting the one still being looked for.
+    if (s.claiming || ledger_.holds(s.id)) {
+        ++guard_.refusedClaimHeld;
+        send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "a room place is already held for you"));
+        return;
+    }
+    const uint32_t now = enet_time_get();
+    const ClaimLedger::Admit admit = ledger_.admit(peer->address.host, now);
+    if (admit == ClaimLedger::Admit::OverRate) {
+        ++guard_.refusedClaimRate;
+        send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "too many room requests"));
+        return;
+    }
+    RoomSpec spec{s.hello.appId, s.hello.appVersion, s.region, m.open, m.visible, m.maxPlayers};
+    spec.listOnJoin = admit == ClaimLedger::Admit::OnProbation;
+    // The answer may come on a later loop turn (a shared directory): by then the client may
+    // be gone and its peer slot taken by another connection, which must not get this place.
+    s.claiming = true;
+    const uint32_t connectId = peer->connectID;
+    const uint64_t id = s.id;
+    const uint32_t address = peer->address.host;
+    matchmaker_.joinRandomOrCreate(
+        spec, Claimant{s.hello.userName, s.userId}, lane_,
+        [this, peer, connectId, id, address](bool ok, const RoomOffer& offer) {
+            auto it = sessions_.find(peer);
+            const bool same = it != sessions_.end() && it->second.id == id && peer->connectID == connectId;
+            // A place here is held for its connection even when nobody is left to take it: it
+            // expires as an unused one, so a client cannot shed a claim by hanging up. A place
+            // in another relay's room is that relay's to see taken; it is not held here, so a
+            // client whose hand-off there fails may ask again at once.
+            if (ok && matchmaker_.isLocal(offer.host)) ledger_.record(offer.ticket, id, address, enet_time_get());
+            if (!same) return;
+            it->second.claiming = false;
+            if (!ok) {
+                send(peer, encodeError(Op::JoinRandomOrCreate, kErrNoRoom, "no room could be found or made"));
+                RelayLog::event("front: no room for " + RelayPeer::addressText(peer->address));
+                return;
+            }
+            send(peer, encodeHandoff(offer.host.host, offer.host.port, offer.ticket));
+            RelayLog::event("front: " + RelayPeer::addressText(peer->address) +
+                            (offer.created ? " creates room " : " matched to room ") + offer.room + " at " +
+                            offer.host.host + ":" + std::to_string(offer.host.port));
+        });
+}
+
+void FrontServer::poll(uint32_t waitMs) {
+    service_.poll(waitMs);
+    matchmaker_.deliver(lane_);
 }
 
 } // namespace relay

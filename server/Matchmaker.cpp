@@ -3,7 +3,7 @@
 
 namespace relay {
 
-void Matchmaker::joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, ClaimDone done) {
+void Matchmaker::joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, size_t lane, ClaimDone done) {
     if (hosts_.empty()) return done(false, RoomOffer());
     // Least loaded first; ties go round, so a burst of new rooms spreads before its players arrive.
     const size_t start = next_++ % hosts_.size();
@@ -12,7 +12,13 @@ void Matchmaker::joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, C
         RoomHost* h = hosts_[(start + i) % hosts_.size()];
         if (h->load() < least->load()) least = h;
     }
-    directory_.claimAsync(spec, who, least->endpoint(), std::move(done));
+    directory_.claimAsync(spec, who, least->endpoint(), lane, std::move(done));
+}
+
+bool Matchmaker::isLocal(const Endpoint& host) const {
+    for (const RoomHost* h : hosts_)
+        if (h->endpoint() == host) return true;
+    return false;
 }
 
 } // namespace relay

@@ -1,6 +1,7 @@
 // The matchmaking role: join-random-or-create over the directory, spreading new rooms over the room hosts.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,18 @@ public:
     Matchmaker(Directory& directory, const std::vector<RoomHost*>& hosts) : directory_(directory), hosts_(hosts) {}
 
     // A place for a client with these options, in a room of this process or of another
-    // relay sharing the directory; `done` gets it on the front's thread, now or from the
-    // directory's deliver(). Not ok when no place can be found or made.
-    void joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, ClaimDone done);
+    // relay sharing the directory; `done` gets it on the asking front thread (`lane`, see
+    // Directory::claimAsync), now or from deliver(lane). Not ok when no place can be found or made.
+    void joinRandomOrCreate(const RoomSpec& spec, const Claimant& who, size_t lane, ClaimDone done);
+    // Runs the answers waiting for this front thread; on each of its loop turns.
+    void deliver(size_t lane) { directory_.deliver(lane); }
+    // Whether a place is at one of this process's room hosts.
+    bool isLocal(const Endpoint& host) const;
 
 private:
     Directory& directory_;
     std::vector<RoomHost*> hosts_;
-    size_t next_ = 0;
+    std::atomic<size_t> next_{0}; // the front's sockets matchmake from their own threads
 };
 
 } // namespace relay

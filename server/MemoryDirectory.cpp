@@ -12,11 +12,13 @@ static int capacity(const RoomSpec& s) {
 }
 
 bool MemoryDirectory::claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) {
+    if (draining_) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string ticket = randomHex(32);
     for (auto& [name, room] : rooms_) {
+        if (spec.listOnJoin) break;
         const RoomSpec& s = room.spec;
-        if (!s.open || !s.visible || s.appId != spec.appId || s.appVersion != spec.appVersion ||
+        if (!s.open || !s.visible || s.listOnJoin || s.appId != spec.appId || s.appVersion != spec.appVersion ||
             s.region != spec.region)
             continue;
         if (room.members + static_cast<int>(room.tickets.size()) >= capacity(s)) continue;
@@ -61,6 +63,7 @@ void MemoryDirectory::setFlags(const std::string& room, bool open, bool visible)
     if (r == rooms_.end()) return;
     r->second.spec.open = open;
     r->second.spec.visible = visible;
+    r->second.spec.listOnJoin = false;
 }
 
 void MemoryDirectory::playerLeft(const std::string& room) {
@@ -73,6 +76,11 @@ void MemoryDirectory::playerLeft(const std::string& room) {
 
 void MemoryDirectory::removeIfEmpty(std::map<std::string, Room>::iterator it) {
     if (it->second.members == 0 && it->second.tickets.empty()) rooms_.erase(it);
+}
+
+size_t MemoryDirectory::ticketCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return tickets_.size();
 }
 
 void MemoryDirectory::tick() {

@@ -1,6 +1,7 @@
 // The embedded room directory: every room of this process in memory, behind one lock.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -19,8 +20,10 @@ public:
     void setFlags(const std::string& room, bool open, bool visible) override;
     void playerLeft(const std::string& room) override;
     void tick() override;
+    void drain() override { draining_ = true; }
     const char* kind() const override { return "memory"; }
     size_t roomCount() const;
+    size_t ticketCount() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -42,6 +45,7 @@ private:
     uint64_t nextRoom_ = 1;
     std::map<std::string, Room> rooms_; // names sort in creation order
     std::map<std::string, Ticket> tickets_;
+    std::atomic<bool> draining_{false};
 };
 
 } // namespace relay

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "Relay.h"
 
@@ -100,6 +101,28 @@ std::string MetricsServer::metrics() const {
         const uint64_t all = s.droppedPeers.load(), silent = s.droppedSilent.load();
         f.sample("pindol_relay_dropped_peers_total", silent, "cause=\"silence\"");
         f.sample("pindol_relay_dropped_peers_total", all >= silent ? all - silent : 0, "cause=\"misbehaviour\"");
+    }
+    const GuardStats& g = relay_.guard();
+    one(out, "pindol_relay_address_proofs_total", "counter",
+        "Handshakes answered with an address proof, before any slot is taken.", g.proofsSent.load());
+    one(out, "pindol_relay_address_proofs_resent_total", "counter",
+        "Address-proof answers sent again after a lost acknowledgement.", g.proofsResent.load());
+    {
+        Family f(out, "pindol_relay_refused_total", "counter",
+                 "Handshakes, connections and room requests refused by the relay's guards, by cause.");
+        const std::pair<const char*, const std::atomic<uint64_t>*> causes[] = {
+            {"handshake_rate", &g.refusedHandshakeRate}, {"unsupported", &g.refusedUnsupported},
+            {"forged_proof", &g.refusedForgedProof},     {"address_full", &g.refusedAddressFull},
+            {"port_full", &g.refusedPortFull},           {"draining", &g.refusedDraining},
+            {"claim_rate", &g.refusedClaimRate},         {"claim_held", &g.refusedClaimHeld}};
+        for (const auto& [cause, count] : causes)
+            f.sample("pindol_relay_refused_total", count->load(), std::string("cause=\"") + cause + "\"");
+    }
+    {
+        Family f(out, "pindol_relay_expired_total", "counter",
+                 "Handshakes and connections left unfinished, and places handed out and never taken.");
+        f.sample("pindol_relay_expired_total", g.halfOpenExpired.load(), "cause=\"half_open\"");
+        f.sample("pindol_relay_expired_total", g.claimsExpired.load(), "cause=\"unused_place\"");
     }
     {
         Family f(out, "pindol_relay_worker_busy_seconds_total", "counter", "CPU time of each room-host thread.");

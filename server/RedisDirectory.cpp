@@ -3,6 +3,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -218,7 +219,12 @@ std::string RedisUrl::display() const {
            (password.empty() ? "" : " (with a password)");
 }
 
-RedisDirectory::RedisDirectory(std::string relayId) : id_(std::move(relayId)) {}
+RedisDirectory::RedisDirectory(std::string relayId) : id_(std::move(relayId)) { setLanes(1); }
+
+void RedisDirectory::setLanes(size_t lanes) {
+    lanes_.clear();
+    for (size_t i = 0; i < std::max<size_t>(lanes, 1); ++i) lanes_.push_back(std::make_unique<Lane>());
+}
 
 RedisDirectory::~RedisDirectory() {
     {
@@ -318,8 +324,9 @@ void RedisDirectory::removeIfEmpty(std::map<std::string, Room>::iterator it) {
 bool RedisDirectory::claimLocal(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) {
     const std::string ticket = randomHex(32);
     for (auto& [name, room] : rooms_) {
+        if (spec.listOnJoin) break; // a room of its own
         const RoomSpec& s = room.spec;
-        if (!s.open || !s.visible || s.appId != spec.appId || s.appVersion != spec.appVersion ||
+        if (!s.open || !s.visible || s.listOnJoin || s.appId != spec.appId || s.appVersion != spec.appVersion ||
             s.region != spec.region)
             continue;
         if (room.members + room.tickets >= capacity(s)) continue;
@@ -341,42 +348,58 @@ bool RedisDirectory::claimLocal(const RoomSpec& spec, const Claimant& who, const
 // ---- the Directory, on the callers' threads: never a Redis call ----
 
 bool RedisDirectory::claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) {
+    if (draining_) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     return claimLocal(spec, who, newHost, out);
 }
 
-void RedisDirectory::claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, ClaimDone done) {
+void RedisDirectory::claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, size_t lane,
+                                ClaimDone done) {
     RoomOffer offer;
+    bool ok = false;
+    if (draining_) return done(false, offer);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (up_ && queued_.size() < kMaxQueuedClaims) {
+        // A room on probation is this relay's own until its player is in it: no Redis round trip.
+        if (up_ && !spec.listOnJoin && lane < lanes_.size() && queued_.size() < kMaxQueuedClaims) {
             auto job = std::make_unique<ClaimJob>();
             job->spec = spec;
             job->who = who;
             job->newHost = newHost;
             job->done = std::move(done);
+            job->lane = lane;
             queued_.push_back(std::move(job));
             wake_.notify_one();
             return;
         }
-        claimLocal(spec, who, newHost, offer);
+        ok = claimLocal(spec, who, newHost, offer);
     }
-    {
+    if (!spec.listOnJoin) {
         std::lock_guard<std::mutex> lock(statsMutex_);
         ++stats_.localClaims;
     }
-    done(true, offer);
+    done(ok, offer);
 }
 
-void RedisDirectory::deliver() {
+void RedisDirectory::answer(std::unique_ptr<ClaimJob> job) {
+    Lane& lane = *lanes_[job->lane];
+    std::lock_guard<std::mutex> lock(lane.mutex);
+    lane.answered.push_back(std::move(job));
+    lane.ready.store(true, std::memory_order_release);
+}
+
+void RedisDirectory::deliver(size_t laneIndex) {
+    if (laneIndex >= lanes_.size()) return;
+    Lane& lane = *lanes_[laneIndex];
+    if (!lane.ready.load(std::memory_order_acquire)) return;
     std::deque<std::unique_ptr<ClaimJob>> answered;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (answered_.empty()) return;
-        answered.swap(answered_);
+        std::lock_guard<std::mutex> lock(lane.mutex);
+        answered.swap(lane.answered);
+        lane.ready.store(false, std::memory_order_relaxed);
     }
     for (auto& job : answered) {
-        if (!job->ok) {
+        if (!job->ok && !draining_) {
             // Redis went away while the claim waited: a place among our own rooms instead.
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -387,6 +410,13 @@ void RedisDirectory::deliver() {
         }
         job->done(job->ok, job->offer);
     }
+}
+
+void RedisDirectory::drain() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (draining_.exchange(true)) return;
+    // Written out again as closed, so that no other relay's claim lands in them.
+    for (const auto& [name, room] : rooms_) markDirty(name, room.spec);
 }
 
 bool RedisDirectory::redeem(const std::string& ticket, const Endpoint& me, RoomClaim& out) {
@@ -417,6 +447,7 @@ void RedisDirectory::setFlags(const std::string& room, bool open, bool visible) 
     if (r == rooms_.end()) return;
     r->second.spec.open = open;
     r->second.spec.visible = visible;
+    r->second.spec.listOnJoin = false; // its player is in: matched like any other
     markDirty(room, r->second.spec);
 }
 
@@ -603,7 +634,7 @@ void RedisDirectory::runClaims(std::deque<std::unique_ptr<ClaimJob>>& jobs) {
         freeReplyObject(r);
         job.ok = ok;
         // Answered as each reply comes rather than after the whole batch.
-        answered_.push_back(std::move(jobs[i]));
+        answer(std::move(jobs[i]));
     }
     timed(std::chrono::duration<double>(Clock::now() - t0).count(), !broken);
     jobs.clear();
@@ -643,6 +674,9 @@ bool RedisDirectory::writeDirty() {
                 gone_.erase(g);
             }
             const RoomSpec& s = w.spec;
+            // Written as closed, so never in the free set: a room waiting for its player on
+            // probation, and every room of a relay that is stopping.
+            const bool offered = s.open && !s.listOnJoin && !draining_;
             w.args = {"EVAL",
                       kWriteScript,
                       "0",
@@ -653,7 +687,7 @@ bool RedisDirectory::writeDirty() {
                       s.appId,
                       s.appVersion,
                       s.region,
-                      s.open ? "1" : "0",
+                      offered ? "1" : "0",
                       s.visible ? "1" : "0",
                       std::to_string(capacity(s)),
                       std::to_string(exists ? r->second.members : 0),
@@ -754,7 +788,7 @@ void RedisDirectory::runWorker() {
         if (!jobs.empty()) {
             // Redis is away: the front answers these among our own rooms.
             std::lock_guard<std::mutex> lock(mutex_);
-            for (auto& job : jobs) answered_.push_back(std::move(job));
+            for (auto& job : jobs) answer(std::move(job));
         }
         if (ctx_) writeDirty();
         if (!ctx_ && nextConnect < Clock::now()) nextConnect = Clock::now() + std::chrono::milliseconds(500);

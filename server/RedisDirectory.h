@@ -62,8 +62,11 @@ public:
 
     // Never waits: a place among this relay's own rooms.
     bool claim(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, RoomOffer& out) override;
-    void claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, ClaimDone done) override;
-    void deliver() override;
+    void claimAsync(const RoomSpec& spec, const Claimant& who, const Endpoint& newHost, size_t lane,
+                    ClaimDone done) override;
+    void setLanes(size_t lanes) override;
+    void deliver(size_t lane) override;
+    void drain() override;
     bool redeem(const std::string& ticket, const Endpoint& me, RoomClaim& out) override;
     void setFlags(const std::string& room, bool open, bool visible) override;
     void playerLeft(const std::string& room) override;
@@ -97,6 +100,7 @@ private:
         Claimant who;
         Endpoint newHost;
         ClaimDone done;
+        size_t lane = 0;
         bool ok = false;
         RoomOffer offer;
     };
@@ -131,8 +135,18 @@ private:
     std::unordered_map<std::string, Ticket> tickets_;
     std::map<std::string, RoomSpec> dirty_;                // rooms to write out, with their spec (they may be gone)
     std::map<std::string, std::vector<std::string>> gone_; // redeemed tickets of rooms gone before their write
-    std::deque<std::unique_ptr<ClaimJob>> queued_, answered_;
+    std::deque<std::unique_ptr<ClaimJob>> queued_;
     std::condition_variable wake_;
+    // Answered claims, one list per front thread so that each answer runs where it was asked.
+    // The flag lets a front's loop turn see there is nothing for it without taking a lock.
+    struct Lane {
+        std::mutex mutex;
+        std::deque<std::unique_ptr<ClaimJob>> answered;
+        std::atomic<bool> ready{false};
+    };
+    std::vector<std::unique_ptr<Lane>> lanes_; // sized by setLanes before any claim, then fixed
+    void answer(std::unique_ptr<ClaimJob> job);
+    std::atomic<bool> draining_{false};
 
     std::atomic<bool> running_{false}, up_{false};
     redisContext* ctx_ = nullptr; // the Redis thread's only

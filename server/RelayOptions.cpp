@@ -67,7 +67,10 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
     std::string listen = listenHost + ":" + std::to_string(listenPort), advertise, regionList = join(regions);
     std::string apps = join(std::vector<std::string>(appIds.begin(), appIds.end()));
     std::string workersText = std::to_string(workers), peersText = std::to_string(maxPeers);
-    std::string summaryText = std::to_string(summarySeconds), level = "info", metrics, roomPortsText, drainText = "60";
+    std::string summaryText = std::to_string(summarySeconds), level = "info", metrics, roomPortsText;
+    std::string drainText = std::to_string(drainSeconds), perAddressText = std::to_string(connectionsPerAddress);
+    std::string handshakesText = std::to_string(static_cast<long>(handshakesPerAddress));
+    std::string claimsText = std::to_string(static_cast<long>(claimsPerAddress));
     std::string websocket, origins;
     bool quiet = false;
 
@@ -120,7 +123,20 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
     opt("--max-peers", peersText, "PINDOL_RELAY_MAX_PEERS", "Connections per port, 1 to 4095 (default 4000)", "N");
     opt("--summary", summaryText, "PINDOL_RELAY_SUMMARY", "Seconds between summary lines (default 10)", "SECONDS");
     opt("--drain-seconds", drainText, "PINDOL_RELAY_DRAIN_SECONDS",
-        "Seconds running rooms may go on after SIGTERM (default 60)", "SECONDS");
+        "Seconds running rooms may go on after SIGTERM (default " + std::to_string(kDefaultDrainSeconds) + ")",
+        "SECONDS");
+    opt("--per-address", perAddressText, "PINDOL_RELAY_PER_ADDRESS",
+        "Connections one source address may hold on each port, 0 to 4095; 0: unbounded (default " +
+            std::to_string(kDefaultConnectionsPerAddress) + ")",
+        "N");
+    opt("--handshakes-per-address", handshakesText, "PINDOL_RELAY_HANDSHAKES_PER_ADDRESS",
+        "Connection attempts a second one source address may make on each port; 0: unbounded (default " +
+            std::to_string(static_cast<int>(kHandshakesPerAddressPerSecond)) + ")",
+        "N");
+    opt("--claims-per-address", claimsText, "PINDOL_RELAY_CLAIMS_PER_ADDRESS",
+        "Room requests a second one source address may make; 0: unbounded (default " +
+            std::to_string(static_cast<int>(kClaimsPerAddressPerSecond)) + ")",
+        "N");
     opt("--metrics", metrics, "PINDOL_RELAY_METRICS",
         "Numeric HOST:PORT serving /healthz and /metrics over HTTP (default: off)", "HOST:PORT");
     opt("--websocket", websocket, "PINDOL_RELAY_WEBSOCKET",
@@ -205,6 +221,21 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
         return false;
     }
     drainSeconds = static_cast<int>(n);
+    if (!parseInt(perAddressText, 0, 4095, n)) {
+        error = "--per-address wants 0 to 4095";
+        return false;
+    }
+    connectionsPerAddress = static_cast<int>(n);
+    if (!parseInt(handshakesText, 0, 100000, n)) {
+        error = "--handshakes-per-address wants 0 to 100000";
+        return false;
+    }
+    handshakesPerAddress = static_cast<double>(n);
+    if (!parseInt(claimsText, 0, 100000, n)) {
+        error = "--claims-per-address wants 0 to 100000";
+        return false;
+    }
+    claimsPerAddress = static_cast<double>(n);
     roomPorts = 0;
     if (!roomPortsText.empty()) {
         if (!parseInt(roomPortsText, 0, 65535, n) || (n > 0 && n + workers - 1 > 65535)) {

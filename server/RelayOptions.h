@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RelayLimits.h"
 #include "RelayLog.h"
 
 namespace relay {
@@ -17,13 +18,17 @@ struct RelayOptions {
     std::vector<std::string> regions;
     std::set<std::string> appIds;
     int workers = 2;
-    std::string redisUrl;   // empty: the embedded in-memory directory. May hold a password: never log it
-    size_t maxPeers = 4000; // connections per ENet port (ENet holds 4095 at most)
+    std::string redisUrl;               // empty: the embedded in-memory directory. May hold a password: never log it
+    size_t maxPeers = kDefaultMaxPeers; // connections per ENet port (ENet holds 4095 at most)
+    // Per source address, on each relay socket; 0: unbounded.
+    int connectionsPerAddress = kDefaultConnectionsPerAddress;
+    double handshakesPerAddress = kHandshakesPerAddressPerSecond; // per second
+    double claimsPerAddress = kClaimsPerAddressPerSecond;         // per second, all sockets together
     int summarySeconds = 10;
     LogLevel logLevel = LogLevel::Info;
     bool logEvents = false;  // in-process users: the debug lines whatever logLevel says
     uint16_t roomPorts = 0;  // the first room host's port, the others follow; 0: free ports
-    int drainSeconds = 60;   // how long running rooms may finish after the first SIGTERM
+    int drainSeconds = kDefaultDrainSeconds; // how long running rooms may finish after the first SIGTERM
     std::string metricsHost; // empty: no health and metrics server
     uint16_t metricsPort = 0;
     std::string websocketHost; // empty: no WebSocket front

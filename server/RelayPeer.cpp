@@ -1,4 +1,4 @@
-// The ENet steps the front port and the room hosts share: opening a host, greeting and addressing peers, sending and silence.
+// The ENet steps the front port and the room hosts share: greeting and addressing peers, sending, intake and silence.
 #include "RelayPeer.h"
 
 #include <enet/enet.h>
@@ -8,21 +8,6 @@
 namespace relay {
 
 using namespace net;
-
-bool RelayPeer::openHost(ENetHost*& host, const std::string& bindHost, uint16_t port, size_t maxPeers,
-                         size_t waitingPackets, uint16_t& boundPort) {
-    ENetAddress a;
-    if (enet_address_set_host_ip(&a, bindHost.c_str()) != 0) return false;
-    a.port = port;
-    host = enet_host_create(&a, maxPeers, kChannelCount, 0, 0);
-    if (!host) return false;
-    host->maximumPacketSize = kMaxPacketBytes;
-    host->maximumWaitingData = waitingPackets * kMaxPacketBytes;
-    ENetAddress bound;
-    if (enet_socket_get_address(host->socket, &bound) != 0) return false;
-    boundPort = bound.port;
-    return true;
-}
 
 bool RelayPeer::readClientPacket(RateLimiter& limit, int& malformed, int malformedLimit, RelayStats& stats,
                                  const uint8_t* data, size_t size, Message& m, const char*& why) {

@@ -1,4 +1,4 @@
-// The ENet steps the front port and the room hosts share: opening a host, greeting and addressing peers, sending and silence.
+// The ENet steps the front port and the room hosts share: greeting and addressing peers, sending, intake and silence.
 #pragma once
 
 #include <cstddef>
@@ -19,12 +19,6 @@ namespace relay {
 // Stateless helpers on the thread that owns the host.
 class RelayPeer {
 public:
-    // Creates `host` bound to `bindHost`:`port` (0: any free port) for `maxPeers` peers, with
-    // the relay's packet limits and room for `waitingPackets` full packets waiting per peer.
-    // True with `boundPort` set when the socket is bound. On a false return `host` may still
-    // hold the half-opened host, which the caller destroys as it always does.
-    static bool openHost(ENetHost*& host, const std::string& bindHost, uint16_t port, size_t maxPeers,
-                         size_t waitingPackets, uint16_t& boundPort);
     // Keep-alive and the silence timeout for a peer that has just connected.
     static void greet(ENetPeer* peer);
     // "ip:port" of an address, for the log.

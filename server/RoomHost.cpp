@@ -10,6 +10,7 @@
 
 #include "Limits.h"
 #include "Protocol.h"
+#include "RelayLimits.h"
 #include "RelayPeer.h"
 
 namespace relay {
@@ -20,22 +21,23 @@ namespace {
 int capacity(const RoomSpec& s) {
     return s.maxPlayers > 0 && s.maxPlayers < kMaxRoomPlayers ? s.maxPlayers : kMaxRoomPlayers;
 }
-// A client that sends this many malformed packets is sending garbage: it is dropped.
-constexpr int kMalformedLimit = 8;
 } // namespace
 
-RoomHost::RoomHost(int index, Directory& directory, RelayStats& stats, const std::string& bindHost,
-                   const std::string& advertiseHost, size_t maxPeers)
-    : index_(index), directory_(directory), stats_(stats), bindHost_(bindHost), maxPeers_(maxPeers) {
+RoomHost::RoomHost(int index, Directory& directory, ClaimLedger& ledger, RelayStats& stats, GuardStats& guard,
+                   const std::string& bindHost, const std::string& advertiseHost, size_t maxPeers,
+                   const AddressBounds& bounds)
+    : index_(index), directory_(directory), ledger_(ledger), stats_(stats), guard_(guard), bindHost_(bindHost),
+      maxPeers_(maxPeers), service_(*this, guard, bounds) {
     endpoint_.host = advertiseHost;
 }
 
-RoomHost::~RoomHost() {
-    stop();
-    if (host_) enet_host_destroy(host_);
-}
+RoomHost::~RoomHost() { stop(); }
 
-bool RoomHost::open() { return RelayPeer::openHost(host_, bindHost_, 0, maxPeers_, 64, endpoint_.port); }
+bool RoomHost::open(uint16_t port) {
+    if (!service_.open(bindHost_, port, maxPeers_, kRoomHostWaitingPackets)) return false;
+    endpoint_.port = service_.port();
+    return true;
+}
 
 void RoomHost::start() {
     running_ = true;
@@ -65,50 +67,33 @@ void RoomHost::send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reli
 }
 
 void RoomHost::run() {
-    uint32_t lastCheck = enet_time_get();
-    while (running_) {
-        ENetEvent ev;
-        int r = enet_host_service(host_, &ev, 2);
-        while (r > 0) {
-            switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: {
-                RelayPeer::greet(ev.peer);
-                Session& s = sessions_[ev.peer];
-                s.peer = ev.peer;
-                s.connectedAt = enet_time_get();
-                ++stats_.connections;
-                ++load_;
-                break;
-            }
-            case ENET_EVENT_TYPE_RECEIVE:
-                onReceive(ev.peer, ev.channelID, ev.packet->data, ev.packet->dataLength);
-                enet_packet_destroy(ev.packet);
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT: {
-                auto it = sessions_.find(ev.peer);
-                if (it != sessions_.end()) {
-                    RelayLog::event("room host " + std::to_string(index_) + ": disconnect " + who(it->second));
-                    leave(it->second, false);
-                    forget(ev.peer);
-                }
-                break;
-            }
-            default:
-                break;
-            }
-            // Drain what is already queued without waiting again.
-            r = enet_host_check_events(host_, &ev);
-        }
-        enet_host_flush(host_);
-        const uint32_t now = enet_time_get();
-        if (static_cast<int32_t>(now - lastCheck) >= 100) {
-            lastCheck = now;
-            checkSilence();
-        }
-    }
-    for (auto& [peer, s] : sessions_) enet_peer_disconnect_now(peer, 0);
+    while (running_) service_.poll(kRoomHostWaitMs);
+    for (auto& [peer, s] : sessions_) service_.drop(peer);
     stats_.connections -= static_cast<int64_t>(sessions_.size());
+    stats_.players -= static_cast<int64_t>(std::count_if(sessions_.begin(), sessions_.end(),
+                                                         [](const auto& e) { return !e.second.room.empty(); }));
+    stats_.rooms -= static_cast<int64_t>(rooms_.size());
     sessions_.clear();
+    rooms_.clear();
+    service_.flush();
+}
+
+void RoomHost::onConnect(ENetPeer* peer) {
+    RelayPeer::greet(peer);
+    Session& s = sessions_[peer];
+    s = Session();
+    s.peer = peer;
+    s.connectedAt = enet_time_get();
+    ++stats_.connections;
+    ++load_;
+}
+
+void RoomHost::onDisconnect(ENetPeer* peer) {
+    auto it = sessions_.find(peer);
+    if (it == sessions_.end()) return;
+    RelayLog::event("room host " + std::to_string(index_) + ": disconnect " + who(it->second));
+    leave(it->second, false);
+    forget(peer);
 }
 
 void RoomHost::forget(ENetPeer* peer) {
@@ -123,22 +108,24 @@ void RoomHost::drop(Session& s, const char* why) {
     stats_.countDrop(why);
     ENetPeer* peer = s.peer;
     leave(s, false);
-    enet_peer_disconnect_now(peer, 0);
+    service_.drop(peer);
     forget(peer);
 }
 
-void RoomHost::checkSilence() {
-    const uint32_t now = enet_time_get();
+void RoomHost::onHousekeeping(uint32_t now) {
     std::vector<ENetPeer*> silent;
     for (auto& [peer, s] : sessions_) {
-        if (RelayPeer::isOverdue(now, peer->lastReceiveTime, kSilenceLimitMs)) silent.push_back(peer);
-        // A connection that never joins a room within the ticket's lifetime has no business here.
-        else if (s.room.empty() && RelayPeer::isOverdue(now, s.connectedAt, kTicketLifetimeMs))
+        if (RelayPeer::isOverdue(now, RelayService::heardFrom(peer, s.connectedAt), kSilenceLimitMs))
+            silent.push_back(peer);
+        // A connection that does not join a room soon after connecting has no business here.
+        else if (s.room.empty() && RelayPeer::isOverdue(now, s.connectedAt, kRoomJoinDeadlineMs))
             silent.push_back(peer);
     }
     for (ENetPeer* p : silent) {
         auto it = sessions_.find(p);
-        if (it != sessions_.end()) drop(it->second, "silence");
+        if (it == sessions_.end()) continue;
+        ++guard_.droppedSilence;
+        drop(it->second, "silence");
     }
 }
 
@@ -148,7 +135,7 @@ void RoomHost::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, s
     Session& s = it->second;
     Message m;
     const char* why = nullptr;
-    if (!RelayPeer::readClientPacket(s.limit, s.malformed, kMalformedLimit, stats_, data, size, m, why)) {
+    if (!RelayPeer::readClientPacket(s.limit, s.malformed, kRoomHostMalformedLimit, stats_, data, size, m, why)) {
         if (why) drop(s, why);
         return;
     }
@@ -205,6 +192,7 @@ void RoomHost::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, s
 
 void RoomHost::join(Session& s, const Message& m) {
     RoomClaim claim;
+    ledger_.taken(m.ticket); // used, whatever comes of it: its connection may claim again
     if (!directory_.redeem(m.ticket, endpoint_, claim)) {
         send(s.peer, encodeError(Op::RoomJoin, kErrTicket, "the room place expired or is not hosted here"), true);
         RelayLog::event("room host " + std::to_string(index_) + ": refused " + who(s) + ": bad ticket");
@@ -219,6 +207,11 @@ void RoomHost::join(Session& s, const Message& m) {
     if (r == rooms_.end()) {
         r = rooms_.emplace(claim.room, Room{claim.spec, 1, {}}).first;
         ++stats_.rooms;
+        // A room kept to itself for a client on probation is matched to others now that it is here.
+        if (claim.spec.listOnJoin) {
+            r->second.spec.listOnJoin = false;
+            directory_.setFlags(claim.room, claim.spec.open, claim.spec.visible);
+        }
         RelayLog::event("room host " + std::to_string(index_) + ": room " + claim.room + " created (" + claim.spec.appId +
                         " " + claim.spec.appVersion + " " + claim.spec.region + ", max " +
                         std::to_string(capacity(claim.spec)) + ")");

@@ -9,29 +9,30 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ClaimLedger.h"
 #include "Directory.h"
+#include "GuardStats.h"
 #include "Protocol.h"
 #include "RateLimiter.h"
+#include "RelayLimits.h"
 #include "RelayLog.h"
-
-typedef struct _ENetHost ENetHost;
-typedef struct _ENetPeer ENetPeer;
+#include "RelayService.h"
 
 namespace relay {
 
 // Clients are handed here by the matchmaker with a ticket. Everything about a player
 // (its room, its number) is this host's own record, never what the client says. A room
 // lives here while it has players. Runs on its own thread between start() and stop().
-class RoomHost {
+class RoomHost : private RelayService::Handler {
 public:
-    RoomHost(int index, Directory& directory, RelayStats& stats, const std::string& bindHost,
-             const std::string& advertiseHost, size_t maxPeers);
+    RoomHost(int index, Directory& directory, ClaimLedger& ledger, RelayStats& stats, GuardStats& guard,
+             const std::string& bindHost, const std::string& advertiseHost, size_t maxPeers, const AddressBounds& bounds);
     ~RoomHost();
     RoomHost(const RoomHost&) = delete;
     RoomHost& operator=(const RoomHost&) = delete;
 
-    // Binds the port (an ephemeral one); false when it cannot.
-    bool open();
+    // Binds `port` (0: an ephemeral one); false when it cannot.
+    bool open(uint16_t port);
     void start();
     void stop();
 
@@ -47,7 +48,7 @@ private:
         std::string room;  // empty until joined
         int number = 0;
         std::string name, userId;
-        RateLimiter limit;
+        RateLimiter limit{kRoomPacketsPerSecond, kRoomBurstPackets, kRoomBytesPerSecond, kRoomBurstBytes};
         int malformed = 0;
         uint32_t connectedAt = 0;
     };
@@ -58,22 +59,26 @@ private:
     };
 
     void run();
-    void onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size);
+    void onConnect(ENetPeer* peer) override;
+    void onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size) override;
+    void onDisconnect(ENetPeer* peer) override;
+    void onHousekeeping(uint32_t now) override;
     void join(Session& s, const net::Message& m);
     void leave(Session& s, bool answer);
     void drop(Session& s, const char* why);
     void forget(ENetPeer* peer);
-    void checkSilence();
     void send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable);
     std::string who(const Session& s) const;
 
     int index_;
     Directory& directory_;
+    ClaimLedger& ledger_;
     RelayStats& stats_;
+    GuardStats& guard_;
     std::string bindHost_;
     Endpoint endpoint_;
     size_t maxPeers_;
-    ENetHost* host_ = nullptr;
+    RelayService service_;
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<int> load_{0};

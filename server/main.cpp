@@ -8,8 +8,13 @@
 
 namespace {
 relay::Relay* gRelay = nullptr;
-void onSignal(int) {
-    if (gRelay) gRelay->stop(); // only sets an atomic flag
+volatile std::sig_atomic_t gTerms = 0;
+// SIGTERM drains: no new players, running rooms finish. A second SIGTERM, or SIGINT, stops
+// at once. Both only set the relay's atomic flags.
+void onSignal(int sig) {
+    if (!gRelay) return;
+    if (sig == SIGTERM && gTerms++ == 0) gRelay->drain();
+    else gRelay->stop();
 }
 } // namespace
 
@@ -22,6 +27,9 @@ int main(int argc, char** argv) {
         return help ? 0 : 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // A hang-up (a closed terminal, a reload by habit) is ignored: the log is standard
+    // output, which has nothing to reopen.
+    std::signal(SIGHUP, SIG_IGN);
     relay::Relay relay(options);
     if (!relay.start(error)) {
         std::fprintf(stderr, "pindol-relay: %s\n", error.c_str());

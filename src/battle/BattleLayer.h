@@ -140,10 +140,11 @@ public:
 
     // A hit landing on fighter `index`: a spark at the contact point sized by the damage, the
     // damage rising from it for a moment and a short shake of that fighter's gauge. The arena
-    // calls it for every damaging contact after each physics step.
+    // calls it for every damaging contact after each physics step; a mode may also learn of
+    // hits this way.
     static constexpr int kHitSparkTag = 4101, kHitNumberTag = 4102, kGaugeShakeTag = 4103;
     static constexpr const char* kHitSparkFrame = "battle_hit_spark";
-    void showHit(int index, const BattleFighter0::Hit& hit);
+    virtual void showHit(int index, const BattleFighter0::Hit& hit);
     // The gauge's back (the part that shakes) and where it rests.
     eng::LayerColor* getGaugeBack(int index) const { return gaugeBack_[index ? 1 : 0]; }
     eng::Vec2 getGaugeHome(int index) const { return gaugeHome_[index ? 1 : 0]; }

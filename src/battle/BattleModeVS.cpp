@@ -57,10 +57,12 @@ bool BattleModeVS::init() {
     leaving_ = false;
     waitTextShown_ = false;
     notice_ = nullptr;
+    noticePanel_ = nullptr;
     retryIn_ = -1;
     retryDelay_ = kRetryFirst;
     handshakeFor_ = 0;
     ended_ = battleCounted_ = sentRoundOver_ = false;
+    haveHit_ = false;
     setWinsNeeded(1);
     // Nobody's buttons until the match starts and the sides are known.
     buttonLayer_[0]->setVisible(false);
@@ -91,6 +93,8 @@ FighterB2Limits BattleModeVS::reportLimits() const {
     l.maxSpeed = b2_maxTranslation / kStep;
     l.maxTurnRate = b2_maxRotation / kStep;
     l.maxAngle = kMaxAngle;
+    // A fighter's limbs reach well under a third of the arena's height from its torso.
+    l.maxHitOffset = l.height / 3;
     l.maxHP = kHP;
     for (BattleFighter0* f : fighter_)
         if (f) l.maxHP = std::max<int32_t>(l.maxHP, f->getHPMax());
@@ -242,6 +246,9 @@ void BattleModeVS::sendState() {
     d.vy = v.y;
     d.angularVelocity = localBody_->GetAngularVelocity();
     d.hp = remoteFighter_->getHP();
+    d.hasHit = haveHit_;
+    d.hitX = hitX_;
+    d.hitY = hitY_;
     link_->sendState(code != BattleFighter0::kEventNone ? code : kEventState, d);
 }
 
@@ -262,8 +269,29 @@ void BattleModeVS::applyNewestState() {
     if (state_ != StateFight) return;
     // A lower HP is a hit: it sounds as the hits this game decides do (the knock-out itself is
     // the arena's, at its next check).
-    if (d.hp < localFighter_->getHP() && localFighter_->isActive()) model_->playSE(d.hp > 0 ? SE_BREAK : SE_KNOCKOUT);
+    const int before = localFighter_->getHP();
+    if (d.hp < before && localFighter_->isActive()) {
+        model_->playSE(d.hp > 0 ? SE_BREAK : SE_KNOCKOUT);
+        // Shown where the peer saw it land on our fighter, or on the torso when the peer's
+        // game does not say.
+        showOwnHit(before - d.hp, d.hasHit ? b2Vec2(d.hitX, d.hitY) : b2Vec2(0, 0));
+    }
     localFighter_->setHP(d.hp);
+}
+
+void BattleModeVS::showOwnHit(int amount, const b2Vec2& offset) {
+    if (!localBody_ || amount <= 0) return;
+    const b2Vec2 at = localBody_->GetWorldPoint(offset);
+    showHit(localIndex_, BattleFighter0::Hit{at.x, at.y, amount});
+}
+
+void BattleModeVS::showHit(int index, const BattleFighter0::Hit& hit) {
+    BattleLayer::showHit(index, hit);
+    if (!remoteFighter_ || index != remoteIndex_ || !remoteBody_) return;
+    const b2Vec2 local = remoteBody_->GetLocalPoint(b2Vec2(hit.x, hit.y));
+    haveHit_ = true;
+    hitX_ = local.x;
+    hitY_ = local.y;
 }
 
 void BattleModeVS::moveFighter(b2Body* torso, const b2Vec2& position, float angle, const b2Vec2& velocity,
@@ -355,6 +383,8 @@ void BattleModeVS::roundOverArrived(const RoundOverData& r) {
     if (!localFighter_ || ended_) return;
     if (state_ == StateFight) {
         // The peer's round ended first: ours ends on its final state, and nothing is sent back.
+        // A last blow on our fighter that no report brought shows on its torso.
+        showOwnHit(localFighter_->getHP() - r.hp[localIndex_], b2Vec2(0, 0));
         for (int i = 0; i < 2; ++i)
             if (fighter_[i]) fighter_[i]->setHP(r.hp[i]);
         adopting_ = true;
@@ -408,6 +438,12 @@ void BattleModeVS::result_logo() {
         shareButton_->setVisible(false);
     }
     showResultLogo(frame);
+}
+
+std::string BattleModeVS::shareText() const {
+    if (lastOutcome_ == localIndex_) return LocalizedString("battle_tw_text");
+    if (lastOutcome_ == remoteIndex_) return LocalizedString("battle_tw_text_lose");
+    return LocalizedString("battle_tw_text_draw");
 }
 
 void BattleModeVS::review_popup() {
@@ -485,12 +521,18 @@ void BattleModeVS::waitAgain(bool failed) {
 void BattleModeVS::showNotice(const char* key) {
     if (notice_) return;
     const int W = GameBaseModel::getGameWidth(), H = GameBaseModel::getGameHeight();
-    notice_ = eng::LabelTTF::create(LocalizedString(key), "", 30, eng::Size(float(W - 80), 0), eng::TextHAlignment::Center);
+    // A panel across the stage, high on the wall, clear of the fighters and the result logo;
+    // nearly opaque, because the wall's own lettering stands right behind it. A long text
+    // wraps inside the stage and the panel grows with it (at this size both texts of either
+    // language fit one line).
+    notice_ = eng::LabelTTF::create(LocalizedString(key), "", 26, eng::Size(float(kStageWidth - 64), 0),
+                                    eng::TextHAlignment::Center);
     notice_->setColor(eng::Color3B(255, 255, 255));
     notice_->setPosition(float(W / 2), float(H * 3 / 4));
-    eng::LayerColor* back = eng::LayerColor::create(eng::Color4B(0, 0, 0, 160), float(W), notice_->getContentSize().height + 30);
-    back->setPosition(0, notice_->getPositionY() - back->getContentSize().height / 2);
-    addChild(back, 29);
+    noticePanel_ = eng::LayerColor::create(eng::Color4B(20, 12, 10, 220), float(kStageWidth),
+                                           notice_->getContentSize().height + 48);
+    noticePanel_->setPosition(float(stageLeft_), notice_->getPositionY() - noticePanel_->getContentSize().height / 2);
+    addChild(noticePanel_, 29);
     addChild(notice_, 30);
 }
 

@@ -8,6 +8,7 @@
 
 namespace eng {
 class LabelTTF;
+class LayerColor;
 class Scene;
 } // namespace eng
 class BattleWaitGame0;
@@ -55,6 +56,10 @@ public:
     void show_guide() override;
     void result_logo() override;
     void rematch() override;
+    // The outcome as this player saw it, whichever side the room gave its fighter.
+    std::string shareText() const override;
+    // Shows the hit, and keeps where one on the opponent's fighter landed for our reports.
+    void showHit(int index, const BattleFighter0::Hit& hit) override;
 
     void startGame();
     void review_popup();
@@ -67,6 +72,8 @@ public:
     bool isLeaving() const { return leaving_; }
     // The words that end a match early (the opponent left, the connection was lost), or null.
     eng::LabelTTF* getNoticeLabel() const { return notice_; }
+    // The panel behind those words, or null.
+    eng::LayerColor* getNoticePanel() const { return noticePanel_; }
     // What a report of a fighter on this arena can hold.
     FighterB2Limits reportLimits() const;
 
@@ -77,6 +84,8 @@ private:
     void applyNewestState();
     void roundOverArrived(const RoundOverData& r);
     void settleRound(const int32_t hp[2]);
+    // A hit of `amount` on our own fighter that the peer reported, at `offset` in its torso frame.
+    void showOwnHit(int amount, const b2Vec2& offset);
     static void moveFighter(b2Body* torso, const b2Vec2& position, float angle, const b2Vec2& velocity,
                             float angularVelocity);
     void sendLeave();
@@ -100,6 +109,7 @@ private:
     bool leaving_ = false;
     bool waitTextShown_ = false;
     eng::LabelTTF* notice_ = nullptr;
+    eng::LayerColor* noticePanel_ = nullptr;
     // Waiting: seconds until a new link (none while the link exists) or a new room request.
     float retryIn_ = -1;
     float retryDelay_ = kRetryFirst;
@@ -109,4 +119,8 @@ private:
     bool sentRoundOver_ = false; // this game told the peer its round's end
     bool adopting_ = false;      // ending the round on the peer's final state
     int32_t finalHP_[2] = {0, 0};
+    // The latest hit on the opponent's fighter, in its torso frame (metres), sent with every
+    // report from then on: a lost report does not lose it.
+    bool haveHit_ = false;
+    float hitX_ = 0, hitY_ = 0;
 };

@@ -14,6 +14,12 @@ struct FighterB2Data {
     float vy = 0;
     float angularVelocity = 0;
     int32_t hp = 0;
+    // Where the latest hit on the receiver's fighter landed, in that fighter's torso frame
+    // (metres from the torso's centre, turning with it), so that the receiver can show the hit
+    // on its own fighter wherever that stands on its screen. hasHit is false until the first
+    // hit, and from games that do not send it.
+    bool hasHit = false;
+    float hitX = 0, hitY = 0;
 };
 
 // What a fighter of this game can do, with room to spare: a report outside it did not come
@@ -27,6 +33,8 @@ struct FighterB2Limits {
     float maxTurnRate = 0;       // rad/s
     float maxAngle = 0;          // |angle|, radians (Box2D does not wrap a body's angle)
     int32_t maxHP = 0;
+    // A hit lands no farther than this from the torso, metres, each component.
+    float maxHitOffset = 0;
 
     bool admits(const FighterB2Data& d) const {
         // Written so that NaN fails every test.
@@ -34,6 +42,8 @@ struct FighterB2Limits {
         return width > 0 && within(d.x, -margin, width + margin) && within(d.y, -margin, height + margin) &&
                within(d.vx, -maxSpeed, maxSpeed) && within(d.vy, -maxSpeed, maxSpeed) &&
                within(d.angularVelocity, -maxTurnRate, maxTurnRate) && within(d.angle, -maxAngle, maxAngle) &&
-               d.hp >= 0 && d.hp <= maxHP;
+               d.hp >= 0 && d.hp <= maxHP &&
+               (!d.hasHit ||
+                (within(d.hitX, -maxHitOffset, maxHitOffset) && within(d.hitY, -maxHitOffset, maxHitOffset)));
     }
 };

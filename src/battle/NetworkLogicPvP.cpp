@@ -110,6 +110,11 @@ net::Table NetworkLogicPvP::writeState(const FighterB2Data& d) {
     table.set(5, net::Value(d.vy));
     table.set(6, net::Value(d.angularVelocity));
     table.set(7, net::Value(d.hp));
+    // Added after the first seven: a game that does not know them ignores them.
+    if (d.hasHit) {
+        table.set(8, net::Value(d.hitX));
+        table.set(9, net::Value(d.hitY));
+    }
     return table;
 }
 
@@ -122,6 +127,11 @@ FighterB2Data NetworkLogicPvP::readState(const net::Table& content) {
     d.vy = content.getFloat(5);
     d.angularVelocity = content.getFloat(6);
     d.hp = content.getInt(7);
+    d.hasHit = content.has(8) && content.has(9);
+    if (d.hasHit) {
+        d.hitX = content.getFloat(8);
+        d.hitY = content.getFloat(9);
+    }
     return d;
 }
 

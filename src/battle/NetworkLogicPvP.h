@@ -8,7 +8,9 @@
 #include "battle/NetworkLogic.h"
 
 // Event codes between the two games. Every table uses 32-bit integer keys; a game ignores
-// codes and keys it does not know.
+// codes and keys it does not know. The state table: {1: x, 2: y, 3: angle, 4: vx, 5: vy,
+// 6: turn rate, 7: the receiver's fighter's HP, and once a hit has landed on that fighter
+// 8, 9: the hit's point} (FighterB2Data).
 enum BattleEvent {
     kEventName1 = 1,     // player 1's name: {1: name}
     kEventName2 = 2,     // player 2's answer: {1: name}

@@ -229,6 +229,32 @@ TEST_F(BattleModeVSTest, AnOpponentWhoLeavesForfeitsAndThePlayerIsToldAndWinsOnc
     }
 }
 
+TEST_F(BattleModeVSTest, TheEndingWordsReadOnOneLineOnAPanelInsideTheStage) {
+    for (const char* language : {"en", "ja"}) {
+        LocalizedText::setLanguage(language);
+        LocalizedText::reset();
+        BattleModeVS* vs = startFight();
+        ASSERT_NE(vs, nullptr) << language;
+        peer->setLastInput(NetworkLogic::INPUT_EXIT);
+        peer->run();
+        ASSERT_TRUE(stepUntil([&] { return vs->getNoticeLabel() != nullptr; }, 120)) << language;
+        eng::LabelTTF* words = vs->getNoticeLabel();
+        const eng::Rect panel = vs->getNoticePanel()->boundingBox();
+        EXPECT_GE(panel.minX(), vs->getStageLeft()) << language;
+        EXPECT_LE(panel.maxX(), vs->getStageLeft() + BattleLayer::kStageWidth) << language;
+        for (const char* key : {"battle_vs_left", "battle_vs_lost"}) {
+            words->setString(LocalizedString(key));
+            EXPECT_EQ(words->getLayout().lines.size(), 1u) << language << " " << key;
+            const eng::Rect box = words->boundingBox();
+            EXPECT_GT(box.minY(), panel.minY()) << language << " " << key;
+            EXPECT_LT(box.maxY(), panel.maxY()) << language << " " << key;
+        }
+        peer.reset();
+    }
+    LocalizedText::setLanguage("en");
+    LocalizedText::reset();
+}
+
 TEST_F(BattleModeVSTest, ALinkThatFailsMidMatchEndsItWithNoResult) {
     const int wins = model->getWinCount(), battles = model->getBattleCount();
     BattleModeVS* vs = startFight();
@@ -331,11 +357,17 @@ TEST_F(BattleModeVSTest, APeersImpossibleReportsNeverReachTheWorld) {
         t.set(1 + i % 6, net::Value(poison[i % 7]));
         peer->sendEvent(i % 2 ? kEventPunch : kEventState, false, t);
         if (i % 10 == 0) peer->sendEvent(kEventState, false, stateTable(1.0f, 1 << 30));
+        if (i % 5 == 0) { // a hit "landing" far from the fighter would lower the HP with it
+            net::Table h = stateTable(1.0f, 300);
+            h.set(8 + i % 2, net::Value(poison[i % 7]));
+            h.set(9 - i % 2, net::Value(0.0f));
+            peer->sendEvent(kEventState, false, h);
+        }
         peer->run();
         step();
     }
     steps(30);
-    EXPECT_GE(vs->getLink()->getDroppedReports(), 60);
+    EXPECT_GE(vs->getLink()->getDroppedReports(), 72);
     EXPECT_EQ(vs->getState(), BattleLayer::StateFight);
     EXPECT_EQ(vs->getFighter(0)->getHP(), BattleLayer::kHP);
     const FighterB2Limits arena = vs->reportLimits();
@@ -440,6 +472,98 @@ TEST_F(BattleModeVSTest, OnlyThePeerHurtsTheLocalFighter) {
     ASSERT_TRUE(stepUntil([&] { return vs->getResultLogo() != nullptr; }, 60 * 8));
     EXPECT_TRUE(local->isDead());
     EXPECT_EQ(vs->getResultLogo()->getFrameName(), "battle_logo_lose");
+}
+
+// The nodes of the arena with `tag`.
+std::vector<eng::Node*> tagged(BattleLayer* b, int tag) {
+    std::vector<eng::Node*> out;
+    for (eng::Node* n : b->getChildren())
+        if (n->getTag() == tag) out.push_back(n);
+    return out;
+}
+
+TEST_F(BattleModeVSTest, AHitThePeerReportsOnOurFighterShowsWhereItLanded) {
+    BattleModeVS* vs = startFight();
+    ASSERT_NE(vs, nullptr);
+    const float ppm = vs->getPixelsPerMeter();
+    b2Body* torso = vs->getFighter(0)->getB2Body();
+    const float x = vs->getFighter(1)->getB2Body()->GetPosition().x - vs->getStageLeftMeters();
+    struct Case {
+        const char* what;
+        bool sendsPoint; // a game that does not know the hit point sends only the first seven keys
+        int hp;
+        b2Vec2 offset; // in the torso's frame
+    } cases[] = {
+        {"a report with the hit's point", true, 460, b2Vec2(0.6f, -0.3f)},
+        {"a report without it", false, 430, b2Vec2(0, 0)},
+    };
+    int hp = BattleLayer::kHP;
+    for (const Case& c : cases) {
+        steps(40); // the last hit's effects are gone
+        ASSERT_TRUE(tagged(vs, BattleLayer::kHitSparkTag).empty()) << c.what;
+        net::Table t = stateTable(x, c.hp);
+        if (c.sendsPoint) {
+            t.set(8, net::Value(c.offset.x));
+            t.set(9, net::Value(c.offset.y));
+        }
+        peer->sendEvent(kEventState, false, t);
+        peer->run();
+        ASSERT_TRUE(stepUntil([&] { return vs->getFighter(0)->getHP() == c.hp; }, 120)) << c.what;
+        step(); // the shake's first move
+        const std::vector<eng::Node*> sparks = tagged(vs, BattleLayer::kHitSparkTag);
+        ASSERT_EQ(sparks.size(), 1u) << c.what;
+        const b2Vec2 at = torso->GetWorldPoint(c.offset);
+        EXPECT_NEAR(sparks[0]->getPosition().x, at.x * ppm, 4) << c.what;
+        EXPECT_NEAR(sparks[0]->getPosition().y, at.y * ppm, 4) << c.what;
+        const std::vector<eng::Node*> numbers = tagged(vs, BattleLayer::kHitNumberTag);
+        ASSERT_EQ(numbers.size(), 1u) << c.what;
+        auto* label = dynamic_cast<eng::LabelTTF*>(numbers[0]->getChildren().back());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), std::to_string(hp - c.hp)) << c.what;
+        EXPECT_NE(vs->getGaugeBack(0)->getPosition(), vs->getGaugeHome(0)) << c.what << ": our gauge shakes";
+        EXPECT_EQ(vs->getGaugeBack(1)->getPosition(), vs->getGaugeHome(1)) << c.what;
+        // The same HP again is no new hit.
+        peer->sendEvent(kEventState, false, t);
+        peer->run();
+        steps(3);
+        EXPECT_EQ(tagged(vs, BattleLayer::kHitNumberTag).size(), 1u) << c.what;
+        hp = c.hp;
+    }
+
+    // A hit here on the peer's fighter goes out in its torso's frame, with this report and the
+    // ones after it, so that a lost report does not lose it.
+    b2Body* theirs = vs->getFighter(1)->getB2Body();
+    const b2Vec2 hitAt = theirs->GetWorldPoint(b2Vec2(-0.5f, 0.2f));
+    vs->showHit(1, {hitAt.x, hitAt.y, 12});
+    steps(2);
+    drainPeerStates();
+    steps(2);
+    FighterB2Data last;
+    ASSERT_GT(drainPeerStates(&last), 0u);
+    ASSERT_TRUE(last.hasHit);
+    EXPECT_NEAR(last.hitX, -0.5f, 0.01f);
+    EXPECT_NEAR(last.hitY, 0.2f, 0.01f);
+}
+
+TEST_F(BattleModeVSTest, TheShareTextIsTheOutcomeAsTheRightHandPlayerSawIt) {
+    struct Case {
+        bool leftDown, rightDown; // knocked out this round
+        const char* text;
+    } cases[] = {
+        {true, false, "battle_tw_text"},
+        {false, true, "battle_tw_text_lose"},
+        {true, true, "battle_tw_text_draw"},
+    };
+    for (const Case& c : cases) {
+        BattleModeVS* vs = startFight(true);
+        ASSERT_NE(vs, nullptr) << c.text;
+        ASSERT_EQ(vs->getLocalIndex(), 1);
+        if (c.leftDown) vs->getFighter(0)->damage(BattleLayer::kHP);
+        if (c.rightDown) vs->getFighter(1)->damage(BattleLayer::kHP);
+        ASSERT_TRUE(stepUntil([&] { return vs->getResultLogo() != nullptr; }, 60 * 8)) << c.text;
+        EXPECT_EQ(vs->shareText(), LocalizedString(c.text));
+        peer.reset();
+    }
 }
 
 TEST_F(BattleModeVSTest, OneRoundDecidesAndTheReviewComesAtTheTenthFiftiethAndHundredthWin) {

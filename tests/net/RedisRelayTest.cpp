@@ -1,10 +1,13 @@
 // Two pindol-relay processes sharing rooms through a redis-server of the test's own on loopback.
 #include <gtest/gtest.h>
 
+#include <enet/enet.h>
 #include <hiredis/hiredis.h>
 
 #include "Directory.h"
+#include "RedisDirectory.h"
 #include "RelayProcess.h"
+#include "net/wire/Protocol.h"
 
 using namespace nettest;
 
@@ -289,4 +292,148 @@ TEST(RedisRelay, APasswordAndADatabaseInTheUrlAreUsedAndThePasswordIsNeverLogged
         ASSERT_FALSE(r->process().lines().empty());
         for (const auto& l : r->process().lines()) EXPECT_EQ(l.find(password), std::string::npos) << l;
     }
+}
+
+// Two relays' directories on one Redis, in-process: each answer runs on the front thread that
+// asked, a probation room is matched to nobody before its player lists it, and a draining
+// relay gives no place and offers its rooms to nobody.
+TEST(RedisRelay, AnswersGoToTheirFrontProbationRoomsWaitAndADrainingRelayOffersNothing) {
+    if (!haveRedis()) GTEST_SKIP() << "redis-server is not installed";
+    RedisProcess redis;
+    ASSERT_TRUE(redis.ready);
+    const relay::Endpoint hostA{"127.0.0.1", 4101}, hostB{"127.0.0.1", 4201};
+    relay::RedisDirectory a("relay-a"), b("relay-b");
+    a.setLanes(2);
+    a.registerRelay(relay::Endpoint{"127.0.0.1", 4100}, {hostA});
+    b.registerRelay(relay::Endpoint{"127.0.0.1", 4200}, {hostB});
+    bool reachable = false;
+    std::string error;
+    ASSERT_TRUE(a.start(redis.url(), 3000, reachable, error) && reachable) << error;
+    ASSERT_TRUE(b.start(redis.url(), 3000, reachable, error) && reachable) << error;
+    const relay::RoomSpec plain{"pindol", "1.7", "jp", true, true, 2};
+    relay::RoomSpec probation = plain;
+    probation.listOnJoin = true;
+    const relay::Claimant who{"name", "uid"};
+
+    struct Answer {
+        bool done = false, ok = false;
+        relay::RoomOffer offer;
+    };
+    // Claims on `d`'s lane `lane`, delivering only that lane until answered.
+    auto claim = [&](relay::RedisDirectory& d, const relay::RoomSpec& spec, const relay::Endpoint& host, size_t lane) {
+        auto answer = std::make_shared<Answer>();
+        d.claimAsync(spec, who, host, lane, [answer](bool ok, const relay::RoomOffer& o) {
+            answer->done = true;
+            answer->ok = ok;
+            answer->offer = o;
+        });
+        const auto until = Clock::now() + std::chrono::seconds(3);
+        while (!answer->done && Clock::now() < until) {
+            d.deliver(lane);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return *answer;
+    };
+
+    // An answer for lane 1 is never run by lane 0's deliveries.
+    auto pending = std::make_shared<Answer>();
+    a.claimAsync(plain, who, hostA, 1, [pending](bool ok, const relay::RoomOffer&) {
+        pending->done = true;
+        pending->ok = ok;
+    });
+    for (int i = 0; i < 100 && !pending->done; ++i) {
+        a.deliver(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(pending->done) << "lane 0 ran lane 1's answer";
+    for (int i = 0; i < 1500 && !pending->done; ++i) {
+        a.deliver(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(pending->done);
+    EXPECT_TRUE(pending->ok);
+
+    // A probation claim gets a room of its own; a plain claim on the other relay is not
+    // matched into it (it joins the open room from above) until its player is in and lists it.
+    const Answer own = claim(a, probation, hostA, 0);
+    ASSERT_TRUE(own.ok);
+    EXPECT_TRUE(own.offer.created);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // written out
+    const Answer other = claim(b, plain, hostB, 0);
+    ASSERT_TRUE(other.ok);
+    EXPECT_NE(other.offer.room, own.offer.room);
+    relay::RoomClaim taken;
+    ASSERT_TRUE(a.redeem(own.offer.ticket, hostA, taken));
+    a.setFlags(own.offer.room, true, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Answer listed = claim(b, plain, hostB, 0);
+    ASSERT_TRUE(listed.ok);
+    EXPECT_EQ(listed.offer.room, own.offer.room) << "a listed room with a free place";
+    EXPECT_EQ(listed.offer.host, hostA);
+
+    // Draining: no place from here, and the other relay no longer matches into its rooms.
+    const Answer free = claim(a, plain, hostA, 0);
+    ASSERT_TRUE(free.ok);
+    const std::string open = free.offer.room; // one place of two left in it
+    a.drain();
+    EXPECT_FALSE(claim(a, plain, hostA, 0).ok);
+    relay::RoomOffer local;
+    EXPECT_FALSE(a.claim(plain, who, hostA, local));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Answer after = claim(b, plain, hostB, 0);
+    ASSERT_TRUE(after.ok);
+    EXPECT_NE(after.offer.room, open);
+    EXPECT_EQ(after.offer.host, hostB);
+    // Running rooms go on: a ticket handed out before the drain is still taken.
+    EXPECT_TRUE(a.redeem(free.offer.ticket, hostA, taken));
+}
+
+// A client that asks for a place five times in one go, while a shared directory's answer to
+// the first is still on its way, gets one place; the others are refused.
+TEST(RedisRelay, RequestsSentBeforeTheFirstIsAnsweredGetOnePlace) {
+    if (!haveRedis()) GTEST_SKIP() << "redis-server is not installed";
+    if (std::string(PINDOL_RELAY).empty()) GTEST_SKIP() << "pindol-relay was not built";
+    RedisProcess redis;
+    ASSERT_TRUE(redis.ready);
+    RelayProcess relay({"--redis", redis.url()});
+    ASSERT_NE(relay.port(), 0);
+    ENetAddress local{}, to{};
+    enet_address_set_host_ip(&local, "127.0.0.1");
+    ENetHost* host = enet_host_create(&local, 1, 2, 0, 0);
+    ASSERT_NE(host, nullptr);
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = relay.port();
+    ENetPeer* peer = enet_host_connect(host, &to, 2, 0);
+    auto send = [&](const std::vector<uint8_t>& b) {
+        enet_peer_send(peer, 0, enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
+    };
+    int handoffs = 0, refusals = 0;
+    bool ready = false;
+    const auto until = Clock::now() + std::chrono::seconds(4);
+    while (Clock::now() < until && handoffs + refusals < 5) {
+        ENetEvent ev;
+        while (enet_host_service(host, &ev, 5) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                send(net::encodeHello(net::kDefaultAppId, "1.7", "asker", ""));
+                send(net::encodeSelectRegion("jp"));
+            } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                net::Message m;
+                if (net::decodeServerPacket(ev.packet->data, ev.packet->dataLength, m)) {
+                    if (m.op == net::Op::Connected && !ready) {
+                        ready = true;
+                        for (int i = 0; i < 5; ++i) send(net::encodeJoinRandomOrCreate(true, true, 2));
+                    } else if (m.op == net::Op::Handoff) {
+                        ++handoffs;
+                    } else if (m.op == net::Op::Error && ready) {
+                        ++refusals;
+                    }
+                }
+                enet_packet_destroy(ev.packet);
+            }
+        }
+    }
+    enet_host_destroy(host);
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(handoffs, 1);
+    EXPECT_EQ(refusals, 4);
 }

@@ -98,6 +98,30 @@ TEST(RelayDirectory, NoLimitMeansTheRelaysBound) {
     EXPECT_NE(o.room, first.room);
 }
 
+// A claim from an address on probation gets a room of its own, and takes no waiting
+// player's place; its room is matched to others once its player has listed it.
+TEST(RelayDirectory, AProbationRoomIsNobodysUntilItsPlayerListsIt) {
+    MemoryDirectory d("r");
+    RoomOffer waiting, kept, other;
+    ASSERT_TRUE(d.claim(spec(), kWho, kHostA, waiting));
+    RoomSpec probation = spec();
+    probation.listOnJoin = true;
+    ASSERT_TRUE(d.claim(probation, kWho, kHostA, kept));
+    EXPECT_TRUE(kept.created);
+    EXPECT_NE(kept.room, waiting.room) << "the place of a waiting room went to a client on probation";
+    ASSERT_TRUE(d.claim(spec(), kWho, kHostA, other));
+    EXPECT_EQ(other.room, waiting.room);
+    RoomOffer third;
+    ASSERT_TRUE(d.claim(spec(), kWho, kHostA, third));
+    EXPECT_NE(third.room, kept.room) << "a probation room was matched before its player came";
+    RoomClaim c;
+    ASSERT_TRUE(d.redeem(kept.ticket, kHostA, c));
+    d.setFlags(kept.room, true, true);
+    RoomOffer fourth;
+    ASSERT_TRUE(d.claim(spec(), kWho, kHostA, fourth));
+    EXPECT_EQ(fourth.room, kept.room);
+}
+
 TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
     const struct { std::vector<const char*> args; bool ok;
     } cases[] = {
@@ -111,6 +135,9 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
         {{"--regions", "j p"}, false},
         {{"--app-id", "a b"}, false},
         {{"--max-peers", "5000"}, false},
+        {{"--room-ports", "7100", "--drain-seconds", "30", "--per-address", "0", "--claims-per-address", "0"}, true},
+        {{"--workers", "4", "--room-ports", "65534"}, false},
+        {{"--drain-seconds", "-1"}, false},
         {{"--unknown", "1"}, false},
         {{"--listen"}, false},
         {{"--log-level", "debug", "--metrics", "127.0.0.1:0", "--drain-seconds", "0", "--room-ports", "40000"}, true},
@@ -123,6 +150,9 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
         {{"--websocket", "localhost:8000"}, false},
         {{"--allow-origin", "play.example"}, false},
         {{"--allow-origin", "https://play.example/game"}, false},
+        {{"--per-address", "5000"}, false},
+        {{"--handshakes-per-address", "1.5"}, false},
+        {{"--claims-per-address", "-2"}, false},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("pindol-relay")};
@@ -160,9 +190,10 @@ TEST(RelayOptions, EachOptionAlsoComesFromTheEnvironmentOrAFileAndTheCommandLine
     {
         std::ofstream f(path);
         f << "# a relay of the test\nworkers = 3\nmax-peers = 1000\nregions = eu,jp\napp-id = a\nlog-level = debug\n"
-             "metrics = 127.0.0.1:9100\n";
+             "metrics = 127.0.0.1:9100\nper-address = 8\nclaims-per-address = 2\nhandshakes-per-address = 9\n";
     }
     setenv("PINDOL_RELAY_WORKERS", "5", 1);
+    setenv("PINDOL_RELAY_HANDSHAKES_PER_ADDRESS", "20", 1);
     setenv("PINDOL_RELAY_LISTEN", "127.0.0.1:7100", 1);
     RelayOptions o;
     std::string error;
@@ -170,7 +201,11 @@ TEST(RelayOptions, EachOptionAlsoComesFromTheEnvironmentOrAFileAndTheCommandLine
     const bool ok = parseArgs(o, {"--config", path.c_str(), "--app-id", "x,y"}, error, help);
     unsetenv("PINDOL_RELAY_WORKERS");
     unsetenv("PINDOL_RELAY_LISTEN");
+    unsetenv("PINDOL_RELAY_HANDSHAKES_PER_ADDRESS");
     ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(o.connectionsPerAddress, 8);
+    EXPECT_EQ(o.claimsPerAddress, 2.0);
+    EXPECT_EQ(o.handshakesPerAddress, 20.0) << "the environment wins over the file";
     EXPECT_EQ(o.workers, 5) << "the environment wins over the file";
     EXPECT_EQ(o.maxPeers, 1000u) << "the file's value when nothing else sets it";
     EXPECT_EQ(o.regions, (std::vector<std::string>{"eu", "jp"})) << "a list in the file is one value";
@@ -260,7 +295,7 @@ TEST(RedisDirectory, WithoutRedisPlacesAreGivenAtOnceAmongTheRelaysOwnRooms) {
     auto claim = [&](const Endpoint& host) {
         bool answered = false;
         RoomOffer offer;
-        d.claimAsync(spec(), kWho, host, [&](bool ok, const RoomOffer& o) {
+        d.claimAsync(spec(), kWho, host, 0, [&](bool ok, const RoomOffer& o) {
             answered = ok;
             offer = o;
         });

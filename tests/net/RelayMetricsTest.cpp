@@ -25,7 +25,8 @@ TEST(RelayMetrics, HealthAndMetricsAreServedWhileAMatchRunsAndParseAsPrometheusT
         },
         500);
     // The scrape runs beside the match, which the clients keep playing.
-    const std::string out = scrapeWhile(static_cast<uint16_t>(std::stoi(port)), {&a, &b}, [&] { match.step(); });
+    const uint16_t metricsPort = static_cast<uint16_t>(std::stoi(port));
+    const std::string out = scrapeWhile(metricsPort, {&a, &b}, [&] { match.step(); });
     ASSERT_EQ(out.find("scrape failed"), std::string::npos) << out;
     EXPECT_TRUE(match.goesOn());
 
@@ -44,6 +45,29 @@ TEST(RelayMetrics, HealthAndMetricsAreServedWhileAMatchRunsAndParseAsPrometheusT
     const double busy = sample(out, "pindol_relay_worker_busy_seconds_total{worker=0}") +
                         sample(out, "pindol_relay_worker_busy_seconds_total{worker=1}");
     EXPECT_GT(busy, 0) << out;
+
+    // A drain: the health check says so, the match goes on, and a newcomer is refused and
+    // counted under its cause.
+    relay.process().signal(SIGTERM);
+    std::string line;
+    ASSERT_TRUE(relay.process().waitForLine("(relay: draining)", 3000, line));
+    KitPeer late("late");
+    ASSERT_TRUE(late.connect(relay.port()));
+    pumpUntil(
+        {&a, &b, &late},
+        [&] {
+            match.step();
+            return late.connectError > 0 || late.connectionError > 0 || late.disconnected;
+        },
+        3000);
+    EXPECT_FALSE(late.connected);
+    const std::string draining = scrapeWhile(metricsPort, {&a, &b}, [&] { match.step(); });
+    ASSERT_EQ(draining.find("scrape failed"), std::string::npos) << draining;
+    EXPECT_NE(draining.find("health 503 {\"ready\":false,\"draining\":true"), std::string::npos) << draining;
+    EXPECT_EQ(sample(draining, "pindol_relay_draining{}"), 1) << draining;
+    EXPECT_GE(sample(draining, "pindol_relay_refused_total{cause=draining}"), 1) << draining;
+    EXPECT_EQ(sample(draining, "pindol_relay_refused_total{cause=forged_proof}"), 0) << draining;
+    EXPECT_TRUE(match.goesOn());
 
     // Player names stay out of the log at the default level.
     relay.process().drain(200);

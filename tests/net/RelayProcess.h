@@ -73,6 +73,19 @@ public:
         std::string ignored;
         waitForLine("[^\\s\\S]", ms, ignored);
     }
+    // Waits up to `ms` for the process to end; true with its exit status when it has.
+    bool waitExit(int ms, int& status) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (pid_ > 0) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     // The first output line matching `pattern` within `ms`; its first group when it has one.
     bool waitForLine(const std::string& pattern, int ms, std::string& match) {
         const std::regex re(pattern);

@@ -113,8 +113,13 @@ try:
     assert sum(won) <= 1, "two wins after an outage: %s -> %s" % (before, after)
     endings = (om.result(sa) or om.told(sa), om.result(sb) or om.told(sb))
     ok = {("battle_logo_win", "battle_logo_lose"), ("battle_logo_lose", "battle_logo_win"),
-          ("battle_logo_draw", "battle_logo_draw"), (om.LOST, om.LOST), (om.LOST, om.LEFT), (om.LEFT, om.LOST)}
+          ("battle_logo_draw", "battle_logo_draw"), (om.LOST, om.LOST), (om.LOST, om.LEFT), (om.LEFT, om.LOST),
+          # the relay heard one side through the outage and dropped the other: the one it kept
+          # wins by forfeit (its opponent left), the dropped one is told its link was lost
+          ("battle_logo_win", om.LOST), (om.LOST, "battle_logo_win")}
     assert endings in ok, endings
+    if om.LOST in endings and "battle_logo_win" in endings:
+        assert om.told(sa if endings[0] == "battle_logo_win" else sb) == om.LEFT, "a win with no word of the leaver"
     report["outage"] = {"endings": endings, "wins": won}
 
     # The relay dies mid-match: both are told, and nothing is counted on either side.

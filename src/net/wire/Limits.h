@@ -37,6 +37,6 @@ inline constexpr size_t kMaxRegions = 16;
 inline constexpr uint32_t kConnectTimeoutMs = 3000;  // ENet connection plus the hello answer
 inline constexpr uint32_t kSilenceLimitMs = 3000;    // a peer not heard from this long is dropped
 inline constexpr uint32_t kPingIntervalMs = 250;     // keep-alive when nothing else is sent
-inline constexpr uint32_t kTicketLifetimeMs = 10000; // a matched place waits this long for its player
+inline constexpr uint32_t kTicketLifetimeMs = 2000;  // a matched place waits this long for its player
 
 } // namespace net

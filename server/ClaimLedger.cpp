@@ -1,0 +1,68 @@
+// The front's record of places handed out: recorded at matchmaking, struck off when taken or expired.
+#include "ClaimLedger.h"
+
+#include "Limits.h"
+
+namespace relay {
+
+ClaimLedger::ClaimLedger(double claimsPerSecond) : claimsPerSecond_(claimsPerSecond) {}
+
+ClaimLedger::Address ClaimLedger::fresh() const {
+    // The burst keeps the default's proportion to the rate.
+    const double burst = claimsPerSecond_ * (kClaimBurstPerAddress / kClaimsPerAddressPerSecond);
+    return Address{RateLimiter(claimsPerSecond_, burst, 1e12, 1e12)};
+}
+
+ClaimLedger::Admit ClaimLedger::admit(uint32_t address, uint32_t now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Address& a = addresses_.at(address, now, fresh());
+    if (claimsPerSecond_ > 0 && !a.rate.take(now, 0)) return Admit::OverRate;
+    if (a.probation && static_cast<int32_t>(now - a.probationUntil) >= 0) a.probation = false;
+    return a.probation ? Admit::OnProbation : Admit::Yes;
+}
+
+void ClaimLedger::record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto old = byConnection_.find(connection);
+    if (old != byConnection_.end()) claims_.erase(old->second);
+    claims_[ticket] = Claim{connection, address, now};
+    byConnection_[connection] = ticket;
+}
+
+bool ClaimLedger::holds(uint64_t connection) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return byConnection_.count(connection) != 0;
+}
+
+void ClaimLedger::taken(const std::string& ticket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = claims_.find(ticket);
+    if (it == claims_.end()) return;
+    byConnection_.erase(it->second.connection);
+    claims_.erase(it);
+}
+
+size_t ClaimLedger::expire(uint32_t now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t expired = 0;
+    for (auto it = claims_.begin(); it != claims_.end();) {
+        if (static_cast<int32_t>(now - it->second.at) <= static_cast<int32_t>(net::kTicketLifetimeMs)) {
+            ++it;
+            continue;
+        }
+        Address& a = addresses_.at(it->second.address, now, fresh());
+        a.probation = true;
+        a.probationUntil = now + kProbationMs;
+        byConnection_.erase(it->second.connection);
+        it = claims_.erase(it);
+        ++expired;
+    }
+    return expired;
+}
+
+size_t ClaimLedger::size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return claims_.size();
+}
+
+} // namespace relay

@@ -1,0 +1,60 @@
+// The places this relay's front handed out and not yet taken: one per connection at a time, and who let theirs go unused.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "AddressTable.h"
+#include "RateLimiter.h"
+#include "RelayLimits.h"
+
+namespace relay {
+
+// Shared by the front's sockets (which record and expire) and the room hosts (which report a
+// ticket taken); every method locks. Times in ENet milliseconds. Only places at this
+// process's room hosts are recorded: a ticket for another relay's room is that relay's to see
+// redeemed. Per source address it also keeps the claim rate and the probation of an address
+// whose place went unused.
+class ClaimLedger {
+public:
+    // `claimsPerSecond` 0: unbounded.
+    explicit ClaimLedger(double claimsPerSecond = kClaimsPerAddressPerSecond);
+    // A number for a new front connection, unique across the front's sockets.
+    uint64_t newConnection() { return ++lastConnection_; }
+    enum class Admit { Yes, OnProbation, OverRate };
+    // Takes one claim of `address` from its rate: whether it may claim, and how.
+    Admit admit(uint32_t address, uint32_t now);
+    void record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now);
+    // Whether `connection` holds a place not yet taken nor expired.
+    bool holds(uint64_t connection) const;
+    // The ticket was redeemed at a room host.
+    void taken(const std::string& ticket);
+    // Forgets places older than net::kTicketLifetimeMs and puts their addresses on probation
+    // for kProbationMs; returns how many.
+    size_t expire(uint32_t now);
+    size_t size() const;
+
+private:
+    struct Claim {
+        uint64_t connection;
+        uint32_t address;
+        uint32_t at;
+    };
+    struct Address {
+        RateLimiter rate;
+        uint32_t probationUntil = 0;
+        bool probation = false;
+    };
+    Address fresh() const;
+    double claimsPerSecond_;
+    std::atomic<uint64_t> lastConnection_{0};
+    mutable std::mutex mutex_;
+    AddressTable<Address> addresses_{kMaxTrackedAddresses, kProbationMs};
+    std::unordered_map<std::string, Claim> claims_;
+    std::unordered_map<uint64_t, std::string> byConnection_;
+};
+
+} // namespace relay
