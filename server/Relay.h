@@ -47,7 +47,9 @@ public:
 
 private:
     void summary(double seconds);
-    bool startWebSocket(std::string& error);
+    // Binds the WebSocket front before the ENet ports open: they let its own source past their bounds.
+    bool openWebSocket(std::string& error);
+    AddressBounds addressBounds() const;
     bool openFront(std::string& error);
     // Front sockets on the one port: one per room host.
     size_t frontCount() const { return hosts_.size() > 1 ? hosts_.size() : 1; }

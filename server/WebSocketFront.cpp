@@ -16,6 +16,7 @@
 #include "Limits.h"
 #include "Protocol.h"
 #include "RateLimiter.h"
+#include "RelayLimits.h"
 #include "RelayPeer.h"
 
 namespace relay {
@@ -101,11 +102,19 @@ struct WebSocketFront::Impl {
     asio::io_context io;
     tcp::acceptor acceptor;
     ENetHost* enet = nullptr;
+    ENetAddress enetSource{};
     uint16_t port = 0;
     std::thread thread;
     std::atomic<bool> running{false};
     uint32_t nextId = 1;
     std::unordered_map<std::string, size_t> perAddress;
+    // Handshake and room-request rates of each browser address (forgotten wholesale when too many).
+    std::unordered_map<std::string, RateLimiter> handshakeRates, claimRates;
+    RateLimiter& rateOf(std::unordered_map<std::string, RateLimiter>& rates, const std::string& address,
+                        double perSecond, double burst) {
+        if (rates.size() >= 100000) rates.clear();
+        return rates.try_emplace(address, perSecond, burst, 1e12, 1e12).first->second;
+    }
     std::unordered_map<uint32_t, std::shared_ptr<Session>> sessions;
     struct Ticket {
         Endpoint roomHost;
@@ -140,6 +149,7 @@ struct WebSocketFront::Impl::Session : std::enable_shared_from_this<Session> {
     // The relay's side has closed: what is queued goes, then a closing handshake.
     void closeAfterWrites();
 
+    const WebSocketFrontOptions& options() const { return impl.options; }
     Impl& impl;
     uint32_t id;
     std::string address;
@@ -276,6 +286,18 @@ void WebSocketFront::Impl::Session::onMessage() {
         ++impl.stats.malformed;
         drop("malformed");
         return;
+    }
+    if (peerIsFront && options().claimsPerSecond > 0) {
+        net::Message m;
+        const double cs = options().claimsPerSecond;
+        if (net::decodeClientPacket(message, length, m) && m.op == net::Op::JoinRandomOrCreate &&
+            !impl.rateOf(impl.claimRates, address, cs, cs * kClaimBurstPerAddress / kClaimsPerAddressPerSecond)
+                 .take(nowMs(), 0)) {
+            ++impl.stats.limited;
+            const auto e = net::encodeError(net::Op::JoinRandomOrCreate, net::kErrBadRequest, "too many room requests");
+            fromEnet(e.data(), e.size(), true);
+            return;
+        }
     }
     if (!peer) {
         // The first message says where the connection goes: a hello to the front, a room join
@@ -449,7 +471,11 @@ void WebSocketFront::Impl::accept() {
             const auto remote = socket.remote_endpoint(e);
             const std::string address = e ? std::string("?") : remote.address().to_string();
             size_t& count = perAddress[address];
-            if (sessions.size() >= options.maxClients || count >= kPerAddress) {
+            const double hs = options.handshakesPerSecond;
+            const bool overRate = hs > 0 && !rateOf(handshakeRates, address, hs,
+                                                    hs * kHandshakeBurstPerAddress / kHandshakesPerAddressPerSecond)
+                                                 .take(nowMs(), 0);
+            if (sessions.size() >= options.maxClients || count >= kPerAddress || overRate) {
                 if (count == 0) perAddress.erase(address);
                 ++stats.limited;
                 socket.close(e);
@@ -577,14 +603,30 @@ bool WebSocketFront::open(std::string& error) {
         return false;
     }
     i.port = i.acceptor.local_endpoint().port();
-    i.enet = enet_host_create(nullptr, std::min<size_t>(i.options.maxClients, 4095), net::kChannelCount, 0, 0);
+    // Bound, so that the ENet ports can tell this front's connections by their source.
+    ENetAddress from;
+    from.port = 0;
+    if (enet_address_set_host_ip(&from, i.options.front.host.c_str()) != 0) {
+        error = "the WebSocket front cannot reach the relay's front at " + i.options.front.host;
+        return false;
+    }
+    i.enet = enet_host_create(&from, std::min<size_t>(i.options.maxClients, 4095), net::kChannelCount, 0, 0);
     if (!i.enet) {
         error = "cannot open the WebSocket front's ENet side";
         return false;
     }
     i.enet->maximumPacketSize = 4 * net::kMaxPacketBytes;
+    if (enet_socket_get_address(i.enet->socket, &from) != 0) {
+        error = "the WebSocket front's ENet side has no address";
+        return false;
+    }
+    i.enetSource = from;
     return true;
 }
+
+void WebSocketFront::setFrontPort(uint16_t port) { impl_->options.front.port = port; }
+uint32_t WebSocketFront::enetHost() const { return impl_->enetSource.host; }
+uint16_t WebSocketFront::enetPort() const { return impl_->enetSource.port; }
 
 void WebSocketFront::start() {
     if (impl_->running.exchange(true)) return;

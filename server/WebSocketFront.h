@@ -19,6 +19,10 @@ struct WebSocketFrontOptions {
     std::vector<std::string> allowedOrigins;
     Endpoint front;           // the relay's ENet front, as this process reaches it
     size_t maxClients = 4000; // WebSocket connections at once (each holds one ENet connection)
+    // Per browser address, as the ENet ports bound each address (0: unbounded): the ENet side
+    // lets this front's own source past its bounds, since every browser comes from it.
+    double handshakesPerSecond = 50;
+    double claimsPerSecond = 4;
 };
 
 // Each WebSocket connection is carried onto one ENet connection from this process: to the
@@ -39,8 +43,13 @@ public:
     WebSocketFront(const WebSocketFront&) = delete;
     WebSocketFront& operator=(const WebSocketFront&) = delete;
 
-    // Binds the port; false with a message when it cannot.
+    // Binds the port and the ENet side (on the front's host); false with a message when it cannot.
     bool open(std::string& error);
+    // The ENet front's port, once known; before start().
+    void setFrontPort(uint16_t port);
+    // Where the ENet side's connections come from (ENet's host order and port), after open().
+    uint32_t enetHost() const;
+    uint16_t enetPort() const;
     void start();
     void stop();
     uint16_t port() const;

@@ -241,3 +241,29 @@ TEST_F(WebSocketRelay, AttacksOnTheFrontLeaveAMatchOfABrowserAndADesktopPlayerUn
     std::string line;
     EXPECT_TRUE(relay->process().waitForLine("websocket: dropped .*not reading", 1000, line));
 }
+
+TEST_F(WebSocketRelay, BrowsersAreBoundedEachByTheirOwnAddressNotAllTogether) {
+    start();
+    // All browsers reach the ENet ports from the WebSocket front's one source: many of them
+    // asking for rooms at once are still each within their own address's rate.
+    std::vector<std::unique_ptr<WsPlayer>> many;
+    for (int i = 0; i < 14; ++i) {
+        many.push_back(std::make_unique<WsPlayer>("p" + std::to_string(i)));
+        ASSERT_TRUE(many.back()->join(wsPort, "127.0.1." + std::to_string(10 + i)))
+            << "browser " << i << " got no room";
+        for (auto& p : many) p->pump(0);
+    }
+    // One address asking again and again is held to its own rate.
+    WsLink front;
+    ASSERT_TRUE(front.connect(wsPort, "", "127.0.2.1"));
+    front.send(net::encodeHello(net::kDefaultAppId, "1.7", "greedy", ""));
+    auto regions = front.waitFor(net::Op::Regions, 3000);
+    ASSERT_TRUE(regions);
+    front.send(net::encodeSelectRegion(regions->regions.front()));
+    ASSERT_TRUE(front.waitFor(net::Op::Connected, 3000));
+    for (int i = 0; i < 20; ++i) front.send(net::encodeJoinRandomOrCreate(true, true, 0));
+    int refusedForRate = 0;
+    while (auto e = front.waitFor(net::Op::Error, 500))
+        if (e->message == "too many room requests") ++refusedForRate;
+    EXPECT_GT(refusedForRate, 0);
+}
