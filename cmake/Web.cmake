@@ -68,7 +68,7 @@ set(web_js "${CMAKE_SOURCE_DIR}/host/web/js")
 file(WRITE "${CMAKE_BINARY_DIR}/sdl-js-deps.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(pindol_web PRIVATE ${web_flags}
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
-  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js -lwebsocket.js
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   # SDL's audio calls these from its own JavaScript (emscripten's SDL port would add them); in a

@@ -26,7 +26,13 @@ public:
     uint64_t newConnection() { return ++lastConnection_; }
     enum class Admit { Yes, OnProbation, OverRate };
     // Takes one claim of `address` from its rate: whether it may claim, and how.
-    Admit admit(uint32_t address, uint32_t now);
+    Admit admit(uint32_t address, uint32_t now, uint16_t port = 0);
+    // A source (the relay's own WebSocket front) whose claims are not rated here: it rates each
+    // browser behind it itself. Call before the front serves.
+    void trust(uint32_t host, uint16_t port) {
+        trustedHost_ = host;
+        trustedPort_ = port;
+    }
     void record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now);
     // Whether `connection` holds a place not yet taken nor expired that its client may still be
     // on its way to: after net::kRoomHostAnswerMs the client gives it up and may claim again.
@@ -52,6 +58,8 @@ private:
     Address fresh() const;
     void forget(uint64_t connection, const std::string& ticket); // with mutex_ held
     double claimsPerSecond_;
+    uint32_t trustedHost_ = 0;
+    uint16_t trustedPort_ = 0;
     std::atomic<uint64_t> lastConnection_{0};
     mutable std::mutex mutex_;
     AddressTable<Address> addresses_{kMaxTrackedAddresses, kProbationMs};

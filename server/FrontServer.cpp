@@ -145,7 +145,7 @@ void FrontServer::matchmake(Session& s, const Message& m) {
         send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "a room place is already held for you"));
         return;
     }
-    const ClaimLedger::Admit admit = ledger_.admit(peer->address.host, now);
+    const ClaimLedger::Admit admit = ledger_.admit(peer->address.host, now, peer->address.port);
     if (admit == ClaimLedger::Admit::OverRate) {
         ++guard_.refusedClaimRate;
         send(peer, encodeError(Op::JoinRandomOrCreate, kErrBadRequest, "too many room requests"));

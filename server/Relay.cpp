@@ -25,6 +25,7 @@ Relay::Relay(RelayOptions options) : options_(std::move(options)) {
 }
 
 Relay::~Relay() {
+    websocket_.reset();
     stopFronts();
     for (auto& h : hosts_) h->stop();
 }
@@ -39,7 +40,7 @@ void Relay::stopFronts() {
 
 bool Relay::openFront(std::string& error) {
     const size_t count = frontCount();
-    const AddressBounds bounds{options_.connectionsPerAddress, options_.handshakesPerAddress};
+    const AddressBounds bounds = addressBounds();
     // Several sockets share one port only once it is known: a free one is found first, then
     // all bind it (a second process taking it meanwhile makes the first bind fail: tried again).
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -84,12 +85,13 @@ bool Relay::start(std::string& error) {
         directory_ = std::make_unique<RedisDirectory>(id);
     }
     ledger_ = std::make_unique<ClaimLedger>(options_.claimsPerAddress);
+    if (!options_.websocketHost.empty() && !openWebSocket(error)) return false;
     names_ = std::make_unique<NameServer>(options_.regions, options_.appIds);
     std::vector<RoomHost*> raw;
     for (int i = 0; i < options_.workers; ++i) {
         auto h = std::make_unique<RoomHost>(
             i, *directory_, *ledger_, stats_, guard_, options_.listenHost, options_.advertiseHost, options_.maxPeers,
-            AddressBounds{options_.connectionsPerAddress, options_.handshakesPerAddress});
+            addressBounds());
         const uint16_t port = options_.roomPorts ? static_cast<uint16_t>(options_.roomPorts + i) : 0;
         if (!h->open(port)) {
             error = "cannot open a room-host port on " + options_.listenHost +
@@ -115,6 +117,11 @@ bool Relay::start(std::string& error) {
         frontThreads_.emplace_back([this, f = fronts_[i].get()] {
             while (!frontsStop_) f->poll(kFrontWaitMs);
         });
+    if (websocket_) {
+        websocket_->setFrontPort(port_);
+        websocket_->start();
+        RelayLog::always("websocket front on " + options_.websocketHost + ":" + std::to_string(websocket_->port()));
+    }
     std::string regions, apps, ports;
     for (const auto& r : options_.regions) regions += (regions.empty() ? "" : ",") + r;
     for (const auto& a : options_.appIds) apps += (apps.empty() ? "" : ",") + a;
@@ -123,6 +130,30 @@ bool Relay::start(std::string& error) {
                      ", room hosts on ports " + ports + ", regions " + regions + ", app ids " + apps + ", directory " +
                      directory_->kind());
     return true;
+}
+
+bool Relay::openWebSocket(std::string& error) {
+    WebSocketFrontOptions o;
+    o.host = options_.websocketHost;
+    o.port = options_.websocketPort;
+    o.allowedOrigins = options_.allowOrigins;
+    o.front = Endpoint{options_.listenHost == "0.0.0.0" ? "127.0.0.1" : options_.listenHost, 0};
+    o.maxClients = options_.maxPeers;
+    o.claimsPerSecond = options_.claimsPerAddress;
+    o.handshakesPerSecond = options_.handshakesPerAddress;
+    websocket_ = std::make_unique<WebSocketFront>(o, stats_);
+    if (!websocket_->open(error)) return false;
+    ledger_->trust(websocket_->enetHost(), websocket_->enetPort());
+    return true;
+}
+
+AddressBounds Relay::addressBounds() const {
+    AddressBounds b{options_.connectionsPerAddress, options_.handshakesPerAddress};
+    if (websocket_) {
+        b.trustedHost = websocket_->enetHost();
+        b.trustedPort = websocket_->enetPort();
+    }
+    return b;
 }
 
 std::vector<double> Relay::workerCpuSeconds() const {
@@ -191,6 +222,7 @@ void Relay::run() {
             break;
         }
     }
+    if (websocket_) websocket_->stop();
     stopFronts();
     for (auto& h : hosts_) h->stop();
     RelayLog::always("relay: stopped");

@@ -16,6 +16,7 @@
 #include "RelayLog.h"
 #include "RelayOptions.h"
 #include "RoomHost.h"
+#include "WebSocketFront.h"
 
 namespace relay {
 
@@ -46,6 +47,9 @@ public:
 
 private:
     void summary(double seconds);
+    // Binds the WebSocket front before the ENet ports open: they let its own source past their bounds.
+    bool openWebSocket(std::string& error);
+    AddressBounds addressBounds() const;
     bool openFront(std::string& error);
     // Front sockets on the one port: one per room host.
     size_t frontCount() const { return hosts_.size() > 1 ? hosts_.size() : 1; }
@@ -65,6 +69,7 @@ private:
     std::vector<std::thread> frontThreads_;
     std::atomic<bool> frontsStop_{false};
     uint16_t port_ = 0;
+    std::unique_ptr<WebSocketFront> websocket_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> drainRequested_{false};
     uint64_t lastEvents_ = 0;

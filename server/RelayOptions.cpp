@@ -1,5 +1,6 @@
 // pindol-relay's options through CLI11: every option checked, each also from the environment and a configuration file.
 #include "RelayOptions.h"
+#include "WebSocketFront.h"
 
 #include <arpa/inet.h>
 
@@ -70,6 +71,7 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
     std::string drainText = std::to_string(drainSeconds), perAddressText = std::to_string(connectionsPerAddress);
     std::string handshakesText = std::to_string(static_cast<long>(handshakesPerAddress));
     std::string claimsText = std::to_string(static_cast<long>(claimsPerAddress));
+    std::string websocket, origins;
     bool quiet = false;
 
     CLI::App app{"pindol-relay: the name server, matchmaker and room hosts of pindol's online battle.\n"
@@ -137,6 +139,13 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
         "N");
     opt("--metrics", metrics, "PINDOL_RELAY_METRICS",
         "Numeric HOST:PORT serving /healthz and /metrics over HTTP (default: off)", "HOST:PORT");
+    opt("--websocket", websocket, "PINDOL_RELAY_WEBSOCKET",
+        "Numeric HOST:PORT taking browsers' WebSocket connections, plain ws:// (TLS is a proxy's; default: off)",
+        "HOST:PORT");
+    opt("--allow-origin", origins, "PINDOL_RELAY_ALLOW_ORIGIN",
+        "Comma-separated origins (scheme://host[:port]) whose pages may connect over WebSocket; a browser from any "
+        "other is refused (default: none)",
+        "LIST");
     opt("--log-level", level, "PINDOL_RELAY_LOG_LEVEL",
         "error, warn, info or debug; player names and addresses only at debug (default info)", "LEVEL");
     app.add_flag("--quiet", quiet, "The info level whatever --log-level says (kept for scripts) [PINDOL_RELAY_QUIET=1]")
@@ -242,6 +251,18 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
         error = "--metrics wants a numeric HOST:PORT, got " + metrics;
         return false;
     }
+    websocketHost.clear();
+    websocketPort = 0;
+    if (!websocket.empty() && !parseHostPort(websocket, websocketHost, websocketPort)) {
+        error = "--websocket wants a numeric HOST:PORT, got " + websocket;
+        return false;
+    }
+    allowOrigins = splitList(origins);
+    for (const auto& o : allowOrigins)
+        if (!isOriginText(o)) {
+            error = "--allow-origin wants scheme://host[:port] origins, got " + o;
+            return false;
+        }
     if (!RelayLog::parseLevel(level, logLevel)) {
         error = "--log-level wants error, warn, info or debug, got " + level;
         return false;

@@ -31,6 +31,9 @@ struct RelayOptions {
     int drainSeconds = kDefaultDrainSeconds; // how long running rooms may finish after the first SIGTERM
     std::string metricsHost; // empty: no health and metrics server
     uint16_t metricsPort = 0;
+    std::string websocketHost; // empty: no WebSocket front
+    uint16_t websocketPort = 0;
+    std::vector<std::string> allowOrigins; // pages (scheme://host[:port]) whose browsers may connect
 
     RelayOptions();
     // Reads the command line, then PINDOL_RELAY_* variables, then the file of --config, in

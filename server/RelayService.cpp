@@ -192,7 +192,7 @@ void RelayService::answerConnect(const uint8_t* raw) {
     RateLimiter& rate = handshakes_.at(
         from.host, now,
         RateLimiter(perSecond, perSecond * (kHandshakeBurstPerAddress / kHandshakesPerAddressPerSecond), 1e12, 1e12));
-    if (perSecond > 0 && !rate.take(now, 0)) {
+    if (perSecond > 0 && !bounds_.trusts(from.host, from.port) && !rate.take(now, 0)) {
         ++guard_.refusedHandshakeRate;
         return;
     }
@@ -314,7 +314,7 @@ int RelayService::acceptProven(uint16_t slot, uint8_t session, uint8_t* command,
         ++guard_.refusedDraining;
         return 1;
     }
-    if (bounds_.connections > 0) {
+    if (bounds_.connections > 0 && !bounds_.trusts(from.host, from.port)) {
         auto it = perAddressCount_.find(from.host);
         if (it != perAddressCount_.end() && it->second >= bounds_.connections) {
             ++guard_.refusedAddressFull;

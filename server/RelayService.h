@@ -24,6 +24,11 @@ namespace relay {
 struct AddressBounds {
     int connections = kDefaultConnectionsPerAddress;
     double handshakesPerSecond = kHandshakesPerAddressPerSecond;
+    // One source (address and port, as ENet holds them; 0: none) past these bounds: the relay's
+    // own WebSocket front, whose browsers all come from it and which bounds each browser itself.
+    uint32_t trustedHost = 0;
+    uint16_t trustedPort = 0;
+    bool trusts(uint32_t host, uint16_t port) const { return trustedHost != 0 && host == trustedHost && port == trustedPort; }
 };
 
 // A connection attempt takes no peer slot. The service answers a client's CONNECT itself

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "WebGame.h"
+#include "app/GameSession.h"
 #include "app/NodeDescription.h"
 #include "app/StoreDescription.h"
+#include "base/Log.h"
 #include "core/Director.h"
 #include "scene/Scene.h"
 
@@ -18,6 +20,16 @@ std::string answer; // the last string handed to the page; valid until the next 
 EM_JS(int, pageWidth, (), { return Module.pindolCanvasSize()[0]; });
 EM_JS(int, pageHeight, (), { return Module.pindolCanvasSize()[1]; });
 EM_JS(void, pageStarted, (int ok), { Module.pindolStarted(!!ok); });
+EM_JS(int, pageRelay, (char* out, int size), { return stringToUTF8(Module.pindolRelay(), out, size); });
+
+// The page names the relay; one it names badly is no relay, said once in the console.
+void useRelayOfPage() {
+    char text[300] = {};
+    pageRelay(text, sizeof text);
+    const std::string given = text;
+    if (!given.empty() && !GameSession::setRelayAddress(given))
+        eng::logWarn("online: the page's relay is not HOST:PORT: " + given);
+}
 
 void step(void*) {
     if (!game) return;
@@ -69,6 +81,7 @@ EMSCRIPTEN_KEEPALIVE const char* pindol_design_to_canvas(float x, float y) {
 int main() {
     static WebGame web;
     game = &web;
+    useRelayOfPage();
     const bool ok = web.start("/resources", "/save/", pageWidth(), pageHeight());
     pageStarted(ok);
     if (!ok) return 1;

@@ -106,3 +106,10 @@ bool GameSession::showNotice(const std::string& text) {
 }
 
 void GameSession::setRelayAddress(const std::string& host, int port) { NetworkLogic::setRelayAddress(host, port); }
+
+bool GameSession::setRelayAddress(const std::string& hostPort) {
+    net::ConnectOptions at;
+    if (hostPort.empty() || !net::parseServerAddress(hostPort, at)) return false;
+    NetworkLogic::setRelayAddress(at.serverHost, at.serverPort);
+    return true;
+}

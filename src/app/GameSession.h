@@ -44,6 +44,8 @@ public:
     static bool showNotice(const std::string& text);
     // Where the online battle finds the relay (the desktop's --relay); unset, the product's own.
     static void setRelayAddress(const std::string& host, int port);
+    // The same from "HOST:PORT" (a name or numeric IPv4 address); false, changing nothing, when malformed.
+    static bool setRelayAddress(const std::string& hostPort);
 
     // Tells the application it ends, clears the director, flushes and closes the store and
     // unsets the sound engine and the HostBridge. Does nothing when nothing is open.

@@ -10,6 +10,7 @@
 #include "common/ScreenRegistry.h"
 #include "battle/BattleModeMulti.h"
 #include "battle/BattleModeSingle.h"
+#include "battle/NetworkLogic.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
@@ -147,10 +148,12 @@ void BattleTitleLayer::buttonPlay2P(eng::Ref*) {
 void BattleTitleLayer::buttonPlayVS(eng::Ref*) {
     model_->playSE(SE_DECIDE);
 #ifdef PINDOL_WEB
-    // The online battle runs over UDP, which a page cannot send: it stays the desktop game's
-    // until the relay speaks a transport browsers have.
-    GameUtilityWidgets::popupAlert(this, LocalizedString("battle_vs_browser"));
-    return;
+    // A page reaches the relay over WebSocket, at the address the page names; a page that
+    // names none leaves the online battle to the desktop game.
+    if (!NetworkLogic::relayNamed()) {
+        GameUtilityWidgets::popupAlert(this, LocalizedString("battle_vs_browser"));
+        return;
+    }
 #endif
     if (!ScreenRegistry::has(kOnlineScreen)) {
         GameUtilityWidgets::popupAlert(this, LocalizedString("battle_vs_coming"));

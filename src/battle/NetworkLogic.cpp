@@ -13,6 +13,7 @@ std::string& relayHostSetting() {
     static std::string host = ProductSettings::kRelayHost;
     return host;
 }
+bool named = false;
 int& relayPortSetting() {
     static int port = ProductSettings::kRelayPort;
     return port;
@@ -22,10 +23,12 @@ int& relayPortSetting() {
 
 void NetworkLogic::setRelayAddress(const std::string& host, int port) {
     relayHostSetting() = host.empty() ? ProductSettings::kRelayHost : host;
+    named = !host.empty();
     relayPortSetting() = host.empty() || port <= 0 || port > 65535 ? ProductSettings::kRelayPort : port;
 }
 const std::string& NetworkLogic::relayHost() { return relayHostSetting(); }
 int NetworkLogic::relayPort() { return relayPortSetting(); }
+bool NetworkLogic::relayNamed() { return named; }
 
 NetworkLogic::NetworkLogic()
     : client_(*this, ProductSettings::kRealtimeAppId, ProductSettings::kRealtimeAppVersion) {}

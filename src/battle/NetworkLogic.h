@@ -38,6 +38,8 @@ public:
 
     // For every link made afterwards. An empty host restores the default.
     static void setRelayAddress(const std::string& host, int port);
+    // Whether a relay was named (a page names one or none; elsewhere the default stands).
+    static bool relayNamed();
     static const std::string& relayHost();
     static int relayPort();
 

@@ -1,13 +1,10 @@
-// The real-time client: ENet connections to the relay's front and to the room host.
+// The real-time client: connections to the relay's front and to the room host.
 #include "RealtimeClient.h"
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <mutex>
-
-#include <enet/enet.h>
 
 namespace net {
 
@@ -20,18 +17,6 @@ struct RealtimeClient::Pending {
 namespace {
 
 constexpr int kMaxHandoffRetries = 2;
-
-void initEnetOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { enet_initialize(); });
-}
-
-bool resolve(const std::string& host, uint16_t port, ENetAddress& out) {
-    out.port = port;
-    // Numeric addresses never block; a host name goes through the resolver.
-    if (enet_address_set_host_ip(&out, host.c_str()) == 0) return true;
-    return enet_address_set_host(&out, host.c_str()) == 0;
-}
 
 } // namespace
 
@@ -74,9 +59,7 @@ void MutableRoom::setIsVisible(bool visible) {
 
 RealtimeClient::RealtimeClient(RealtimeListener& listener, std::string appId, std::string appVersion)
     : listener_(listener), appId_(std::move(appId)), appVersion_(std::move(appVersion)),
-      pending_(std::make_unique<Pending>()) {
-    initEnetOnce();
-}
+      pending_(std::make_unique<Pending>()) {}
 
 RealtimeClient::~RealtimeClient() { closeAll(); }
 
@@ -88,16 +71,11 @@ uint32_t RealtimeClient::now() const {
 static bool passed(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
 
 void RealtimeClient::closeAll() {
-    if (host_) {
-        // Reset without a goodbye: the relay notices the silence. Used on errors and at
-        // destruction; disconnect() says goodbye first.
-        if (master_) enet_peer_reset(master_);
-        if (roomHost_) enet_peer_reset(roomHost_);
-        enet_host_destroy(host_);
-    }
+    // Dropped without a goodbye: the relay notices the silence. Used on errors and at
+    // destruction; disconnect() says goodbye first.
+    transport_.reset();
     abandoned_.clear();
-    host_ = nullptr;
-    master_ = roomHost_ = nullptr;
+    master_ = roomHost_ = 0;
     masterUp_ = roomUp_ = false;
     room_ = MutableRoom();
     state_ = State::Disconnected;
@@ -110,21 +88,8 @@ bool RealtimeClient::connect(const ConnectOptions& options) {
         pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrBadRequest); });
         return false;
     }
-    ENetAddress address;
-    if (!resolve(options.serverHost, options.serverPort, address)) {
-        pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
-        return true;
-    }
-    // The front, the room host, and room hosts still saying goodbye after a leave or still
-    // connecting after being given up on, so that a quick rejoin finds a free connection.
-    host_ = enet_host_create(nullptr, 6, kChannelCount, 0, 0);
-    if (!host_) {
-        pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
-        return true;
-    }
-    host_->maximumPacketSize = 4 * kMaxPacketBytes;
-    master_ = enet_host_connect(host_, &address, kChannelCount, 0);
-    if (!master_) {
+    transport_ = Transport::createDefault();
+    if (!transport_ || !(master_ = transport_->connect(options.serverHost, options.serverPort))) {
         closeAll();
         pending_->calls.push_back([this] { listener_.connectionErrorReturn(kErrConnection); });
         return true;
@@ -181,11 +146,11 @@ bool RealtimeClient::disconnect() {
         return true;
     }
     if (roomHost_) {
-        enet_peer_disconnect(roomHost_, 0);
-        roomHost_ = nullptr;
+        transport_->close(roomHost_);
+        roomHost_ = 0;
         roomUp_ = false;
     }
-    enet_peer_disconnect(master_, 0);
+    transport_->close(master_);
     state_ = State::Disconnecting;
     deadline_ = now() + 1000;
     return true;
@@ -195,10 +160,8 @@ void RealtimeClient::sendRoomFlags() {
     if (state_ == State::InRoom && roomUp_) send(roomHost_, encodeSetRoomFlags(room_.open_, room_.visible_), true);
 }
 
-void RealtimeClient::send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
-    if (!peer) return;
-    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (p && enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, p) != 0) enet_packet_destroy(p);
+void RealtimeClient::send(LinkId link, const std::vector<uint8_t>& bytes, bool reliable) {
+    if (link && transport_) transport_->send(link, bytes.data(), bytes.size(), reliable);
 }
 
 void RealtimeClient::failConnection(int code) {
@@ -211,17 +174,17 @@ bool RealtimeClient::inRoomWithHost() const {
 }
 
 void RealtimeClient::loseMaster() {
-    if (master_) enet_peer_reset(master_);
-    master_ = nullptr;
+    if (master_) transport_->reset(master_);
+    master_ = 0;
     masterUp_ = false;
 }
 
 void RealtimeClient::dropRoomHost() {
     if (roomHost_) {
-        if (roomUp_) enet_peer_disconnect(roomHost_, 0);
-        else enet_peer_reset(roomHost_);
+        if (roomUp_) transport_->close(roomHost_);
+        else transport_->reset(roomHost_);
     }
-    roomHost_ = nullptr;
+    roomHost_ = 0;
     roomUp_ = false;
     room_ = MutableRoom();
 }
@@ -234,11 +197,11 @@ bool RealtimeClient::askAgain() {
         // Still connecting: left to finish or time out on its own. Reset now, its slot would
         // be reused by the next connection, which the old handshake's late answer would break.
         if (abandoned_.size() >= 2) {
-            enet_peer_reset(abandoned_.front());
+            transport_->reset(abandoned_.front());
             abandoned_.erase(abandoned_.begin());
         }
         abandoned_.push_back(roomHost_);
-        roomHost_ = nullptr;
+        roomHost_ = 0;
     }
     dropRoomHost();
     send(master_, encodeJoinRandomOrCreate(matchOptions_.isOpen, matchOptions_.isVisible, matchOptions_.maxPlayers),
@@ -247,16 +210,15 @@ bool RealtimeClient::askAgain() {
 }
 
 void RealtimeClient::forgetClosedAbandoned() {
-    // ENet frees a peer whose connect timed out without an event: it is no longer ours to watch.
+    // A connection whose connect timed out without an event is no longer ours to watch.
     abandoned_.erase(std::remove_if(abandoned_.begin(), abandoned_.end(),
-                                    [](ENetPeer* p) { return p->state == ENET_PEER_STATE_DISCONNECTED; }),
+                                    [this](LinkId link) { return !transport_->isOpen(link); }),
                      abandoned_.end());
 }
 
 void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket) {
     forgetClosedAbandoned();
-    ENetAddress address;
-    if (!resolve(host, port, address) || !(roomHost_ = enet_host_connect(host_, &address, kChannelCount, 0))) {
+    if (!(roomHost_ = transport_->connect(host, port))) {
         state_ = State::Connected;
         pending_->calls.push_back(
             [this] { listener_.joinRandomOrCreateRoomReturn(0, kErrConnection, "the room host cannot be reached"); });
@@ -405,75 +367,65 @@ void RealtimeClient::deliver() {
 }
 
 void RealtimeClient::flush() {
-    if (host_) enet_host_flush(host_);
+    if (transport_) transport_->flush();
 }
 
 void RealtimeClient::service() {
-    if (host_) {
-        ENetEvent ev;
-        // A bounded number of events per call, so a flood of packets cannot hold the frame.
-        for (int budget = 512; host_ && budget > 0 && enet_host_service(host_, &ev, 0) > 0; --budget) {
-            const bool fromRoom = ev.peer == roomHost_ && roomHost_ != nullptr;
-            const bool fromMaster = ev.peer == master_ && master_ != nullptr;
-            const auto given = std::find(abandoned_.begin(), abandoned_.end(), ev.peer);
-            if (given != abandoned_.end()) {
-                // A room host given up on: say goodbye if it answers at last, forget it once gone.
-                if (ev.type == ENET_EVENT_TYPE_CONNECT) enet_peer_disconnect(ev.peer, 0);
-                if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-                if (ev.type == ENET_EVENT_TYPE_DISCONNECT) abandoned_.erase(given);
-                continue;
+    TransportEvent ev;
+    // A bounded number of events per call, so a flood of packets cannot hold the frame.
+    for (int budget = 512; transport_ && budget > 0 && transport_->poll(ev); --budget) {
+        const bool fromRoom = ev.link == roomHost_ && roomHost_ != 0;
+        const bool fromMaster = ev.link == master_ && master_ != 0;
+        const auto given = std::find(abandoned_.begin(), abandoned_.end(), ev.link);
+        if (given != abandoned_.end()) {
+            // A room host given up on: say goodbye if it answers at last, forget it once gone.
+            if (ev.type == TransportEvent::Type::Connected) transport_->close(ev.link);
+            if (ev.type == TransportEvent::Type::Closed) abandoned_.erase(given);
+            continue;
+        }
+        switch (ev.type) {
+        case TransportEvent::Type::Connected:
+            if (fromMaster) {
+                masterUp_ = true;
+                send(master_, encodeHello(appId_, appVersion_, options_.userName, options_.userId), true);
+            } else if (fromRoom) {
+                roomUp_ = true;
+                send(roomHost_, encodeRoomJoin(ticket_, appId_, appVersion_), true);
             }
-            switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                enet_peer_ping_interval(ev.peer, kPingIntervalMs);
-                enet_peer_timeout(ev.peer, 0, kSilenceLimitMs, kSilenceLimitMs);
-                if (fromMaster) {
-                    masterUp_ = true;
-                    send(master_, encodeHello(appId_, appVersion_, options_.userName, options_.userId), true);
-                } else if (fromRoom) {
-                    roomUp_ = true;
-                    send(roomHost_, encodeRoomJoin(ticket_, appId_, appVersion_), true);
+            break;
+        case TransportEvent::Type::Received:
+            if (fromMaster || fromRoom) onPacket(fromRoom, ev.data, ev.size);
+            break;
+        case TransportEvent::Type::Closed:
+            if (fromMaster) {
+                if (state_ == State::Disconnecting) {
+                    master_ = 0;
+                    closeAll();
+                    pending_->calls.push_back([this] { listener_.disconnectReturn(); });
+                } else if (inRoomWithHost()) {
+                    master_ = 0;
+                    loseMaster();
+                } else {
+                    failConnection(kErrConnection);
                 }
-                break;
-            case ENET_EVENT_TYPE_RECEIVE:
-                if (fromMaster || fromRoom) onPacket(fromRoom, ev.packet->data, ev.packet->dataLength);
-                enet_packet_destroy(ev.packet);
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT:
-                if (fromMaster) {
-                    if (state_ == State::Disconnecting) {
-                        master_ = nullptr;
-                        closeAll();
-                        pending_->calls.push_back([this] { listener_.disconnectReturn(); });
-                    } else if (inRoomWithHost()) {
-                        loseMaster();
-                    } else {
-                        failConnection(kErrConnection);
-                    }
-                } else if (fromRoom) {
-                    roomHost_ = nullptr;
-                    roomUp_ = false;
-                    if (state_ == State::Matching) {
-                        state_ = State::Connected;
-                        pending_->calls.push_back([this] {
-                            listener_.joinRandomOrCreateRoomReturn(0, kErrConnection, "the room host closed");
-                        });
-                    } else if (state_ == State::InRoom || state_ == State::Leaving) {
-                        failConnection(kErrConnection);
-                    }
+            } else if (fromRoom) {
+                roomHost_ = 0;
+                roomUp_ = false;
+                if (state_ == State::Matching) {
+                    state_ = State::Connected;
+                    pending_->calls.push_back([this] {
+                        listener_.joinRandomOrCreateRoomReturn(0, kErrConnection, "the room host closed");
+                    });
+                } else if (state_ == State::InRoom || state_ == State::Leaving) {
+                    failConnection(kErrConnection);
                 }
-                break;
-            default:
-                break;
             }
+            break;
         }
     }
     const uint32_t t = now();
-    if (host_) {
-        const uint32_t enetNow = enet_time_get();
-        auto silent = [&](ENetPeer* p) {
-            return p && static_cast<int32_t>(enetNow - p->lastReceiveTime) > static_cast<int32_t>(kSilenceLimitMs);
-        };
+    if (transport_) {
+        auto silent = [&](LinkId link) { return link && transport_->silentMs(link) > kSilenceLimitMs; };
         switch (state_) {
         case State::Connecting:
         case State::SelectingRegion:
@@ -508,14 +460,14 @@ void RealtimeClient::service() {
         // Both ends ping every kPingIntervalMs when idle: a longer silence is a lost relay.
         // The front only matters again after the room, so while the room host is heard a
         // silent front is let go rather than ending the match.
-        if (host_ && state_ != State::Disconnecting && state_ != State::Connecting) {
+        if (transport_ && state_ != State::Disconnecting && state_ != State::Connecting) {
             if (roomUp_ && silent(roomHost_)) failConnection(kErrConnection);
             else if (masterUp_ && silent(master_)) {
                 if (inRoomWithHost()) loseMaster();
                 else failConnection(kErrConnection);
             }
         }
-        if (host_) enet_host_flush(host_);
+        if (transport_) transport_->flush();
     }
     deliver();
 }

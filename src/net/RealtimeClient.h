@@ -10,9 +10,7 @@
 #include "Protocol.h"
 #include "RealtimeListener.h"
 #include "Table.h"
-
-typedef struct _ENetHost ENetHost;
-typedef struct _ENetPeer ENetPeer;
+#include "Transport.h"
 
 namespace net {
 
@@ -97,7 +95,7 @@ class RealtimeClient {
 public:
     enum class State {
         Disconnected,    // initial, and after disconnectReturn / connectionErrorReturn
-        Connecting,      // ENet connection and hello under way
+        Connecting,      // connection and hello under way
         ChoosingRegion,  // onAvailableRegions delivered, waiting for selectRegion()
         SelectingRegion, // waiting for the relay's answer
         Connected,       // connected, not in a room
@@ -151,7 +149,7 @@ private:
     friend class MutableRoom;
     struct Pending;
     void sendRoomFlags();
-    void send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable);
+    void send(LinkId link, const std::vector<uint8_t>& bytes, bool reliable);
     void onPacket(bool fromRoomHost, const uint8_t* data, size_t size);
     void onMasterMessage(const Message& m);
     void onRoomMessage(const Message& m);
@@ -175,9 +173,9 @@ private:
     State state_ = State::Disconnected;
     std::string userId_, region_;
     MutableRoom room_;
-    ENetHost* host_ = nullptr;
-    ENetPeer* master_ = nullptr;     // the relay's front: name server and matchmaker
-    ENetPeer* roomHost_ = nullptr;   // the room host the client was handed to
+    std::unique_ptr<Transport> transport_; // made at connect(), gone when disconnected
+    LinkId master_ = 0;              // the relay's front: name server and matchmaker
+    LinkId roomHost_ = 0;            // the room host the client was handed to
     bool masterUp_ = false, roomUp_ = false;
     std::string ticket_;
     uint32_t deadline_ = 0;          // of the step under way (connect, hand-off, disconnect)
@@ -186,7 +184,7 @@ private:
     RoomOptions matchOptions_;
     uint32_t handoffDeadline_ = 0;
     int handoffRetries_ = 0;
-    std::vector<ENetPeer*> abandoned_; // room hosts given up on while still connecting
+    std::vector<LinkId> abandoned_;  // room hosts given up on while still connecting
     std::unique_ptr<Pending> pending_;
 };
 

@@ -26,7 +26,7 @@ try:
     tab = browser.new_tab("about:blank")
     tab.call("Emulation.setDeviceMetricsOverride", width=1136, height=640, deviceScaleFactor=1, mobile=False)
     tab.call("Network.setUserAgentOverride", userAgent=tab.eval("navigator.userAgent"), acceptLanguage="ja-JP")
-    tab.navigate(server.url("index.html"))
+    tab.navigate(server.url("index.html?relay=off"))
     if not tab.wait_for("window.Module && Module.pindolRunning === true", 30):
         fail("the game did not start")
     if tab.eval("document.getElementById('start-text').textContent") != "タップしてスタート":

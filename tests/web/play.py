@@ -155,7 +155,7 @@ try:
     tab.call("Emulation.setDeviceMetricsOverride", **phone)
     tab.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
     game = Page(tab)
-    tab.navigate(server.url("index.html"))
+    tab.navigate(server.url("index.html?relay=off"))
     check(game.ready(), "the game did not start: %s" % tab.console())
     # 1. The intro gives way to the title world; the start is timed from the navigation.
     title = game.until(lambda s: any(n["class"] == "TitleLayer2" for n in nodes(s)), 15, 0.02)
@@ -249,7 +249,7 @@ try:
     # 6. A second tab on the same save is refused with a message, and starts no game.
     other = browser.new_tab("about:blank")
     other.call("Emulation.setDeviceMetricsOverride", **phone)
-    other.navigate(server.url("index.html"))
+    other.navigate(server.url("index.html?relay=off"))
     refused = other.wait_for("window.PindolPage && PindolPage.wasRefused", 15)
     check(refused, "a second tab was not refused")
     check(not other.eval("!!(window.Module && Module.pindolRunning)"), "the refused tab runs a game")

@@ -18,6 +18,14 @@
   Module.pindolCanvasSize = function () {
     return [Math.max(1, window.innerWidth | 0), Math.max(1, window.innerHeight | 0)];
   };
+  // The online battle's relay, "HOST:PORT" of its WebSocket front: the page's relay= parameter,
+  // else the page's own host at port 5057; relay=off (or an empty one) means none, and the VS
+  // button then says that online play needs the desktop game.
+  Module.pindolRelay = function () {
+    var given = new URLSearchParams(location.search).get('relay');
+    if (given === null) return location.hostname ? location.hostname + ':5057' : '';
+    return given === 'off' ? '' : given;
+  };
   Module.print = function (text) { console.log(text); };
   Module.printErr = function (text) { console.warn(text); };
 
