@@ -41,8 +41,7 @@ public:
     }
 
     // Records one frame of the scene drawn by `draw(renderer)`, and compiles it.
-    template <class Draw>
-    void record(Draw&& draw) {
+    template <class Draw> void record(Draw&& draw) {
         clear();
         draw(*this);
         compile();
@@ -304,12 +303,10 @@ private:
     void prepare(Call& c) {
         SDL_Renderer* r = real_.sdlRenderer();
         if (c.kind != Call::Copy || !c.texture || !c.image) return;
-        const Key key{c.texture, c.image->version(), c.src.x, c.src.y, c.src.w, c.src.h, int(c.flip), c.dst.w,
-                      c.dst.h};
+        const Key key{c.texture, c.image->version(), c.src.x, c.src.y, c.src.w, c.src.h, int(c.flip), c.dst.w, c.dst.h};
         auto it = prepared_.find(key);
         if (it == prepared_.end()) {
-            SDL_Texture* t =
-                SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.dst.w, c.dst.h);
+            SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.dst.w, c.dst.h);
             if (!t) return;
             SDL_SetRenderTarget(r, t);
             SDL_RenderSetClipRect(r, nullptr);
@@ -417,12 +414,15 @@ private:
         SDL_Texture* sdl = d.texture ? real_.sdlTexture(d.texture, &vScale) : nullptr;
         if (d.texture && !sdl) return out;
         if (rect && sdl && same(tl->color, tr->color) && same(tl->color, bl->color) && same(tl->color, br->color) &&
-            std::fabs(tl->tex_coord.y - tr->tex_coord.y) < 1e-4f && std::fabs(tl->tex_coord.x - bl->tex_coord.x) < 1e-4f) {
+            std::fabs(tl->tex_coord.y - tr->tex_coord.y) < 1e-4f &&
+            std::fabs(tl->tex_coord.x - bl->tex_coord.x) < 1e-4f) {
             int tw = 0, th = 0;
             SDL_QueryTexture(sdl, nullptr, nullptr, &tw, &th);
             th = int(std::lround(float(th) * vScale)); // the image's rows, not a taller texture's
-            const int u0 = int(std::lround(tl->tex_coord.x * float(tw))), u1 = int(std::lround(tr->tex_coord.x * float(tw)));
-            const int v0 = int(std::lround(tl->tex_coord.y * float(th))), v1 = int(std::lround(bl->tex_coord.y * float(th)));
+            const int u0 = int(std::lround(tl->tex_coord.x * float(tw))),
+                      u1 = int(std::lround(tr->tex_coord.x * float(tw)));
+            const int v0 = int(std::lround(tl->tex_coord.y * float(th))),
+                      v1 = int(std::lround(bl->tex_coord.y * float(th)));
             if (u0 != u1 && v0 != v1) {
                 Call c;
                 c.kind = Call::Copy;

@@ -27,9 +27,10 @@ public:
 long g_calls = 0;
 
 void animate(Node* n, int i) {
-    n->runAction(RepeatForever::create(Sequence::create(
-        MoveBy::create(0.3f, Vec2(10, -5)), RotateBy::create(0.2f, 45 + i % 7), ScaleTo::create(0.25f, 1.2f),
-        FadeTo::create(0.2f, static_cast<uint8_t>(100 + i % 100)), DelayTime::create(0.1f), CallFunc::create([] { ++g_calls; }))));
+    n->runAction(RepeatForever::create(
+        Sequence::create(MoveBy::create(0.3f, Vec2(10, -5)), RotateBy::create(0.2f, 45 + i % 7),
+                         ScaleTo::create(0.25f, 1.2f), FadeTo::create(0.2f, static_cast<uint8_t>(100 + i % 100)),
+                         DelayTime::create(0.1f), CallFunc::create([] { ++g_calls; }))));
     n->scheduleUpdate();
 }
 
@@ -71,7 +72,8 @@ void BM_ActionsAndUpdatesFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     state.counters["ms_per_frame"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["share_of_16.7ms"] = benchmark::Counter(total / kFrameBudgetSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["share_of_16.7ms"] =
+        benchmark::Counter(total / kFrameBudgetSeconds, benchmark::Counter::kAvgIterations);
     state.counters["nodes"] = static_cast<double>(kGroups * kNodesPerGroup);
     benchmark::DoNotOptimize(g_calls);
     ActionManager::shared().removeAllActions();

@@ -12,9 +12,9 @@
 
 #include "BenchGame.h"
 
-#include "common/GameUtility.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleModeSingle.h"
+#include "common/GameUtility.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "platform/InputBindings.h"

@@ -8,8 +8,8 @@
 #include "common/GameUtility.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
-#include "model/GameModel.h"
 #include "fighter/FighterBase.h"
+#include "model/GameModel.h"
 #include "normal/PlayLayer2.h"
 #include "scene/Scene.h"
 

@@ -2,11 +2,11 @@
 // ENet echo server, throughput per core, and a normal room beside a flooding and a garbage client.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,7 +124,8 @@ struct Load {
                 for (Player* p : mine) {
                     p->start(port);
                     // Connect at a pace the front takes without counting it as a flood of new peers.
-                    for (int k = 0; k < 3; ++k) for (Player* q : mine) q->client.service();
+                    for (int k = 0; k < 3; ++k)
+                        for (Player* q : mine) q->client.service();
                 }
                 while (!stop) {
                     const auto now = Clock::now();
@@ -286,7 +287,10 @@ Window measureEcho(int clients, int threads, double seconds) {
                     }
                     ENetEvent ev;
                     while (enet_host_service(hosts[i], &ev, 0) > 0) {
-                        if (ev.type == ENET_EVENT_TYPE_CONNECT) { connected[i] = true; ++up; }
+                        if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                            connected[i] = true;
+                            ++up;
+                        }
                         if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
                             net::Message m;
                             net::Table tb;
@@ -348,7 +352,10 @@ void BM_RelayAgainstEcho(benchmark::State& state) {
         int rooms = 50;
         bool ok = false;
         const Window relay = relayWindow(rooms, kThreads, 3.0, ok);
-        if (!ok) { state.SkipWithError("the relay load did not start"); return; }
+        if (!ok) {
+            state.SkipWithError("the relay load did not start");
+            return;
+        }
         const Window echo = measureEcho(2 * rooms, kThreads, 3.0);
         state.counters["rooms"] = rooms;
         state.counters["relay_p50_ms"] = relay.p50;
@@ -407,7 +414,10 @@ BENCHMARK(BM_RelayCapacity)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 void BM_RelayIsolation(benchmark::State& state) {
     for (auto _ : state) {
         RelayRun run;
-        if (!run.ok) { state.SkipWithError("no relay"); return; }
+        if (!run.ok) {
+            state.SkipWithError("no relay");
+            return;
+        }
         auto normal = [&](bool attacked, uint64_t& drops, uint64_t& malformed) {
             Samples s;
             Load load(s, run.r->port(), 2, 1);
@@ -441,7 +451,8 @@ void BM_RelayIsolation(benchmark::State& state) {
                             if (up) {
                                 uint8_t junk[64];
                                 for (auto& b : junk) b = static_cast<uint8_t>(rng());
-                                enet_peer_send(p, 0, enet_packet_create(junk, 1 + rng() % 64, ENET_PACKET_FLAG_RELIABLE));
+                                enet_peer_send(p, 0,
+                                               enet_packet_create(junk, 1 + rng() % 64, ENET_PACKET_FLAG_RELIABLE));
                             }
                             std::this_thread::sleep_for(std::chrono::microseconds(170));
                         }
@@ -489,18 +500,29 @@ struct Matcher : net::RealtimeListener {
     Matcher() : client(*this, net::kDefaultAppId, "1.7") {}
     void onAvailableRegions(const std::vector<std::string>& r) override { client.selectRegion(r.front()); }
     void connectReturn(int e, const std::string&, const std::string&) override {
-        if (e != 0) { failed = true; why = "connect " + std::to_string(e); return; }
+        if (e != 0) {
+            failed = true;
+            why = "connect " + std::to_string(e);
+            return;
+        }
         net::RoomOptions o;
         o.maxPlayers = 2;
         asked = Clock::now();
         client.opJoinRandomOrCreateRoom(o);
     }
     void joinRandomOrCreateRoomReturn(int, int e, const std::string& m) override {
-        if (e != 0) { failed = true; why = "join " + std::to_string(e) + " " + m; return; }
+        if (e != 0) {
+            failed = true;
+            why = "join " + std::to_string(e) + " " + m;
+            return;
+        }
         joined = Clock::now();
         in = true;
     }
-    void connectionErrorReturn(int e) override { failed = true; why = "connection " + std::to_string(e); }
+    void connectionErrorReturn(int e) override {
+        failed = true;
+        why = "connection " + std::to_string(e);
+    }
     net::RealtimeClient client;
     std::string why;
     Clock::time_point asked, joined;
@@ -516,7 +538,10 @@ void BM_RelayMatchmaking(benchmark::State& state) {
     const double rate = state.range(2) > 0 ? static_cast<double>(state.range(2)) : 1e9;
     for (auto _ : state) {
         RelayRun run(workers);
-        if (!run.ok) { state.SkipWithError("no relay"); return; }
+        if (!run.ok) {
+            state.SkipWithError("no relay");
+            return;
+        }
         std::vector<std::unique_ptr<Matcher>> all;
         for (int i = 0; i < players; ++i) all.push_back(std::make_unique<Matcher>());
         std::atomic<int> done{0};
@@ -555,7 +580,8 @@ void BM_RelayMatchmaking(benchmark::State& state) {
         int failed = 0;
         for (auto& m : all) {
             if (!m->in) {
-                if (failed++ < 5 && std::getenv("RELAY_BENCH_LOG")) std::fprintf(stderr, "failed: %s\n", m->why.c_str());
+                if (failed++ < 5 && std::getenv("RELAY_BENCH_LOG"))
+                    std::fprintf(stderr, "failed: %s\n", m->why.c_str());
                 continue;
             }
             ms.push_back(std::chrono::duration<double, std::milli>(m->joined - m->asked).count());
@@ -570,7 +596,9 @@ void BM_RelayMatchmaking(benchmark::State& state) {
                          (unsigned long long)g.refusedPortFull.load());
         }
         std::sort(ms.begin(), ms.end());
-        auto pct = [&](double p) { return ms.empty() ? 0 : ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))]; };
+        auto pct = [&](double p) {
+            return ms.empty() ? 0 : ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))];
+        };
         const double seconds = ms.empty() ? 0 : std::chrono::duration<double>(last - first).count();
         state.counters["players"] = players;
         state.counters["workers"] = workers;
@@ -582,7 +610,13 @@ void BM_RelayMatchmaking(benchmark::State& state) {
         state.counters["join_p99_ms"] = pct(0.99);
     }
 }
-BENCHMARK(BM_RelayMatchmaking)->Args({4000, 2, 2500})->Args({8000, 2, 5000})->Args({2000, 2, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RelayMatchmaking)
+    ->Args({4000, 2, 2500})
+    ->Args({8000, 2, 5000})
+    ->Args({2000, 2, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Rooms of two streaming 60 state events a second each way, 125 per room host, with 1, 2, 4
 // and 8 room hosts: p99 and the room hosts' CPU, so rooms per busy core show how the
@@ -595,7 +629,10 @@ void BM_RelayWorkers(benchmark::State& state) {
         const Window w = relayWindow(rooms, 6, 2.0, ok, workers);
         state.counters["workers"] = workers;
         state.counters["rooms_filled"] = rooms;
-        if (!ok) { state.SkipWithError("the rooms did not fill"); return; }
+        if (!ok) {
+            state.SkipWithError("the rooms did not fill");
+            return;
+        }
         const double cores = w.cpu / w.seconds;
         state.counters["p99_ms"] = w.p99;
         state.counters["room_host_cores_busy"] = cores;
@@ -611,7 +648,10 @@ void BM_RelayPlayersHeld(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
     for (auto _ : state) {
         RelayRun run(8);
-        if (!run.ok) { state.SkipWithError("no relay"); return; }
+        if (!run.ok) {
+            state.SkipWithError("no relay");
+            return;
+        }
         Samples s;
         Load load(s, run.r->port(), players, 6, 0);
         waitFor([&] { return load.paired() == players; }, 60000);

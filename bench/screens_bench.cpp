@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,8 +19,8 @@
 #include "FloorReplay.h"
 #include "GameHost.h"
 #include "app/IntroLayer.h"
-#include "common/ScreenRegistry.h"
 #include "base/Log.h"
+#include "common/ScreenRegistry.h"
 #include "core/Director.h"
 #include "hub/ObjectSprite.h"
 #include "hub/TitleLayer2.h"
@@ -29,9 +29,9 @@
 #include "model/ObjectList.h"
 #include "render/Renderer.h"
 #include "render/SdlRenderer.h"
+#include "scene/LayerColor.h"
 #include "scene/Scene.h"
 #include "scene/SpriteBatchNode.h"
-#include "scene/LayerColor.h"
 #include "scene/TransitionFade.h"
 #include "scene/TransitionScene.h"
 
@@ -122,8 +122,7 @@ void drawFrame() {
 
 // Whether a layer of type T is on the screen: in the running scene, or (unless `settled`)
 // coming in through a transition.
-template <class T>
-bool showing(bool settled = false) {
+template <class T> bool showing(bool settled = false) {
     eng::Scene* s = eng::Director::shared().getRunningScene();
     if (auto* t = dynamic_cast<eng::TransitionScene*>(s)) s = settled ? nullptr : t->getInScene();
     if (!s) return false;
@@ -183,8 +182,7 @@ void StartToTitle(benchmark::State& state) {
         return;
     }
     game().timedStart = true;
-    double toIntro = -1, toTitle = -1, toTitlePixels = -1, toTitleShown = -1, startMs = 0, framesMs = 0,
-           heaviestMs = 0;
+    double toIntro = -1, toTitle = -1, toTitlePixels = -1, toTitleShown = -1, startMs = 0, framesMs = 0, heaviestMs = 0;
     long frames = 0, introFrame = -1, titleFrame = -1, pixelsFrame = -1;
     bool pixelsSeen = false;
     for (auto _ : state) {

@@ -11,10 +11,20 @@ namespace relay {
 namespace {
 inline uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 inline void round(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
-    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
-    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
-    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
-    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+    v0 += v1;
+    v1 = rotl(v1, 13);
+    v1 ^= v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl(v1, 17);
+    v1 ^= v2;
+    v2 = rotl(v2, 32);
 }
 // SipHash-2-4 of two 64-bit words (16 bytes of message).
 uint64_t sip(uint64_t k0, uint64_t k1, uint64_t m0, uint64_t m1) {
@@ -44,8 +54,7 @@ AddressProof::AddressProof() {
 }
 
 uint64_t AddressProof::hash(uint32_t host, uint16_t port, uint16_t slot, uint16_t clientPeer, uint32_t period) const {
-    return sip(k0_, k1_, (uint64_t(host) << 32) | (uint64_t(port) << 16) | slot,
-               (uint64_t(clientPeer) << 32) | period);
+    return sip(k0_, k1_, (uint64_t(host) << 32) | (uint64_t(port) << 16) | slot, (uint64_t(clientPeer) << 32) | period);
 }
 
 uint64_t AddressProof::make(uint32_t host, uint16_t port, uint16_t slot, uint16_t clientPeer, uint32_t nowMs) const {

@@ -40,8 +40,9 @@ private:
             swept_ = true;
             lastSweep_ = now;
             for (auto it = entries_.begin(); it != entries_.end();)
-            it = static_cast<int32_t>(now - it->second.lastUsed) > static_cast<int32_t>(idleMs_) ? entries_.erase(it)
-                                                                                                     : std::next(it);
+                it = static_cast<int32_t>(now - it->second.lastUsed) > static_cast<int32_t>(idleMs_)
+                         ? entries_.erase(it)
+                         : std::next(it);
         }
         if (entries_.size() >= capacity_) entries_.erase(entries_.begin());
     }

@@ -93,7 +93,10 @@ void FrontServer::onReceive(ENetPeer* peer, uint8_t, const uint8_t* data, size_t
     }
     switch (m.op) {
     case Op::Hello: {
-        if (s.stage != Stage::Hello) { ++stats_.limited; return; }
+        if (s.stage != Stage::Hello) {
+            ++stats_.limited;
+            return;
+        }
         int code = 0;
         std::string refusal, userId;
         if (!names_.hello(m, userId, code, refusal)) {
@@ -108,7 +111,10 @@ void FrontServer::onReceive(ENetPeer* peer, uint8_t, const uint8_t* data, size_t
         return;
     }
     case Op::SelectRegion:
-        if (s.stage != Stage::Region) { ++stats_.limited; return; }
+        if (s.stage != Stage::Region) {
+            ++stats_.limited;
+            return;
+        }
         if (!names_.hasRegion(m.region)) {
             send(peer, encodeError(Op::SelectRegion, kErrBadRequest, "unknown region " + m.region));
             return;

@@ -87,7 +87,10 @@ void MemoryDirectory::tick() {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto now = Clock::now();
     for (auto t = tickets_.begin(); t != tickets_.end();) {
-        if (t->second.expires > now) { ++t; continue; }
+        if (t->second.expires > now) {
+            ++t;
+            continue;
+        }
         auto r = rooms_.find(t->second.room);
         if (r != rooms_.end()) {
             r->second.tickets.erase(t->first);

@@ -17,7 +17,10 @@ public:
 
     // Takes one packet of `size` bytes; false when over the limit (nothing is taken then).
     bool take(uint32_t nowMs, double size) {
-        if (!started_) { last_ = nowMs; started_ = true; }
+        if (!started_) {
+            last_ = nowMs;
+            started_ = true;
+        }
         const double dt = static_cast<double>(static_cast<int32_t>(nowMs - last_));
         if (dt > 0) {
             packets_ = std::min(pBurst_, packets_ + dt * pRate_);

@@ -89,9 +89,8 @@ bool Relay::start(std::string& error) {
     names_ = std::make_unique<NameServer>(options_.regions, options_.appIds);
     std::vector<RoomHost*> raw;
     for (int i = 0; i < options_.workers; ++i) {
-        auto h = std::make_unique<RoomHost>(
-            i, *directory_, *ledger_, stats_, guard_, options_.listenHost, options_.advertiseHost, options_.maxPeers,
-            addressBounds());
+        auto h = std::make_unique<RoomHost>(i, *directory_, *ledger_, stats_, guard_, options_.listenHost,
+                                            options_.advertiseHost, options_.maxPeers, addressBounds());
         const uint16_t port = options_.roomPorts ? static_cast<uint16_t>(options_.roomPorts + i) : 0;
         if (!h->open(port)) {
             error = "cannot open a room-host port on " + options_.listenHost +

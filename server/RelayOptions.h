@@ -26,10 +26,10 @@ struct RelayOptions {
     double claimsPerAddress = kClaimsPerAddressPerSecond;         // per second, all sockets together
     int summarySeconds = 10;
     LogLevel logLevel = LogLevel::Info;
-    bool logEvents = false;  // in-process users: the debug lines whatever logLevel says
-    uint16_t roomPorts = 0;  // the first room host's port, the others follow; 0: free ports
+    bool logEvents = false;                  // in-process users: the debug lines whatever logLevel says
+    uint16_t roomPorts = 0;                  // the first room host's port, the others follow; 0: free ports
     int drainSeconds = kDefaultDrainSeconds; // how long running rooms may finish after the first SIGTERM
-    std::string metricsHost; // empty: no health and metrics server
+    std::string metricsHost;                 // empty: no health and metrics server
     uint16_t metricsPort = 0;
     std::string websocketHost; // empty: no WebSocket front
     uint16_t websocketPort = 0;

@@ -35,8 +35,7 @@ char kOpened;
 } // namespace
 
 RelayService::RelayService(Handler& handler, GuardStats& guard, const AddressBounds& bounds)
-    : handler_(handler), guard_(guard), bounds_(bounds),
-      handshakes_(kMaxTrackedAddresses, kAddressIdleMs) {}
+    : handler_(handler), guard_(guard), bounds_(bounds), handshakes_(kMaxTrackedAddresses, kAddressIdleMs) {}
 
 RelayService::~RelayService() {
     if (host_) enet_host_destroy(host_);
@@ -100,8 +99,7 @@ void RelayService::poll(uint32_t waitMs) {
                 handler_.onDisconnect(ev.peer);
             }
             break;
-        default:
-            break;
+        default: break;
         }
         // Drain what is already queued without waiting again.
         r = enet_host_check_events(host_, &ev);
@@ -156,7 +154,8 @@ int RelayService::onDatagram() {
     std::memcpy(&word, data, 2);
     word = ntohs(word);
     const uint16_t flags = word & ENET_PROTOCOL_HEADER_FLAG_MASK;
-    const uint8_t session = static_cast<uint8_t>((word & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT);
+    const uint8_t session =
+        static_cast<uint8_t>((word & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT);
     const uint16_t peerId = word & ENET_PROTOCOL_MAXIMUM_PEER_ID;
     // The relay's hosts never compress; a compressed datagram is nobody's we know.
     if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return 1;
@@ -225,8 +224,8 @@ void RelayService::answerConnect(const uint8_t* raw) {
     o.port = from.port;
     o.at = now;
     o.clientPeer = clientPeer;
-    o.windowSize = std::clamp<uint32_t>(ntohl(c.windowSize), ENET_PROTOCOL_MINIMUM_WINDOW_SIZE,
-                                        ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
+    o.windowSize =
+        std::clamp<uint32_t>(ntohl(c.windowSize), ENET_PROTOCOL_MINIMUM_WINDOW_SIZE, ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
     o.throttleInterval = c.packetThrottleInterval;
     o.throttleAcceleration = c.packetThrottleAcceleration;
     o.throttleDeceleration = c.packetThrottleDeceleration;
@@ -299,7 +298,8 @@ int RelayService::acceptProven(uint16_t slot, uint8_t session, uint8_t* command,
     const uint32_t now = enet_time_get();
     const uint16_t seq = ntohs(ack.receivedReliableSequenceNumber);
     const uint16_t clientPeer = seq & 0xFFF;
-    const uint64_t bits = uint64_t(ntohs(ack.receivedSentTime)) | (uint64_t(seq >> 12) << 16) | (uint64_t(session) << 20);
+    const uint64_t bits =
+        uint64_t(ntohs(ack.receivedSentTime)) | (uint64_t(seq >> 12) << 16) | (uint64_t(session) << 20);
     uint64_t p = 0;
     const int age = proof_.age(from.host, from.port, slot, clientPeer, now, bits, kProofMask, p);
     if (age < 0) {

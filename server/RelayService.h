@@ -28,7 +28,9 @@ struct AddressBounds {
     // own WebSocket front, whose browsers all come from it and which bounds each browser itself.
     uint32_t trustedHost = 0;
     uint16_t trustedPort = 0;
-    bool trusts(uint32_t host, uint16_t port) const { return trustedHost != 0 && host == trustedHost && port == trustedPort; }
+    bool trusts(uint32_t host, uint16_t port) const {
+        return trustedHost != 0 && host == trustedHost && port == trustedPort;
+    }
 };
 
 // A connection attempt takes no peer slot. The service answers a client's CONNECT itself
@@ -85,7 +87,8 @@ private:
         uint32_t host = 0, at = 0;
         uint16_t port = 0, clientPeer = 0;
         // as the client asked, to be echoed
-        uint32_t windowSize = 0, throttleInterval = 0, throttleAcceleration = 0, throttleDeceleration = 0, connectId = 0;
+        uint32_t windowSize = 0, throttleInterval = 0, throttleAcceleration = 0, throttleDeceleration = 0,
+                 connectId = 0;
         int resends = 0;
         bool live = false;
     };

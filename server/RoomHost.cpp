@@ -48,7 +48,8 @@ double RoomHost::cpuSeconds() const {
     if (!running_ || !thread_.joinable()) return 0;
     clockid_t id;
     timespec ts{};
-    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0)
+    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &id) != 0 ||
+        clock_gettime(id, &ts) != 0)
         return 0;
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
@@ -59,7 +60,8 @@ void RoomHost::stop() {
 }
 
 std::string RoomHost::who(const Session& s) const {
-    return "peer " + RelayPeer::addressText(s.peer->address) + (s.room.empty() ? "" : " (" + s.room + " #" + std::to_string(s.number) + ")");
+    return "peer " + RelayPeer::addressText(s.peer->address) +
+           (s.room.empty() ? "" : " (" + s.room + " #" + std::to_string(s.number) + ")");
 }
 
 void RoomHost::send(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
@@ -70,8 +72,8 @@ void RoomHost::run() {
     while (running_) service_.poll(kRoomHostWaitMs);
     for (auto& [peer, s] : sessions_) service_.drop(peer);
     stats_.connections -= static_cast<int64_t>(sessions_.size());
-    stats_.players -= static_cast<int64_t>(std::count_if(sessions_.begin(), sessions_.end(),
-                                                         [](const auto& e) { return !e.second.room.empty(); }));
+    stats_.players -= static_cast<int64_t>(
+        std::count_if(sessions_.begin(), sessions_.end(), [](const auto& e) { return !e.second.room.empty(); }));
     stats_.rooms -= static_cast<int64_t>(rooms_.size());
     sessions_.clear();
     rooms_.clear();
@@ -142,24 +144,34 @@ void RoomHost::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, s
     const bool reliable = channel == kReliableChannel;
     switch (m.op) {
     case Op::RoomJoin:
-        if (!s.room.empty()) { ++stats_.limited; return; }
+        if (!s.room.empty()) {
+            ++stats_.limited;
+            return;
+        }
         join(s, m);
         return;
     case Op::SetRoomFlags: {
         auto r = rooms_.find(s.room);
-        if (r == rooms_.end()) { ++stats_.limited; return; }
+        if (r == rooms_.end()) {
+            ++stats_.limited;
+            return;
+        }
         if (r->second.spec.open != m.open || r->second.spec.visible != m.visible) {
             r->second.spec.open = m.open;
             r->second.spec.visible = m.visible;
             directory_.setFlags(s.room, m.open, m.visible);
-            RelayLog::event("room host " + std::to_string(index_) + ": room " + s.room + (m.open ? " open" : " closed") +
-                            (m.visible ? ", visible" : ", hidden") + " by #" + std::to_string(s.number));
+            RelayLog::event("room host " + std::to_string(index_) + ": room " + s.room +
+                            (m.open ? " open" : " closed") + (m.visible ? ", visible" : ", hidden") + " by #" +
+                            std::to_string(s.number));
         }
         return;
     }
     case Op::RaiseEvent: {
         auto r = rooms_.find(s.room);
-        if (r == rooms_.end()) { ++stats_.limited; return; }
+        if (r == rooms_.end()) {
+            ++stats_.limited;
+            return;
+        }
         // The sender's number is the host's record; the receivers are looked up in its room only.
         std::vector<ENetPeer*> to;
         for (ENetPeer* p : r->second.players) {
@@ -180,7 +192,10 @@ void RoomHost::onReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, s
         return;
     }
     case Op::LeaveRoom:
-        if (s.room.empty()) { ++stats_.limited; return; }
+        if (s.room.empty()) {
+            ++stats_.limited;
+            return;
+        }
         leave(s, true);
         return;
     default:
@@ -212,15 +227,18 @@ void RoomHost::join(Session& s, const Message& m) {
             r->second.spec.listOnJoin = false;
             directory_.setFlags(claim.room, claim.spec.open, claim.spec.visible);
         }
-        RelayLog::event("room host " + std::to_string(index_) + ": room " + claim.room + " created (" + claim.spec.appId +
-                        " " + claim.spec.appVersion + " " + claim.spec.region + ", max " +
+        RelayLog::event("room host " + std::to_string(index_) + ": room " + claim.room + " created (" +
+                        claim.spec.appId + " " + claim.spec.appVersion + " " + claim.spec.region + ", max " +
                         std::to_string(capacity(claim.spec)) + ")");
     }
     Room& room = r->second;
     if (static_cast<int>(room.players.size()) >= capacity(room.spec) || room.nextNumber > 255) {
         directory_.playerLeft(claim.room);
         send(s.peer, encodeError(Op::RoomJoin, kErrFull, "the room is full"), true);
-        if (room.players.empty()) { rooms_.erase(r); --stats_.rooms; }
+        if (room.players.empty()) {
+            rooms_.erase(r);
+            --stats_.rooms;
+        }
         return;
     }
     s.room = claim.room;
@@ -257,8 +275,8 @@ void RoomHost::leave(Session& s, bool answer) {
     const std::vector<uint8_t> left = encodePlayerLeft(number);
     for (ENetPeer* p : ps) send(p, left, true);
     directory_.playerLeft(name);
-    RelayLog::event("room host " + std::to_string(index_) + ": #" + std::to_string(number) + " left room " + name + ", " +
-                    std::to_string(ps.size()) + " in the room");
+    RelayLog::event("room host " + std::to_string(index_) + ": #" + std::to_string(number) + " left room " + name +
+                    ", " + std::to_string(ps.size()) + " in the room");
     if (ps.empty()) {
         rooms_.erase(r);
         --stats_.rooms;

@@ -26,7 +26,8 @@ namespace relay {
 class RoomHost : private RelayService::Handler {
 public:
     RoomHost(int index, Directory& directory, ClaimLedger& ledger, RelayStats& stats, GuardStats& guard,
-             const std::string& bindHost, const std::string& advertiseHost, size_t maxPeers, const AddressBounds& bounds);
+             const std::string& bindHost, const std::string& advertiseHost, size_t maxPeers,
+             const AddressBounds& bounds);
     ~RoomHost();
     RoomHost(const RoomHost&) = delete;
     RoomHost& operator=(const RoomHost&) = delete;
@@ -45,7 +46,7 @@ public:
 private:
     struct Session {
         ENetPeer* peer = nullptr;
-        std::string room;  // empty until joined
+        std::string room; // empty until joined
         int number = 0;
         std::string name, userId;
         RateLimiter limit{kRoomPacketsPerSecond, kRoomBurstPackets, kRoomBytesPerSecond, kRoomBurstBytes};

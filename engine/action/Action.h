@@ -37,7 +37,7 @@ public:
 
 protected:
     Action() = default;
-    Node* target_ = nullptr;          // not retained: the ActionManager retains the target
+    Node* target_ = nullptr; // not retained: the ActionManager retains the target
     Node* originalTarget_ = nullptr;
     int tag_ = -1;
 };

@@ -36,23 +36,23 @@ void ActionEase::stop() {
 }
 
 // Each concrete ease needs the same three pieces; this keeps them in one line each.
-#define ENG_EASE_COMMON(Name)                                                                        \
-    Name* Name::create(ActionInterval* action) {                                                     \
-        if (!action) return nullptr;                                                                 \
-        auto* e = new Name();                                                                        \
-        e->initWithAction(action);                                                                   \
-        return autoreleased(e);                                                                      \
-    }                                                                                                \
+#define ENG_EASE_COMMON(Name)                                                                                          \
+    Name* Name::create(ActionInterval* action) {                                                                       \
+        if (!action) return nullptr;                                                                                   \
+        auto* e = new Name();                                                                                          \
+        e->initWithAction(action);                                                                                     \
+        return autoreleased(e);                                                                                        \
+    }                                                                                                                  \
     Name* Name::clone() const { return create(static_cast<ActionInterval*>(inner_->clone())); }
 
-#define ENG_EASE_RATE_COMMON(Name)                                                                   \
-    Name* Name::create(ActionInterval* action, float rate) {                                         \
-        if (!action) return nullptr;                                                                 \
-        auto* e = new Name();                                                                        \
-        e->initWithAction(action);                                                                   \
-        e->rate_ = rate;                                                                             \
-        return autoreleased(e);                                                                      \
-    }                                                                                                \
+#define ENG_EASE_RATE_COMMON(Name)                                                                                     \
+    Name* Name::create(ActionInterval* action, float rate) {                                                           \
+        if (!action) return nullptr;                                                                                   \
+        auto* e = new Name();                                                                                          \
+        e->initWithAction(action);                                                                                     \
+        e->rate_ = rate;                                                                                               \
+        return autoreleased(e);                                                                                        \
+    }                                                                                                                  \
     Name* Name::clone() const { return create(static_cast<ActionInterval*>(inner_->clone()), rate_); }
 
 // --- rate

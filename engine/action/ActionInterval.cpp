@@ -233,8 +233,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!target_) return;
-    target_->setColor(Color3B(channel(lerp(from_.r, to_.r, t)), channel(lerp(from_.g, to_.g, t)),
-                              channel(lerp(from_.b, to_.b, t))));
+    target_->setColor(
+        Color3B(channel(lerp(from_.r, to_.r, t)), channel(lerp(from_.g, to_.g, t)), channel(lerp(from_.b, to_.b, t))));
 }
 
 TintBy* TintBy::create(float duration, int dr, int dg, int db) {

@@ -1,8 +1,8 @@
 // Runs the actions of every node, once a frame, in the order they were started.
 #pragma once
 
-#include <map>
 #include <cstddef>
+#include <map>
 #include <vector>
 
 namespace eng {
@@ -42,7 +42,7 @@ private:
     struct Entry {
         Action* action; // null once removed
         Node* target;
-        bool fresh;     // added during the current update pass
+        bool fresh; // added during the current update pass
     };
     std::vector<Entry> entries_;
     std::map<const Node*, bool> paused_;

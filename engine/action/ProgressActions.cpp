@@ -5,9 +5,7 @@
 
 namespace eng {
 
-ProgressTo* ProgressTo::create(float duration, float percent) {
-    return createWithInit<ProgressTo>(duration, percent);
-}
+ProgressTo* ProgressTo::create(float duration, float percent) { return createWithInit<ProgressTo>(duration, percent); }
 
 bool ProgressTo::init(float duration, float percent) {
     to_ = percent;

@@ -337,8 +337,8 @@ bool PlistReader::parseText(const std::string& text, PlistValue& out, std::strin
             return false;
         }
         pugi::xml_document doc;
-        pugi::xml_parse_result res =
-            doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+        pugi::xml_parse_result res = doc.load_buffer(
+            text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
         Converter conv{text, sourceName, std::max(1, std::min(maxDepth, int(kMaxDepth))), tooDeep == TooDeep::Skip, {}};
         if (!res) {
             int line = conv.lineOf(res.offset);

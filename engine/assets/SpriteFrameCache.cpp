@@ -215,7 +215,8 @@ bool SpriteFrameCache::load(const std::string& plistName, Texture* given) {
             auto dot = texName.find_last_of('.');
             if (dot != std::string::npos && texName.find('/', dot) == std::string::npos) texName.resize(dot);
             texName += ".png";
-            texName = texName.substr(texName.find_last_of('/') == std::string::npos ? 0 : texName.find_last_of('/') + 1);
+            texName =
+                texName.substr(texName.find_last_of('/') == std::string::npos ? 0 : texName.find_last_of('/') + 1);
         }
         // Beside the sheet first, then as named (through the search paths), then by bare name.
         std::string dir;

@@ -46,8 +46,8 @@ bool SdlMixerAudio::open() {
     // and are reported one by one.
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logWarnOnce("audio-open", std::string("audio: cannot open the audio device (") + Mix_GetError() +
-                                      "); sound is off");
+        logWarnOnce("audio-open",
+                    std::string("audio: cannot open the audio device (") + Mix_GetError() + "); sound is off");
         Mix_Quit();
         if (ownsSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ownsSdlAudio_ = false;

@@ -38,13 +38,9 @@ void Clock::advance(double seconds) {
     if (virtual_ && seconds > 0) virtualElapsed_ += seconds;
 }
 
-double Clock::monotonicSeconds() const {
-    return virtual_ ? virtualElapsed_ : steadyNow() - realStart_;
-}
+double Clock::monotonicSeconds() const { return virtual_ ? virtualElapsed_ : steadyNow() - realStart_; }
 
-double Clock::epochSeconds() const {
-    return virtual_ ? virtualEpoch_ + virtualElapsed_ : systemNow();
-}
+double Clock::epochSeconds() const { return virtual_ ? virtualEpoch_ + virtualElapsed_ : systemNow(); }
 
 Clock::TimeOfDay Clock::timeOfDay() const {
     std::time_t t = static_cast<std::time_t>(std::floor(epochSeconds()));

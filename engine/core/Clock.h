@@ -12,7 +12,7 @@ public:
     struct TimeOfDay {
         int year, month, day; // month 1-12
         int hour, minute, second;
-        int weekday;          // 0 Sunday .. 6 Saturday
+        int weekday; // 0 Sunday .. 6 Saturday
     };
 
     // The process-wide clock (starts real).
@@ -38,9 +38,9 @@ public:
 
 private:
     bool virtual_ = false;
-    double virtualEpoch_ = 0;    // wall seconds at virtual start
-    double virtualElapsed_ = 0;  // seconds advanced since
-    double realStart_ = 0;       // steady clock reading when created
+    double virtualEpoch_ = 0;   // wall seconds at virtual start
+    double virtualElapsed_ = 0; // seconds advanced since
+    double realStart_ = 0;      // steady clock reading when created
 };
 
 } // namespace eng

@@ -26,8 +26,8 @@ public:
 
     // repeat + 1 calls in all (kRepeatForever: endless). Re-scheduling a key keeps one timer
     // and takes the new interval.
-    void schedule(Ref* target, const std::string& key, const TimerCallback& callback, float interval,
-                  unsigned repeat, float delay, bool paused);
+    void schedule(Ref* target, const std::string& key, const TimerCallback& callback, float interval, unsigned repeat,
+                  float delay, bool paused);
     void unschedule(Ref* target, const std::string& key);
     bool isScheduled(Ref* target, const std::string& key) const;
     void unscheduleAllForTarget(Ref* target);
@@ -79,7 +79,7 @@ private:
     std::map<Ref*, bool> paused_;
     unsigned long nextOrder_ = 0;
     float timeScale_ = 1;
-    int running_ = 0; // >0 while a pass walks the lists; removals are then only marked
+    int running_ = 0;          // >0 while a pass walks the lists; removals are then only marked
     bool sortPending_ = false; // updates added or re-prioritised during a pass wait for compact()
     bool frameOpen_ = false;
     void compact();

@@ -104,9 +104,9 @@ private:
         Ref* owner = nullptr;         // retained while registered
         int priority = 0;
         bool swallows = false;
-        bool removed = false;         // removed during a dispatch: receives nothing more
+        bool removed = false; // removed during a dispatch: receives nothing more
         unsigned long order = 0;
-        std::vector<int> claimed;     // touch ids this targeted handler claimed
+        std::vector<int> claimed; // touch ids this targeted handler claimed
         bool matches(const void* key) const;
     };
     void add(Handler h);
@@ -121,7 +121,7 @@ private:
     std::vector<Handler> standard_;
     std::vector<Handler> pendingAdds_; // added during a dispatch, joined after it
     std::vector<Event> queue_;
-    std::map<int, Touch*> active_;     // retained
+    std::map<int, Touch*> active_; // retained
     bool enabled_ = true;
     int dispatching_ = 0;
     unsigned long nextOrder_ = 0;

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <climits>
 #include <iterator>
 #include <pwd.h>
 #include <unistd.h>
@@ -170,10 +170,8 @@ std::string FileUtils::writableDir() const {
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         // Relative values are invalid for XDG_DATA_HOME and are ignored.
-        if (xdg && xdg[0] == '/')
-            dir = withSlash(xdg) + "pindol/";
-        else
-            dir = withSlash(homeDirectory()) + ".local/share/pindol/";
+        if (xdg && xdg[0] == '/') dir = withSlash(xdg) + "pindol/";
+        else dir = withSlash(homeDirectory()) + ".local/share/pindol/";
     }
     return dir;
 }

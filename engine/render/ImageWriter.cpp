@@ -20,7 +20,9 @@ SDL_RWops* openMemorySink(std::string* sink) {
     if (!rw) return nullptr;
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = sink;
-    rw->size = [](SDL_RWops* ctx) -> Sint64 { return Sint64(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); };
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+        return Sint64(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+    };
     rw->seek = [](SDL_RWops* ctx, Sint64, int whence) -> Sint64 {
         // Only asking where the end is (which is where writing goes on) is supported.
         if (whence != RW_SEEK_CUR && whence != RW_SEEK_END) return -1;
@@ -63,7 +65,8 @@ bool ImageWriter::savePng(const std::string& path, int width, int height, const 
     }
     // A relative path means the working folder here, as it does for any program.
     std::error_code ec;
-    const std::string target = path.empty() || path.front() == '/' ? path : std::filesystem::absolute(path, ec).string();
+    const std::string target =
+        path.empty() || path.front() == '/' ? path : std::filesystem::absolute(path, ec).string();
     return FileUtils::shared()->writeFile(ec ? path : target, png);
 }
 

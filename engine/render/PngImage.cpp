@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <utility>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -30,7 +30,8 @@ struct ErrorSink {
 };
 
 void onError(png_structp png, png_const_charp msg) {
-    if (auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png))) std::snprintf(sink->message, sizeof sink->message, "%s", msg);
+    if (auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png)))
+        std::snprintf(sink->message, sizeof sink->message, "%s", msg);
     png_longjmp(png, 1);
 }
 
@@ -107,7 +108,8 @@ bool readPngSize(const std::string& path, int& width, int& height, std::string& 
     width = int(w);
     height = int(h);
     if (inPlace)
-        *inPlace = png_get_bit_depth(r.png_, r.info_) == 8 && png_get_color_type(r.png_, r.info_) == PNG_COLOR_TYPE_RGBA &&
+        *inPlace = png_get_bit_depth(r.png_, r.info_) == 8 &&
+                   png_get_color_type(r.png_, r.info_) == PNG_COLOR_TYPE_RGBA &&
                    png_get_interlace_type(r.png_, r.info_) == PNG_INTERLACE_NONE;
     return true;
 }
@@ -176,8 +178,8 @@ void swapRedBlue(uint8_t* row, size_t pixels) {
 
 } // namespace
 
-bool decodePngInPlace(const std::string& path, int width, int height, uint8_t* dst, size_t capacity,
-                      PixelOrder order, std::string& error) {
+bool decodePngInPlace(const std::string& path, int width, int height, uint8_t* dst, size_t capacity, PixelOrder order,
+                      std::string& error) {
     if (width <= 0 || height <= 0 || capacity < pngInPlaceBytes(width, height)) {
         error = "no room to decode it in place";
         return false;

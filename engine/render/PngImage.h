@@ -34,8 +34,8 @@ inline size_t pngInPlaceBytes(int width, int height) { return size_t(height) * (
 // `width` bytes. `dst` must hold pngInPlaceBytes(width, height); the pixels end up in its first
 // 4 x width x height bytes. No other memory is needed but the compressed file. Same contract
 // and failures as decodePng otherwise, and also false for files it cannot read this way.
-bool decodePngInPlace(const std::string& path, int width, int height, uint8_t* dst, size_t capacity,
-                      PixelOrder order, std::string& error);
+bool decodePngInPlace(const std::string& path, int width, int height, uint8_t* dst, size_t capacity, PixelOrder order,
+                      std::string& error);
 
 // Decodes the whole image into `dst`: `height` rows of `width` pixels, `pitch` bytes apart,
 // four bytes a pixel in `order`, alpha not premultiplied. Every PNG colour type and depth is

@@ -32,7 +32,10 @@ struct SdlTextureHandle {
     // The renderer frame this copy was last asked for in; 0 while only prepared.
     uint64_t lastUsed = 0;
     // The SDL texture's v for the image's v (its extra row lies below the image).
-    float vScale() const { return extraRows ? float(texture->getPixelHeight() * sy) / float(texture->getPixelHeight() * sy + extraRows) : 1.0f; }
+    float vScale() const {
+        return extraRows ? float(texture->getPixelHeight() * sy) / float(texture->getPixelHeight() * sy + extraRows)
+                         : 1.0f;
+    }
 
     // Waits for a background decode and puts its result in the texture; false when it failed.
     bool finishDecoding(std::string& error) {
@@ -66,8 +69,8 @@ struct PendingDraw {
 // An axis-aligned rectangle drawn as two triangles: its pixel-space corners and, per corner, the
 // vertex that sits there. Found only when the four vertices make exactly such a rectangle.
 struct AxisQuad {
-    float x0, y0, x1, y1;   // x0 < x1, y0 < y1 (pixels, y down)
-    int at[2][2];           // at[row][col]: vertex at (col ? x1 : x0, row ? y1 : y0)
+    float x0, y0, x1, y1; // x0 < x1, y0 < y1 (pixels, y down)
+    int at[2][2];         // at[row][col]: vertex at (col ? x1 : x0, row ? y1 : y0)
 };
 
 namespace {
@@ -88,7 +91,6 @@ bool hasTransposedEdge(const SDL_Vertex* v, const int* idx, int count) {
         }
     return false;
 }
-
 
 bool sameFloat(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
@@ -151,7 +153,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, co
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     r->design_ = design;
     r->window_ = window;
-    r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    r->renderer_ = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!r->renderer_) {
         logInfo(std::string("renderer: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
         r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -248,8 +251,8 @@ size_t SdlRenderer::scaledCopyBudget() const {
     return bytes;
 }
 
-const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle, unsigned version,
-                                                        const SDL_Rect& src, int width, int height, int flip) {
+const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle, unsigned version, const SDL_Rect& src,
+                                                       int width, int height, int flip) {
     const ScaledKey key{handle, src.x, src.y, src.w, src.h, width, height, flip};
     const bool plain = src.w == width && src.h == height && !flip;
     auto it = scaled_.find(key);
@@ -471,8 +474,7 @@ void SdlRenderer::writeTexture(SDL_Texture* sdl, const uint8_t* rgba, int width,
         logWarnOnce("renderer-lock", std::string("renderer: cannot write a texture: ") + SDL_GetError());
         return;
     }
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, SDL_PIXELFORMAT_ARGB8888, pixels,
-                      pitch);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
     SDL_UnlockTexture(sdl);
 }
 
@@ -497,9 +499,9 @@ SdlTextureHandle* SdlRenderer::handleFor(Texture* texture) {
                               pngInPlaceBytes(tw, th) <= size_t(tw) * 4 * size_t(th + 1)
                           ? 1
                           : 0;
-    SDL_Texture* sdl = SDL_CreateTexture(renderer_, textureFormat(),
-                                         software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                         tw * sx, th * sy + extra);
+    SDL_Texture* sdl =
+        SDL_CreateTexture(renderer_, textureFormat(),
+                          software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, tw * sx, th * sy + extra);
     if (!sdl) {
         logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
                     "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
@@ -556,7 +558,7 @@ void SdlRenderer::prepare(Texture* texture) {
     constexpr std::launch kDecodePolicy = std::launch::async;
 #endif
     h->decoding = std::async(kDecodePolicy, [path = texture->pixelFile(), inPlace = texture->pixelFileDecodesInPlace(),
-                                                  w, hgt, dst, pitch, capacity, order] {
+                                             w, hgt, dst, pitch, capacity, order] {
         std::string error;
         decodePngFastest(path, w, hgt, dst, pitch, capacity, order, inPlace, error);
         return error;
@@ -576,8 +578,8 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
     h->lastUsed = frameCount_ + 1;
     std::string error;
     if (!h->finishDecoding(error))
-        logWarnOnce("renderer-decode:" + texture->pixelFile(), "renderer: cannot decode " + texture->pixelFile() +
-                                                                   ": " + error);
+        logWarnOnce("renderer-decode:" + texture->pixelFile(),
+                    "renderer: cannot decode " + texture->pixelFile() + ": " + error);
     if (texture->backendVersion == texture->version()) return h->sdl;
     const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
     if (decodesStraight(texture)) {
@@ -601,8 +603,8 @@ SDL_Texture* SdlRenderer::upload(Texture* texture) {
                 SDL_UpdateTexture(h->sdl, nullptr, staged.data(), tw * 4);
         }
         if (!error.empty())
-            logWarnOnce("renderer-decode:" + texture->pixelFile(), "renderer: cannot decode " +
-                                                                       texture->pixelFile() + ": " + error);
+            logWarnOnce("renderer-decode:" + texture->pixelFile(),
+                        "renderer: cannot decode " + texture->pixelFile() + ": " + error);
         texture->backendVersion = texture->version();
         return h->sdl;
     }
@@ -754,7 +756,8 @@ void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexC
         if (r.x1 <= bx0 || bx1 <= r.x0 || r.y1 <= by0 || by1 <= r.y0) continue;
         setClip(PixelRect{r.x0, r.y0, r.x1, r.y1});
         if (oneByOne) {
-            for (int i = 0; i + 2 < indexCount; i += 3) SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices + i, 3);
+            for (int i = 0; i + 2 < indexCount; i += 3)
+                SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices + i, 3);
         } else {
             SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices, indexCount);
         }
@@ -990,8 +993,8 @@ void SdlRenderer::openTarget(Texture* target, const Color4B* clear) {
     if (target && targetsSupported_ && renderer_) {
         t.sdl = SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_TARGET, t.width, t.height);
         if (!t.sdl)
-            logWarnOnce("renderer-target-create", std::string("renderer: cannot create a render target: ") +
-                                                      SDL_GetError());
+            logWarnOnce("renderer-target-create",
+                        std::string("renderer: cannot create a render target: ") + SDL_GetError());
     } else if (target) {
         logWarnOnce("renderer-no-targets", "renderer: this renderer cannot draw into textures; nothing is drawn");
     }
@@ -1030,8 +1033,8 @@ void SdlRenderer::endTarget() {
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), t.width * 4) == 0)
             t.texture->markDirty();
         else
-            logWarnOnce("renderer-target-read", std::string("renderer: cannot read a render target back: ") +
-                                                    SDL_GetError());
+            logWarnOnce("renderer-target-read",
+                        std::string("renderer: cannot read a render target back: ") + SDL_GetError());
         const Target& under = targets_.back();
         SDL_SetRenderTarget(renderer_, under.sdl);
         clipSet_ = false;

@@ -94,8 +94,8 @@ public:
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
-    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                       int indexCount, BlendMode blend) override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                       BlendMode blend) override;
     void pushClip(const Rect& worldRect, bool inverted) override;
     void popClip() override;
     void beginTarget(Texture* target, const Color4B& clear) override;
@@ -153,8 +153,8 @@ private:
     using ScaledKey = std::tuple<const SdlTextureHandle*, int, int, int, int, int, int, int>;
     // The copy of `src` of `handle`'s texture at width x height, made now if need be; null when
     // it cannot be made or the budget is spent. Leaves the current target's SDL clip unset.
-    const ScaledCopy* scaledCopy(SdlTextureHandle* handle, unsigned version, const SDL_Rect& src, int width,
-                                 int height, int flip);
+    const ScaledCopy* scaledCopy(SdlTextureHandle* handle, unsigned version, const SDL_Rect& src, int width, int height,
+                                 int flip);
     void dropScaledCopies(const SdlTextureHandle* handle); // null: all of them
     void dropStaleScaledCopies();
     void dropIdleFileUploads();

@@ -109,7 +109,8 @@ void Texture::addOpaqueArea(int x, int y, int width, int height) {
     const uint32_t index = uint32_t(opaque_.size());
     opaque_.push_back(TexelRect{x, y, width, height});
     for (int cy = y >> kCellShift; cy <= (y + height - 1) >> kCellShift; ++cy)
-        for (int cx = x >> kCellShift; cx <= (x + width - 1) >> kCellShift; ++cx) cells_[cellKey(cx, cy)].push_back(index);
+        for (int cx = x >> kCellShift; cx <= (x + width - 1) >> kCellShift; ++cx)
+            cells_[cellKey(cx, cy)].push_back(index);
 }
 
 bool Texture::isOpaqueArea(int x, int y, int width, int height) const {

@@ -1,8 +1,8 @@
 // An image in memory (RGBA, straight alpha), drawable by any renderer.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,8 +59,7 @@ public:
     const std::vector<TexelRect>& opaqueAreas() const { return opaque_; }
     // Calls f(area) for the opaque areas that may overlap the rectangle (one may come more than
     // once) until f returns true.
-    template <class F>
-    void forOpaqueAreasNear(int x, int y, int width, int height, F&& f) const {
+    template <class F> void forOpaqueAreasNear(int x, int y, int width, int height, F&& f) const {
         if (opaque_.empty() || width <= 0 || height <= 0) return;
         for (int cy = std::max(0, y) >> kCellShift; cy <= (y + height - 1) >> kCellShift; ++cy)
             for (int cx = std::max(0, x) >> kCellShift; cx <= (x + width - 1) >> kCellShift; ++cx) {

@@ -24,8 +24,7 @@ public:
     // A closed polygon (convex for the fill; the outline works for any shape): filled with
     // `fill` (skipped when its alpha is 0), then outlined by a band `borderWidth` points wide
     // centred on the edges with mitred corners (skipped when the width is 0).
-    void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth,
-                     const Color4F& borderColor);
+    void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth, const Color4F& borderColor);
     // The outline of the axis-aligned rectangle with corners `origin` and `dest`.
     void drawRect(const Vec2& origin, const Vec2& dest, float lineWidth, const Color4F& color);
     void clear();

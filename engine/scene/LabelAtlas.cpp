@@ -10,8 +10,8 @@
 
 namespace eng {
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, int startChar) {
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startChar) {
     std::string path = ResourceResolver::resolve(charMapFile);
     Texture* map = path.empty() ? nullptr : Texture::createFromFile(path);
     if (!map) logWarnOnce("charmap:" + charMapFile, "label: character map '" + charMapFile + "' not found");

@@ -15,8 +15,8 @@ LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName,
     return create(text, fontName, fontSize, Size(), TextHAlignment::Left, TextVAlignment::Top);
 }
 
-LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
-                           const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                           TextHAlignment hAlignment, TextVAlignment vAlignment) {
     return createWithInit<LabelTTF>(text, fontName, fontSize, dimensions, hAlignment, vAlignment);
 }
 
@@ -78,9 +78,8 @@ void LabelTTF::relayout() {
     FontLibrary& fonts = FontLibrary::shared();
     FontChain chain = fonts.chainFor(fontName_, text_, int(std::lround(fontSize_)));
     lineHeight_ = float(fonts.metrics(chain).lineHeight);
-    layout_ = TextLayout::layout(
-        text_, dimensions_.width, lineHeight_, hAlign_,
-        [&](const std::string& s) { return s.empty() ? 0.0f : fonts.measure(chain, s); });
+    layout_ = TextLayout::layout(text_, dimensions_.width, lineHeight_, hAlign_,
+                                 [&](const std::string& s) { return s.empty() ? 0.0f : fonts.measure(chain, s); });
     Size size(dimensions_.width > 0 ? dimensions_.width : std::ceil(layout_.width),
               dimensions_.height > 0 ? dimensions_.height : layout_.height);
     blockTop_ = 0;

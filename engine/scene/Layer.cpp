@@ -45,8 +45,7 @@ void Layer::setSwallowsTouches(bool swallows) { swallowsTouches_ = swallows; }
 void Layer::registerWithTouchDispatcher() {
     if (touchMode_ == TouchMode::OneByOne)
         TouchDispatcher::shared().addTargetedDelegate(this, touchPriority_, swallowsTouches_, this);
-    else
-        TouchDispatcher::shared().addStandardDelegate(this, touchPriority_, this);
+    else TouchDispatcher::shared().addStandardDelegate(this, touchPriority_, this);
 }
 
 void Layer::updateTouchRegistration() {

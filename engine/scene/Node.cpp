@@ -194,7 +194,9 @@ AffineTransform Node::getNodeToWorldTransform() const {
 
 Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
 Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
-Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const { return convertToNodeSpace(world) - getAnchorPointInPoints(); }
+Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const {
+    return convertToNodeSpace(world) - getAnchorPointInPoints();
+}
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
     return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
 }
@@ -306,12 +308,12 @@ void Node::resumeSchedulerAndActions() {
 void Node::updateDisplayedColor() {
     if (parent_ && parent_->cascadeOpacity_)
         displayedOpacity_ = static_cast<uint8_t>(opacity_ * parent_->displayedOpacity_ / 255);
-    else
-        displayedOpacity_ = opacity_;
+    else displayedOpacity_ = opacity_;
     if (parent_ && parent_->cascadeColor_) {
         const Color3B& pc = parent_->displayedColor_;
-        displayedColor_ = Color3B(static_cast<uint8_t>(color_.r * pc.r / 255), static_cast<uint8_t>(color_.g * pc.g / 255),
-                                  static_cast<uint8_t>(color_.b * pc.b / 255));
+        displayedColor_ =
+            Color3B(static_cast<uint8_t>(color_.r * pc.r / 255), static_cast<uint8_t>(color_.g * pc.g / 255),
+                    static_cast<uint8_t>(color_.b * pc.b / 255));
     } else {
         displayedColor_ = color_;
     }

@@ -59,7 +59,10 @@ public:
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
-    virtual void setScale(float s) { setScaleX(s); setScaleY(s); }
+    virtual void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
     virtual void setScaleX(float s);
     virtual void setScaleY(float s);
     // The x scale; both must be equal for a meaningful single value.
@@ -150,14 +153,12 @@ public:
     // (kRepeatForever: until unscheduled). Scheduling the same key again updates its timing.
     void schedule(const TimerCallback& callback, const std::string& key, float interval = 0,
                   unsigned repeat = kRepeatForever, float delay = 0);
-    template <class T> void schedule(void (T::*member)(float), float interval = 0,
-                                     unsigned repeat = kRepeatForever, float delay = 0) {
+    template <class T>
+    void schedule(void (T::*member)(float), float interval = 0, unsigned repeat = kRepeatForever, float delay = 0) {
         T* self = static_cast<T*>(this);
         schedule([self, member](float dt) { (self->*member)(dt); }, selectorKey(member), interval, repeat, delay);
     }
-    template <class T> void scheduleOnce(void (T::*member)(float), float delay) {
-        schedule(member, 0, 0, delay);
-    }
+    template <class T> void scheduleOnce(void (T::*member)(float), float delay) { schedule(member, 0, 0, delay); }
     void unschedule(const std::string& key);
     template <class T> void unschedule(void (T::*member)(float)) { unschedule(selectorKey(member)); }
     template <class T> bool isScheduled(void (T::*member)(float)) const { return isScheduled(selectorKey(member)); }

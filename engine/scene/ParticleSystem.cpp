@@ -163,7 +163,8 @@ std::optional<ParticleConfig> parseParticlePlist(const std::string& xml) {
 
         if (!sawMax || maxParticles < 1 || maxParticles > kMaxParticles)
             throw Fail{"maxParticles missing or outside 1.." + std::to_string(kMaxParticles)};
-        if (emitterType != 0 && emitterType != 1) throw Fail{"unknown emitterType " + std::to_string(long(emitterType))};
+        if (emitterType != 0 && emitterType != 1)
+            throw Fail{"unknown emitterType " + std::to_string(long(emitterType))};
         c.maxParticles = int(maxParticles);
         c.mode = emitterType == 1 ? ParticleConfig::Mode::Radius : ParticleConfig::Mode::Gravity;
         c.additive = int(blendDst) == kGlOne;
@@ -209,8 +210,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistName) {
         if (slash != std::string::npos) texPath = path.substr(0, slash + 1) + config->textureFileName;
     }
     Texture* tex = (!texPath.empty() && std::ifstream(texPath)) ? Texture::createFromFile(texPath) : nullptr;
-    if (tex)
-        system->setTexture(tex);
+    if (tex) system->setTexture(tex);
     else if (!config->hasTextureImageData)
         logWarnOnce("particle-texture:" + config->textureFileName,
                     "particle: texture '" + config->textureFileName + "' not found; drawing soft dots");
@@ -282,10 +282,8 @@ void ParticleSystem::emitOne() {
     Particle p;
     p.timeToLive = std::max(0.0f, c.lifespan + c.lifespanVariance * random11());
     p.pos = Vec2(c.sourcePositionVariance.x * random11(), c.sourcePositionVariance.y * random11());
-    if (positionType_ == ParticlePositionType::Free)
-        p.origin = getNodeToWorldTransform().apply(Vec2(0, 0));
-    else if (positionType_ == ParticlePositionType::Relative)
-        p.origin = position_;
+    if (positionType_ == ParticlePositionType::Free) p.origin = getNodeToWorldTransform().apply(Vec2(0, 0));
+    else if (positionType_ == ParticlePositionType::Relative) p.origin = position_;
 
     auto colour = [&](const Color4F& base, const Color4F& var) {
         return Color4F(clamp01(base.r + var.r * random11()), clamp01(base.g + var.g * random11()),
@@ -296,8 +294,8 @@ void ParticleSystem::emitOne() {
     // A particle that dies at once needs no rates of change.
     const float inv = p.timeToLive > 0 ? 1.0f / p.timeToLive : 0.0f;
     p.color = start;
-    p.deltaColor = Color4F((end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv,
-                           (end.a - start.a) * inv);
+    p.deltaColor =
+        Color4F((end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv, (end.a - start.a) * inv);
 
     p.size = std::max(0.0f, c.startSize + c.startSizeVariance * random11());
     if (c.finishSize >= 0) {
@@ -393,10 +391,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world) {
     size_t n = 0;
     for (const Particle& p : particles_) {
         Vec2 centre = p.pos;
-        if (positionType_ == ParticlePositionType::Free)
-            centre += worldToNode.apply(p.origin);
-        else if (positionType_ == ParticlePositionType::Relative)
-            centre += parentToNode.apply(p.origin);
+        if (positionType_ == ParticlePositionType::Free) centre += worldToNode.apply(p.origin);
+        else if (positionType_ == ParticlePositionType::Relative) centre += parentToNode.apply(p.origin);
         const float half = p.size * 0.5f;
         const float r = degToRad(p.rotation);
         const float cs = std::cos(r), sn = std::sin(r);

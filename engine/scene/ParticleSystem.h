@@ -105,9 +105,9 @@ public:
     static Texture* softDotTexture();
 
     struct Particle {
-        Vec2 pos;       // offset from the emission origin, points
-        Vec2 origin;    // emission origin: world (Free), parent space (Relative), unused (Grouped)
-        Vec2 dir;       // gravity mode: velocity, points / s
+        Vec2 pos;    // offset from the emission origin, points
+        Vec2 origin; // emission origin: world (Free), parent space (Relative), unused (Grouped)
+        Vec2 dir;    // gravity mode: velocity, points / s
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0; // radius mode (radians)
         Color4F color, deltaColor;

@@ -75,8 +75,8 @@ private:
     SpriteFrame* frame_ = nullptr; // the frame shown, when there is one
     Rect rect_;
     bool rotated_ = false;
-    Vec2 unflippedOffset_;   // trim offset of the frame, points from the centre, y up
-    Vec2 offsetPosition_;    // bottom left of the drawn rectangle inside the content
+    Vec2 unflippedOffset_; // trim offset of the frame, points from the centre, y up
+    Vec2 offsetPosition_;  // bottom left of the drawn rectangle inside the content
     bool flipX_ = false, flipY_ = false;
     BlendMode blend_ = BlendMode::Normal;
 };

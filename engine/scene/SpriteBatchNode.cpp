@@ -37,8 +37,7 @@ SpriteBatchNode::~SpriteBatchNode() { safeRelease(texture_); }
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
     if (!child) return;
     auto* sprite = dynamic_cast<Sprite*>(child);
-    if (!sprite)
-        logError("sprite batch: a child that is not a sprite was added (drawn anyway)");
+    if (!sprite) logError("sprite batch: a child that is not a sprite was added (drawn anyway)");
     else if (sprite->getTexture() && sprite->getTexture() != texture_)
         logError("sprite batch of " + texture_->getSourceName() + ": a sprite of another texture (" +
                  sprite->getTexture()->getSourceName() + ") was added (drawn anyway)");

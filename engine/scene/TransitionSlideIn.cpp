@@ -13,9 +13,15 @@ template <class T> T* make(float duration, Scene* scene) {
 }
 } // namespace
 
-TransitionSlideInL* TransitionSlideInL::create(float duration, Scene* scene) { return make<TransitionSlideInL>(duration, scene); }
-TransitionSlideInR* TransitionSlideInR::create(float duration, Scene* scene) { return make<TransitionSlideInR>(duration, scene); }
-TransitionSlideInB* TransitionSlideInB::create(float duration, Scene* scene) { return make<TransitionSlideInB>(duration, scene); }
+TransitionSlideInL* TransitionSlideInL::create(float duration, Scene* scene) {
+    return make<TransitionSlideInL>(duration, scene);
+}
+TransitionSlideInR* TransitionSlideInR::create(float duration, Scene* scene) {
+    return make<TransitionSlideInR>(duration, scene);
+}
+TransitionSlideInB* TransitionSlideInB::create(float duration, Scene* scene) {
+    return make<TransitionSlideInB>(duration, scene);
+}
 
 Vec2 TransitionSlideIn::inOffset(float t) const {
     t = std::fmax(0.0f, std::fmin(1.0f, t));

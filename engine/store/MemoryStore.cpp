@@ -9,8 +9,7 @@ const StoredValue* MemoryStore::find(const std::string& key, StoredValue::Type t
     return &it->second;
 }
 
-void MemoryStore::put(const std::string& key, StoredValue::Type type, long long intValue,
-                      const std::string& text) {
+void MemoryStore::put(const std::string& key, StoredValue::Type type, long long intValue, const std::string& text) {
     StoredValue& v = values_[key];
     v.key = key;
     v.type = type;
@@ -34,9 +33,7 @@ std::string MemoryStore::getString(const std::string& key, const std::string& de
 }
 
 void MemoryStore::setInt(const std::string& key, int value) { put(key, StoredValue::Int, value, ""); }
-void MemoryStore::setBool(const std::string& key, bool value) {
-    put(key, StoredValue::Bool, value ? 1 : 0, "");
-}
+void MemoryStore::setBool(const std::string& key, bool value) { put(key, StoredValue::Bool, value ? 1 : 0, ""); }
 void MemoryStore::setString(const std::string& key, const std::string& value) {
     put(key, StoredValue::String, 0, value);
 }

@@ -117,7 +117,8 @@ bool walCommitsNothing(const std::string& path) {
         if ((magic == 0x377f0682 || magic == 0x377f0683) && pageSize >= 512 && pageSize <= 65536) {
             nothing = true;
             unsigned char frame[24];
-            for (long at = 32; std::fseek(f, at, SEEK_SET) == 0 && std::fread(frame, 1, sizeof frame, f) == sizeof frame;
+            for (long at = 32;
+                 std::fseek(f, at, SEEK_SET) == 0 && std::fread(frame, 1, sizeof frame, f) == sizeof frame;
                  at += 24 + long(pageSize)) {
                 const bool sameGeneration = std::memcmp(frame + 8, head + 16, 8) == 0;
                 if (sameGeneration && bigEndian32(frame + 4) != 0) {
@@ -367,8 +368,7 @@ bool moveAside(const std::string& path, std::string* aside, std::string* reason)
 class UnsavedStore : public MemoryStore {
 public:
     explicit UnsavedStore(const std::string& reason)
-        : reason_("not saved: " + reason),
-          notice_("Your progress cannot be saved this session (" + reason + ").") {}
+        : reason_("not saved: " + reason), notice_("Your progress cannot be saved this session (" + reason + ").") {}
     std::string lastError() const override { return reason_; }
     bool isWritable() const override { return false; }
     std::string notice() const override { return notice_; }
@@ -394,11 +394,11 @@ std::string sqliteStoreOddFile(const std::string& path) {
         // names, and a dangling one is as good as absent.
         if (::stat(file.c_str(), &st) != 0) continue;
         if (S_ISREG(st.st_mode)) continue;
-        const char* what = S_ISDIR(st.st_mode)    ? "a folder"
-                           : S_ISFIFO(st.st_mode) ? "a named pipe"
+        const char* what = S_ISDIR(st.st_mode)                          ? "a folder"
+                           : S_ISFIFO(st.st_mode)                       ? "a named pipe"
                            : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                           : S_ISSOCK(st.st_mode) ? "a socket"
-                                                  : "not a file";
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                        : "not a file";
         return "cannot use the save file \"" + file + "\": it is " + what +
                ", not a regular file (move it away to start a fresh save)";
     }
@@ -468,7 +468,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         ::close(lockFd);
     }
     if (store && readOnly) {
-        store->notice_ = "Your progress is loaded, but nothing can be saved this time: the save file cannot be written.";
+        store->notice_ =
+            "Your progress is loaded, but nothing can be saved this time: the save file cannot be written.";
         logWarn("store: \"" + path + "\" cannot be written (" + reason +
                 "); everything is loaded, but progress will not be saved this session");
     }
@@ -531,10 +532,8 @@ bool SqliteStore::seekRow(sqlite3_stmt* stmt, const std::string& key) {
         lastError_.clear();
         return true;
     }
-    if (rc == SQLITE_DONE)
-        lastError_.clear();
-    else
-        fail("cannot read \"" + key + "\": " + describe(db_, rc));
+    if (rc == SQLITE_DONE) lastError_.clear();
+    else fail("cannot read \"" + key + "\": " + describe(db_, rc));
     sqlite3_reset(stmt);
     return false;
 }
@@ -635,8 +634,7 @@ bool SqliteStore::applyPending(std::string* error) {
             if (p.value.type == StoredValue::String)
                 sqlite3_bind_text(stmt, 3, p.value.stringValue.data(), static_cast<int>(p.value.stringValue.size()),
                                   SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_int64(stmt, 3, p.value.intValue);
+            else sqlite3_bind_int64(stmt, 3, p.value.intValue);
         }
         if (!step(stmt)) return failed(std::string(p.removed ? "cannot remove \"" : "cannot store \"") + key + "\"");
     }
@@ -698,10 +696,8 @@ std::vector<StoredValue> SqliteStore::all() {
         std::string k = v.key;
         merged[k] = std::move(v);
     }
-    if (rc != SQLITE_DONE)
-        fail("cannot list the store: " + describe(db_, rc));
-    else
-        lastError_.clear();
+    if (rc != SQLITE_DONE) fail("cannot list the store: " + describe(db_, rc));
+    else lastError_.clear();
     sqlite3_reset(all_);
     for (const auto& entry : pending_) {
         if (entry.second.removed) merged.erase(entry.first);

@@ -95,7 +95,7 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     std::map<std::string, Pending> pending_; // every change since the last good commit
     std::string lastError_;
-    std::string notice_;      // what the player is told while progress is not being saved
+    std::string notice_;       // what the player is told while progress is not being saved
     bool troubleSaid_ = false; // the current run of failed commits has been logged
 };
 

@@ -50,8 +50,8 @@ bool isFontFile(const std::string& name) {
 
 // Names games commonly pass for "the system font"; all of them mean our default sans.
 bool isDefaultFamily(const std::string& name) {
-    static const char* names[] = {"", "helvetica", "arial", "sans", "sans-serif", "system", "thonburi",
-                                  "helvetica neue", "default"};
+    static const char* names[] = {"",       "helvetica", "arial",          "sans",   "sans-serif",
+                                  "system", "thonburi",  "helvetica neue", "default"};
     std::string l = lower(name);
     for (const char* n : names)
         if (l == n) return true;

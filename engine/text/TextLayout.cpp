@@ -36,12 +36,9 @@ size_t stripNewline(const std::string& s, size_t begin, size_t end) {
 // The end of [begin, end) without trailing blanks (spaces, tabs, the ideographic space).
 size_t stripBlanks(const std::string& s, size_t begin, size_t end) {
     while (end > begin) {
-        if (s[end - 1] == ' ' || s[end - 1] == '\t')
-            --end;
-        else if (end - begin >= 3 && s.compare(end - 3, 3, "\xE3\x80\x80") == 0)
-            end -= 3;
-        else
-            break;
+        if (s[end - 1] == ' ' || s[end - 1] == '\t') --end;
+        else if (end - begin >= 3 && s.compare(end - 3, 3, "\xE3\x80\x80") == 0) end -= 3;
+        else break;
     }
     return end;
 }

@@ -69,21 +69,19 @@ std::string repaired(const std::string& s) {
     while (pos < s.size()) {
         size_t start = pos;
         char32_t cp = next(s, pos);
-        if (cp == 0xFFFD && pos - start == 1 && static_cast<unsigned char>(s[start]) >= 0x80)
-            append(out, 0xFFFD);
-        else
-            out.append(s, start, pos - start);
+        if (cp == 0xFFFD && pos - start == 1 && static_cast<unsigned char>(s[start]) >= 0x80) append(out, 0xFFFD);
+        else out.append(s, start, pos - start);
     }
     return out;
 }
 
 bool isJapanese(char32_t cp) {
-    return (cp >= 0x3000 && cp <= 0x30FF) ||   // CJK punctuation, hiragana, katakana
-           (cp >= 0x3400 && cp <= 0x4DBF) ||   // kanji, extension A
-           (cp >= 0x4E00 && cp <= 0x9FFF) ||   // kanji
-           (cp >= 0xF900 && cp <= 0xFAFF) ||   // compatibility kanji
-           (cp >= 0xFF61 && cp <= 0xFF9F) ||   // half-width katakana
-           (cp >= 0x20000 && cp <= 0x2FA1F);   // kanji, supplementary planes
+    return (cp >= 0x3000 && cp <= 0x30FF) || // CJK punctuation, hiragana, katakana
+           (cp >= 0x3400 && cp <= 0x4DBF) || // kanji, extension A
+           (cp >= 0x4E00 && cp <= 0x9FFF) || // kanji
+           (cp >= 0xF900 && cp <= 0xFAFF) || // compatibility kanji
+           (cp >= 0xFF61 && cp <= 0xFF9F) || // half-width katakana
+           (cp >= 0x20000 && cp <= 0x2FA1F); // kanji, supplementary planes
 }
 
 bool containsJapanese(const std::string& s) {

@@ -27,9 +27,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::s
 MenuItemImage* MenuItemImage::createWithSpriteFrameNames(const std::string& normalFrame,
                                                          const std::string& selectedFrame,
                                                          const std::string& disabledFrame, Callback callback) {
-    return build(normalFrame, selectedFrame, disabledFrame, std::move(callback), [](const std::string& name) {
-        return static_cast<Node*>(Sprite::createWithSpriteFrameName(name));
-    });
+    return build(normalFrame, selectedFrame, disabledFrame, std::move(callback),
+                 [](const std::string& name) { return static_cast<Node*>(Sprite::createWithSpriteFrameName(name)); });
 }
 
 } // namespace eng

@@ -16,9 +16,8 @@ public:
     static MenuItemImage* createWithSpriteFrameNames(const std::string& normalFrame, const std::string& selectedFrame,
                                                      const std::string& disabledFrame = "",
                                                      Callback callback = nullptr);
-    template <class Obj, class T, class Arg>
-    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile, Obj* target,
-                                 void (T::*member)(Arg*)) {
+    template <class Obj, class T, class Arg> static MenuItemImage*
+    create(const std::string& normalFile, const std::string& selectedFile, Obj* target, void (T::*member)(Arg*)) {
         MenuItemImage* item = create(normalFile, selectedFile);
         if (item) item->setTarget(target, member);
         return item;

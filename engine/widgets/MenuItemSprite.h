@@ -13,11 +13,9 @@ namespace eng {
 // Colour and opacity set on the item are passed to all three images.
 class MenuItemSprite : public MenuItem {
 public:
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr,
-                                  Callback callback = nullptr);
+    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr, Callback callback = nullptr);
     template <class Obj, class T, class Arg>
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Obj* target,
-                                  void (T::*member)(Arg*)) {
+    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Obj* target, void (T::*member)(Arg*)) {
         MenuItemSprite* item = create(normal, selected, disabled);
         if (item) item->setTarget(target, member);
         return item;

@@ -17,9 +17,9 @@ Scale9Sprite::~Scale9Sprite() { safeRelease(frame_); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& imageFile, const Rect& capInsets) {
     Texture* t = TextureCache::shared().addImage(imageFile);
-    SpriteFrame* f = t ? SpriteFrame::createWithTexture(t, Rect(0, 0, float(t->getPixelWidth()),
-                                                                 float(t->getPixelHeight())))
-                       : nullptr;
+    SpriteFrame* f =
+        t ? SpriteFrame::createWithTexture(t, Rect(0, 0, float(t->getPixelWidth()), float(t->getPixelHeight())))
+          : nullptr;
     return createWithSpriteFrame(f, capInsets);
 }
 
@@ -116,7 +116,8 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& world) {
 
     for (const Piece& p : pieces()) {
         Vec2 corners[4] = {world.apply({p.local.minX(), p.local.minY()}), world.apply({p.local.maxX(), p.local.minY()}),
-                           world.apply({p.local.minX(), p.local.maxY()}), world.apply({p.local.maxX(), p.local.maxY()})};
+                           world.apply({p.local.minX(), p.local.maxY()}),
+                           world.apply({p.local.maxX(), p.local.maxY()})};
         if (!frame_->isRotated()) {
             Rect uv((fr.minX() + p.source.minX()) / tw, (fr.minY() + p.source.minY()) / th, p.source.size.width / tw,
                     p.source.size.height / th);

@@ -165,8 +165,8 @@ JNIEXPORT jboolean JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeSa
 }
 
 JNIEXPORT jint JNICALL Java_jp_quorbelstane_app_pindol_PindolNative_nativeAudioFill(JNIEnv* env, jclass,
-                                                                                   jshortArray buffer, jint frames,
-                                                                                   jint sampleRate) {
+                                                                                    jshortArray buffer, jint frames,
+                                                                                    jint sampleRate) {
     if (!buffer || frames < 1 || env->GetArrayLength(buffer) < jlong(frames) * 2) return 0;
     std::shared_ptr<eng::AudioPull> audio;
     {

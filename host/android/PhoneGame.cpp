@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "common/HostBridge.h"
+#include "PhoneTextInput.h"
 #include "audio/AudioEngine.h"
 #include "audio/PullMixerAudio.h"
-#include "platform/TextInputSource.h"
 #include "base/Log.h"
+#include "common/HostBridge.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
-#include "PhoneTextInput.h"
+#include "platform/TextInputSource.h"
 #include "render/GlesRenderer.h"
 #include "render/SdlRenderer.h"
 

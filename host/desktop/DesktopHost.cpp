@@ -35,7 +35,8 @@ std::string languageFromLocale() {
         if (code.empty() || code == "C" || code == "POSIX") break;
         // The code ends up in file names: only a language code (two or three letters) is one.
         for (char& c : code) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (code.size() < 2 || code.size() > 3 || code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+        if (code.size() < 2 || code.size() > 3 ||
+            code.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
             break;
         return code;
     }

@@ -25,7 +25,9 @@ public:
     using Notification = LocalGameService::Notification;
     const std::map<int, Notification>& notifications() const { return service_.notifications(); }
     int bestScore(const std::string& leaderboardId) const { return service_.bestScore(leaderboardId); }
-    int achievementPercent(const std::string& achievementId) const { return service_.achievementPercent(achievementId); }
+    int achievementPercent(const std::string& achievementId) const {
+        return service_.achievementPercent(achievementId);
+    }
 
     // Opens `url` with xdg-open when it is an http or https address; refuses anything else.
     // Returns whether it was started. Exposed for tests (openUrlCommand builds the argv).

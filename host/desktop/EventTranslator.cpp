@@ -36,8 +36,7 @@ void EventTranslator::handle(const SDL_Event& e) {
         // Alt+Enter is full screen whatever the key bindings say.
         if ((e.key.keysym.mod & KMOD_ALT) && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
             game_.toggleFullscreen();
-        else
-            game_.handleKeyboard(e.key.keysym.sym, true);
+        else game_.handleKeyboard(e.key.keysym.sym, true);
         break;
     case SDL_KEYUP: game_.handleKeyboard(e.key.keysym.sym, false); break;
     case SDL_CONTROLLERDEVICEADDED:

@@ -12,17 +12,18 @@
 
 #include "DesktopHost.h"
 #include "EventTranslator.h"
-#include "ScaledAudio.h"
 #include "ResourceRoot.h"
+#include "ScaledAudio.h"
 #include "SdlTextInput.h"
+#include "StopSignal.h"
+#include "action/ActionManager.h"
 #include "app/NodeDescription.h"
 #include "app/StoreDescription.h"
-#include "action/ActionManager.h"
-#include "common/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
 #include "audio/SdlMixerAudio.h"
 #include "base/Log.h"
+#include "common/ScreenRegistry.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
@@ -32,7 +33,6 @@
 #include "scene/Scene.h"
 #include "store/KeyValueStore.h"
 #include "widgets/FocusNavigator.h"
-#include "StopSignal.h"
 
 namespace {
 
@@ -316,7 +316,8 @@ void GameHost::handleKeyboard(int sdlKey, bool pressed) {
         // Numbered after the shots already there, from this run or earlier ones.
         std::string path;
         do {
-            path = eng::FileUtils::shared()->getWritablePath() + "screenshot-" + std::to_string(++shotCounter_) + ".png";
+            path =
+                eng::FileUtils::shared()->getWritablePath() + "screenshot-" + std::to_string(++shotCounter_) + ".png";
         } while (std::filesystem::exists(path));
         std::string error;
         if (shot(path, error)) eng::logInfo("screenshot written to " + path);

@@ -111,7 +111,7 @@ private:
     std::string settingsPath_;
     bool settingsDirty_ = false; // the window size changed since the file was written
     bool fullscreen_ = false;
-    bool focusPaused_ = false; // the game went to the background because the focus left
+    bool focusPaused_ = false;     // the game went to the background because the focus left
     ScaledAudio* audio_ = nullptr; // the shared sound engine, owned by AudioEngine
     // Physical keys held per bound key (arrows and WASD share one), so letting go of one of
     // them does not lift a touch the other still holds.

@@ -144,13 +144,13 @@ std::optional<ScriptCommand> parseScriptLine(const std::string& raw, int lineNum
             return usage();
         break;
     case ScriptOp::Shot:
-        if (args != 1 || words[1].size() < 5 || words[1].compare(words[1].size() - 4, 4, ".png") != 0)
-            return usage();
+        if (args != 1 || words[1].size() < 5 || words[1].compare(words[1].size() - 4, 4, ".png") != 0) return usage();
         c.text = words[1];
         break;
     case ScriptOp::Key:
         if (args != 2 || (words[2] != "down" && words[2] != "up")) return usage();
-        if (!isKeyName(words[1])) return fail("unknown key " + quoted(words[1]) + " (left, right, up, down, a, b, p2a, p2b, enter)");
+        if (!isKeyName(words[1]))
+            return fail("unknown key " + quoted(words[1]) + " (left, right, up, down, a, b, p2a, p2b, enter)");
         c.text = words[1];
         c.pressed = words[2] == "down";
         break;

@@ -6,8 +6,26 @@
 #include <vector>
 
 enum class ScriptOp {
-    Wait, Frames, Tap, Down, Move, Up, Hold, Back, Background, Foreground, Shot, Scene, Store, Sounds, Host,
-    Key, Text, Enter, Erase, Quit
+    Wait,
+    Frames,
+    Tap,
+    Down,
+    Move,
+    Up,
+    Hold,
+    Back,
+    Background,
+    Foreground,
+    Shot,
+    Scene,
+    Store,
+    Sounds,
+    Host,
+    Key,
+    Text,
+    Enter,
+    Erase,
+    Quit
 };
 
 // One parsed line. Numbers keep their meaning per op: Wait/Hold seconds in `seconds`, Frames

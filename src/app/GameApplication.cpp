@@ -2,11 +2,11 @@
 #include "app/GameApplication.h"
 
 #include "app/AppEntry.h"
-#include "common/AppPlatform.h"
 #include "app/IntroLayer.h"
-#include "common/LocalizedText.h"
 #include "assets/SpriteFrameCache.h"
 #include "assets/TextureCache.h"
+#include "common/AppPlatform.h"
+#include "common/LocalizedText.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "platform/FileUtils.h"

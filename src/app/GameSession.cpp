@@ -2,10 +2,10 @@
 #include "app/GameSession.h"
 
 #include "app/AppEntry.h"
-#include "battle/NetworkLogic.h"
-#include "common/HostBridge.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
+#include "battle/NetworkLogic.h"
+#include "common/HostBridge.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "render/ImageWriter.h"

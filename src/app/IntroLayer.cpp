@@ -4,11 +4,11 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
+#include "assets/AnimationCache.h"
+#include "assets/SpriteFrameCache.h"
 #include "common/AppPlatform.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
-#include "assets/AnimationCache.h"
-#include "assets/SpriteFrameCache.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
@@ -42,7 +42,8 @@ bool IntroLayer::init() {
     eng::LayerColor* white = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255));
     addChild(white, 0, kTagWhite);
 
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &IntroLayer::createView)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &IntroLayer::createView)));
     return true;
 }
 

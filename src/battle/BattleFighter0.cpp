@@ -29,8 +29,10 @@ constexpr int kPunchActionTag = 7301, kKickActionTag = 7302;
 
 BattleFighter0* BattleFighter0::create(GameModel* model, LevelLoader* loader, int hp, BattleFighterDirection direction,
                                        const std::string& bodySprite, const std::string& armJoint,
-                                       const std::string& legJoint, float landingHeight, const std::string& weightSprite) {
-    auto* f = new BattleFighter0(model, loader, hp, direction, bodySprite, armJoint, legJoint, landingHeight, weightSprite);
+                                       const std::string& legJoint, float landingHeight,
+                                       const std::string& weightSprite) {
+    auto* f =
+        new BattleFighter0(model, loader, hp, direction, bodySprite, armJoint, legJoint, landingHeight, weightSprite);
     f->autorelease();
     return f;
 }
@@ -138,7 +140,8 @@ void BattleFighter0::punch() {
     bodySprite_->runAction(finish);
     if (isLanding() && body_->GetType() == b2_dynamicBody) {
         const float theta = body_->GetAngle() + kPi / 2 - direction_ * kPi / 6;
-        body_->ApplyLinearImpulse(kPunchImpulse * b2Vec2(std::cos(theta), std::sin(theta)), body_->GetWorldCenter(), true);
+        body_->ApplyLinearImpulse(kPunchImpulse * b2Vec2(std::cos(theta), std::sin(theta)), body_->GetWorldCenter(),
+                                  true);
     }
 }
 

@@ -33,8 +33,8 @@ public:
 
     // Autoreleased, like every node; the arena retains it.
     static BattleFighter0* create(GameModel* model, LevelLoader* loader, int hp, BattleFighterDirection direction,
-                                  const std::string& bodySprite, const std::string& armJoint, const std::string& legJoint,
-                                  float landingHeight, const std::string& weightSprite);
+                                  const std::string& bodySprite, const std::string& armJoint,
+                                  const std::string& legJoint, float landingHeight, const std::string& weightSprite);
     BattleFighter0(GameModel* model, LevelLoader* loader, int hp, BattleFighterDirection direction,
                    const std::string& bodySprite, const std::string& armJoint, const std::string& legJoint,
                    float landingHeight, const std::string& weightSprite);

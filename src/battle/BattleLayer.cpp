@@ -10,16 +10,16 @@
 #include "action/ActionEase.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "common/AppPlatform.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
-#include "common/GameUtility.h"
-#include "common/LocalizedText.h"
 #include "battle/BattleBaseLayer.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleTitleLayer.h"
-#include "core/Director.h"
+#include "common/AppPlatform.h"
+#include "common/GameUtility.h"
+#include "common/LocalizedText.h"
 #include "common/ProductSettings.h"
+#include "core/Director.h"
 #include "level/LevelBodies.h"
 #include "level/LevelLoader.h"
 #include "level/LevelSettings.h"
@@ -176,7 +176,8 @@ bool BattleLayer::init() {
     resultLayer_->setPosition(0, -100);
     resultLayer_->setVisible(false);
     addChild(resultLayer_, 10);
-    QSControlButton* rematchButton = GameModelButtons::createLogoButton("battle_bt_rematch", 200, 120, this, &BattleLayer::buttonRematch);
+    QSControlButton* rematchButton =
+        GameModelButtons::createLogoButton("battle_bt_rematch", 200, 120, this, &BattleLayer::buttonRematch);
     rematchButton->setPosition(float(W / 2), 85);
     resultLayer_->addChild(rematchButton);
     shareButton_ = TapSprite::createWithSpriteFrameName("bt_share2");
@@ -363,10 +364,9 @@ void BattleLayer::countdown() {
     fight->setPosition(centre);
     fight->setScale(0);
     fight->setVisible(false);
-    fight->runAction(eng::Sequence::create(eng::DelayTime::create(1), eng::Show::create(),
-                                           eng::EaseBounceOut::create(eng::ScaleTo::create(0.5f, 1)),
-                                           eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &BattleLayer::start),
-                                           eng::RemoveSelf::create()));
+    fight->runAction(eng::Sequence::create(
+        eng::DelayTime::create(1), eng::Show::create(), eng::EaseBounceOut::create(eng::ScaleTo::create(0.5f, 1)),
+        eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &BattleLayer::start), eng::RemoveSelf::create()));
     addChild(fight, 20);
     if (roundCount_ == 0) show_guide();
 }
@@ -437,18 +437,20 @@ void BattleLayer::result() {
             eng::Sprite* mark = winMark_[i * 2 + wins_[i]];
             mark->setVisible(false);
             mark->setScale(10);
-            mark->runAction(eng::Sequence::create(eng::DelayTime::create(3), eng::Show::create(),
-                                                  eng::ScaleTo::create(0.4f, 1)));
+            mark->runAction(
+                eng::Sequence::create(eng::DelayTime::create(3), eng::Show::create(), eng::ScaleTo::create(0.4f, 1)));
         }
         ++wins_[i];
     }
     const bool over = wins_[0] >= winsNeeded_ || wins_[1] >= winsNeeded_;
     if (over) {
-        runAction(eng::Sequence::create(eng::DelayTime::create(3), eng::CallFunc::create(this, &BattleLayer::slow_finish),
-                                        eng::DelayTime::create(1), eng::CallFunc::create(this, &BattleLayer::save_screenshot),
-                                        eng::DelayTime::create(1), eng::CallFunc::create(this, &BattleLayer::gameover)));
+        runAction(
+            eng::Sequence::create(eng::DelayTime::create(3), eng::CallFunc::create(this, &BattleLayer::slow_finish),
+                                  eng::DelayTime::create(1), eng::CallFunc::create(this, &BattleLayer::save_screenshot),
+                                  eng::DelayTime::create(1), eng::CallFunc::create(this, &BattleLayer::gameover)));
     } else {
-        runAction(eng::Sequence::create(eng::DelayTime::create(3), eng::CallFunc::create(this, &BattleLayer::slow_finish),
+        runAction(eng::Sequence::create(eng::DelayTime::create(3),
+                                        eng::CallFunc::create(this, &BattleLayer::slow_finish),
                                         eng::DelayTime::create(2), eng::CallFunc::create(this, &BattleLayer::next)));
     }
 }
@@ -485,14 +487,16 @@ void BattleLayer::gameover() {
             captureFrame_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             captureFrame_->setPosition(float(W - 95), float(H));
             captureFrame_->setVisible(false);
-            captureFrame_->runAction(eng::Sequence::create(
-                eng::DelayTime::create(1.5f), eng::Show::create(),
-                eng::Spawn::create(eng::MoveTo::create(1, eng::Vec2(float(W - 95), 155)), eng::RotateBy::create(1, 1240))));
+            captureFrame_->runAction(
+                eng::Sequence::create(eng::DelayTime::create(1.5f), eng::Show::create(),
+                                      eng::Spawn::create(eng::MoveTo::create(1, eng::Vec2(float(W - 95), 155)),
+                                                         eng::RotateBy::create(1, 1240))));
             addChild(captureFrame_, 9);
             // The capture is stored upside down: mirrored and turned by 160° in all, it shows upright, tilted.
             screenshot_->setFlipX(true);
             screenshot_->setScale(0.14f);
-            screenshot_->setPosition(captureFrame_->getContentSize().width / 2, captureFrame_->getContentSize().height / 2);
+            screenshot_->setPosition(captureFrame_->getContentSize().width / 2,
+                                     captureFrame_->getContentSize().height / 2);
             captureFrame_->addChild(screenshot_);
         }
         eng::safeRelease(screenshot_);
@@ -538,10 +542,18 @@ void BattleLayer::buttonInput(eng::Ref* sender) {
     auto* node = dynamic_cast<eng::Node*>(sender);
     if (!node) return;
     switch (node->getTag()) {
-    case TagKick1: if (fighter_[0]) fighter_[0]->kick(); break;
-    case TagPunch1: if (fighter_[0]) fighter_[0]->punch(); break;
-    case TagKick2: if (fighter_[1]) fighter_[1]->kick(); break;
-    case TagPunch2: if (fighter_[1]) fighter_[1]->punch(); break;
+    case TagKick1:
+        if (fighter_[0]) fighter_[0]->kick();
+        break;
+    case TagPunch1:
+        if (fighter_[0]) fighter_[0]->punch();
+        break;
+    case TagKick2:
+        if (fighter_[1]) fighter_[1]->kick();
+        break;
+    case TagPunch2:
+        if (fighter_[1]) fighter_[1]->punch();
+        break;
     default: break;
     }
 }

@@ -48,7 +48,14 @@ class QSControlButton;
 // press nothing.
 class BattleLayer : public eng::Layer {
 public:
-    enum State { StateCreated = 0, StateCountdown = 1, StateFight = 2, StateRoundOver = 3, StateAfterSlow = 4, StateMatchOver = 5 };
+    enum State {
+        StateCreated = 0,
+        StateCountdown = 1,
+        StateFight = 2,
+        StateRoundOver = 3,
+        StateAfterSlow = 4,
+        StateMatchOver = 5
+    };
     enum Outcome { OutcomeFighter1 = 0, OutcomeFighter2 = 1, OutcomeDraw = 2 };
     // Menu item tags of the attack buttons.
     enum ButtonTag { TagKick1 = 0, TagPunch1 = 1, TagKick2 = 2, TagPunch2 = 3 };
@@ -192,7 +199,7 @@ protected:
     int stageLeft_ = 0;
     float stageLeftMeters_ = 0;
     BattleFighter0* fighter_[2] = {nullptr, nullptr}; // retained
-    eng::Sprite* screenshot_ = nullptr;                // retained until game over
+    eng::Sprite* screenshot_ = nullptr;               // retained until game over
     eng::Sprite* resultLogo_ = nullptr;
     eng::LayerColor* captureFrame_ = nullptr;
     b2Body* stageFloor_ = nullptr;

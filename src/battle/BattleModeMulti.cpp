@@ -8,9 +8,9 @@
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
 #include "core/Director.h"
+#include "model/GameBaseModel.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
-#include "model/GameBaseModel.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/TransitionSplitRows.h"
@@ -29,7 +29,8 @@ bool BattleModeMulti::init() {
     const std::string name = model_->getFirstName();
     nameLabel_[0]->setString(name.empty() ? LocalizedString("battle_play_name") : name);
     nameLabel_[1]->setString(LocalizedString("battle_2p_name"));
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.8f), eng::CallFunc::create(this, &BattleModeMulti::begin)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.8f), eng::CallFunc::create(this, &BattleModeMulti::begin)));
     return true;
 }
 

@@ -4,10 +4,10 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
+#include "battle/BattleFighter0.h"
 #include "common/GameUtility.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
-#include "battle/BattleFighter0.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
@@ -28,7 +28,8 @@ bool BattleModeSingle::init() {
     const std::string name = model_->getFirstName();
     nameLabel_[0]->setString(name.empty() ? LocalizedString("battle_play_name") : name);
     nameLabel_[1]->setString(LocalizedString("battle_cpu_name"));
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.8f), eng::CallFunc::create(this, &BattleModeSingle::begin)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.8f), eng::CallFunc::create(this, &BattleModeSingle::begin)));
     return true;
 }
 

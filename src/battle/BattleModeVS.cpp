@@ -12,11 +12,11 @@
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
 #include "base/Log.h"
-#include "common/LocalizedText.h"
-#include "common/ScreenRegistry.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleWaitGame0.h"
 #include "battle/NetworkLogicPvP.h"
+#include "common/LocalizedText.h"
+#include "common/ScreenRegistry.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "platform/InputBindings.h"
@@ -187,9 +187,7 @@ void BattleModeVS::takeCommands(bool& stop) {
         const int code = commands.front();
         commands.pop();
         switch (code) {
-        case kEventStart:
-            startGame();
-            break;
+        case kEventStart: startGame(); break;
         case kEventPunch:
             if (remoteFighter_) remoteFighter_->punch();
             break;
@@ -226,8 +224,7 @@ void BattleModeVS::takeCommands(bool& stop) {
             }
             stop = true;
             return;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -302,8 +299,7 @@ void BattleModeVS::moveFighter(b2Body* torso, const b2Vec2& position, float angl
     std::vector<b2Body*> parts{torso};
     for (size_t i = 0; i < parts.size(); ++i)
         for (b2JointEdge* e = parts[i]->GetJointList(); e; e = e->next)
-            if (e->other->GetType() != b2_staticBody &&
-                std::find(parts.begin(), parts.end(), e->other) == parts.end())
+            if (e->other->GetType() != b2_staticBody && std::find(parts.begin(), parts.end(), e->other) == parts.end())
                 parts.push_back(e->other);
 
     const b2Vec2 from = torso->GetPosition();
@@ -416,7 +412,8 @@ void BattleModeVS::settleRound(const int32_t hp[2]) {
         mark->setVisible(false);
         if (!won) continue;
         mark->setScale(10);
-        mark->runAction(eng::Sequence::create(eng::DelayTime::create(3), eng::Show::create(), eng::ScaleTo::create(0.4f, 1)));
+        mark->runAction(
+            eng::Sequence::create(eng::DelayTime::create(3), eng::Show::create(), eng::ScaleTo::create(0.4f, 1)));
     }
 }
 
@@ -449,7 +446,8 @@ std::string BattleModeVS::shareText() const {
 void BattleModeVS::review_popup() {
     PopupReview2* popup = PopupReview2::create();
     if (!popup) return;
-    popup->setCustomText(LocalizedText::print("review_pvp", model_->getWinCount()) + LocalizedString("review_request_2"),
+    popup->setCustomText(LocalizedText::print("review_pvp", model_->getWinCount()) +
+                             LocalizedString("review_request_2"),
                          eng::TextHAlignment::Center);
     addChild(popup, popup->getZOrder());
     popup->showPopup(nullptr); // the arena keeps no modal stack

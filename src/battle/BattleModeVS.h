@@ -113,8 +113,8 @@ private:
     // Waiting: seconds until a new link (none while the link exists) or a new room request.
     float retryIn_ = -1;
     float retryDelay_ = kRetryFirst;
-    float handshakeFor_ = 0;   // seconds in a full room without the start
-    bool ended_ = false;       // the match ended early (forfeit or lost connection)
+    float handshakeFor_ = 0; // seconds in a full room without the start
+    bool ended_ = false;     // the match ended early (forfeit or lost connection)
     bool battleCounted_ = false;
     bool sentRoundOver_ = false; // this game told the peer its round's end
     bool adopting_ = false;      // ending the round on the peer's final state

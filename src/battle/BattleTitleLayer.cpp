@@ -4,13 +4,13 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
+#include "battle/BattleModeMulti.h"
+#include "battle/BattleModeSingle.h"
+#include "battle/NetworkLogic.h"
 #include "common/AppPlatform.h"
 #include "common/LocalizedText.h"
 #include "common/ProductSettings.h"
 #include "common/ScreenRegistry.h"
-#include "battle/BattleModeMulti.h"
-#include "battle/BattleModeSingle.h"
-#include "battle/NetworkLogic.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "scene/LabelTTF.h"
@@ -75,8 +75,8 @@ bool BattleTitleLayer::init() {
         addChild(b);
     }
 
-    QSControlButton* ranking = GameModelButtons::createMenuButton("icon_ranking", LocalizedString("bt_logo_ranking"), this,
-                                                                  &BattleTitleLayer::buttonRanking);
+    QSControlButton* ranking = GameModelButtons::createMenuButton("icon_ranking", LocalizedString("bt_logo_ranking"),
+                                                                  this, &BattleTitleLayer::buttonRanking);
     ranking->setAnchorPoint(eng::Vec2(1, 0));
     ranking->setPosition(float(W - 10), 10);
     addChild(ranking);
@@ -89,7 +89,8 @@ bool BattleTitleLayer::init() {
         link->setPosition(float(W - 10), float(tag == 0 ? H / 2 + 120 : H / 2));
         link->setScale(tag == 0 ? 0.8f : 1.2f);
         if (tag == 0) link->setOpacity(100);
-        eng::LabelTTF* label = eng::LabelTTF::create(LocalizedString(tag == 0 ? "battle_bt_back_ver0" : "battle_bt_back_ver1"), "", 28);
+        eng::LabelTTF* label =
+            eng::LabelTTF::create(LocalizedString(tag == 0 ? "battle_bt_back_ver0" : "battle_bt_back_ver1"), "", 28);
         label->setColor(eng::Color3B(0, 0, 0));
         label->setPosition(link->getContentSize().width / 2 - 5, link->getContentSize().height / 2);
         link->addChild(label);
@@ -172,9 +173,9 @@ void BattleTitleLayer::buttonRanking(eng::Ref*) {
     AppPlatform::SendScore(kLeaderboardId, GameModel::sharedInstance()->getWinCount());
     scorePopup_->setCustomText(LocalizedString("sending_scores"), eng::TextHAlignment::Center);
     scorePopup_->showPopup(this);
-    runAction(eng::Sequence::create(eng::DelayTime::create(3.5f), eng::CallFunc::create(this, &BattleTitleLayer::hidePopup),
-                                    eng::DelayTime::create(0.5f),
-                                    eng::CallFunc::create(this, &BattleTitleLayer::showRanking)));
+    runAction(eng::Sequence::create(
+        eng::DelayTime::create(3.5f), eng::CallFunc::create(this, &BattleTitleLayer::hidePopup),
+        eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &BattleTitleLayer::showRanking)));
 }
 
 void BattleTitleLayer::hidePopup() { scorePopup_->hidePopup(); }

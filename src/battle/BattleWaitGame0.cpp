@@ -8,8 +8,8 @@
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
 #include "action/Animate.h"
-#include "common/GameUtility.h"
 #include "assets/AnimationCache.h"
+#include "common/GameUtility.h"
 #include "model/GameModel.h"
 #include "scene/LabelAtlas.h"
 #include "scene/Layer.h"
@@ -216,9 +216,7 @@ void BattleWaitGame0::collision_obj(eng::Sprite* sprite) {
     sprite->runAction(eng::Sequence::create(eng::ScaleTo::create(0.2f, 0), eng::RemoveSelf::create()));
 }
 
-void BattleWaitGame0::renewCoin() {
-    coinLabel_->setString(std::to_string(coinBase_ + coinsCollected_));
-}
+void BattleWaitGame0::renewCoin() { coinLabel_->setString(std::to_string(coinBase_ + coinsCollected_)); }
 
 void BattleWaitGame0::buttonCollect(eng::Ref* sender) {
     if (!model_->isEnableButton()) return;
@@ -278,8 +276,7 @@ void BattleWaitGame0::openPanelScreen() {
         if (tall > room) panel->setScale(room / tall);
         sheet->addChild(panel);
         if (count > 0) {
-            eng::LabelAtlas* label =
-                eng::LabelAtlas::create(std::to_string(count), "game0_num_panel.png", 20, 25, '0');
+            eng::LabelAtlas* label = eng::LabelAtlas::create(std::to_string(count), "game0_num_panel.png", 20, 25, '0');
             label->setAnchorPoint(eng::Vec2(0, 1));
             label->setPosition(x + 25, y - tall * panel->getScale() - 5);
             label->setTag(100 + n);

@@ -1,8 +1,8 @@
 // The online match link's base: connect, select the region, match into a room, leave and disconnect.
 #include "battle/NetworkLogic.h"
 
-#include "common/ProductSettings.h"
 #include "base/Log.h"
+#include "common/ProductSettings.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ const std::string& NetworkLogic::relayHost() { return relayHostSetting(); }
 int NetworkLogic::relayPort() { return relayPortSetting(); }
 bool NetworkLogic::relayNamed() { return named; }
 
-NetworkLogic::NetworkLogic()
-    : client_(*this, ProductSettings::kRealtimeAppId, ProductSettings::kRealtimeAppVersion) {}
+NetworkLogic::NetworkLogic() : client_(*this, ProductSettings::kRealtimeAppId, ProductSettings::kRealtimeAppVersion) {}
 
 NetworkLogic::~NetworkLogic() = default;
 
@@ -47,11 +46,8 @@ void NetworkLogic::run() {
             stateAccessor_.setState(STATE_LEAVING);
         }
         break;
-    case STATE_INITIALIZED:
-        connect();
-        break;
-    default:
-        break;
+    case STATE_INITIALIZED: connect(); break;
+    default: break;
     }
     lastInput_ = INPUT_NON;
     client_.service();
@@ -77,7 +73,8 @@ void NetworkLogic::onAvailableRegions(const std::vector<std::string>& regions) {
 
 void NetworkLogic::connectReturn(int errorCode, const std::string& errorString, const std::string& region) {
     if (errorCode != 0) {
-        eng::logWarn("online: the relay refused the connection (" + std::to_string(errorCode) + " " + errorString + ")");
+        eng::logWarn("online: the relay refused the connection (" + std::to_string(errorCode) + " " + errorString +
+                     ")");
         failed_ = true;
         stateAccessor_.setState(STATE_DISCONNECTING);
         shutDown();

@@ -67,9 +67,7 @@ void NetworkLogicPvP::recvEvent(int code, const net::Table& content) {
         sendStart();
         break;
     case kEventStart:
-    case kEventLeave:
-        commands_.push(code);
-        break;
+    case kEventLeave: commands_.push(code); break;
     case kEventPunch:
     case kEventKick:
     case kEventState: {
@@ -96,8 +94,7 @@ void NetworkLogicPvP::recvEvent(int code, const net::Table& content) {
         roundOvers_.push(r);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -74,7 +74,8 @@ public:
     static FighterB2Data readState(const net::Table& content);
 
 protected:
-    void joinRoomEventAction(int playerNumber, const std::vector<int>& playerNumbers, const net::Player& player) override;
+    void joinRoomEventAction(int playerNumber, const std::vector<int>& playerNumbers,
+                             const net::Player& player) override;
     void leaveRoomEventAction(int playerNumber) override;
     void customEventAction(int playerNumber, uint8_t eventCode, const net::Table& content) override;
     void disconnectReturn() override;

@@ -9,11 +9,11 @@ class NetworkLogicListener;
 // The states of the link, in the order a match goes through them. The numbers are what the
 // online screen reads.
 enum State {
-    STATE_INITIALIZED = 0,  // created, or about to connect again
+    STATE_INITIALIZED = 0, // created, or about to connect again
     STATE_CONNECTING = 1,
-    STATE_CONNECTED = 2,    // connected, not in a room
-    STATE_JOINING = 3,      // matchmaking request sent
-    STATE_JOINED = 4,       // in a room
+    STATE_CONNECTED = 2, // connected, not in a room
+    STATE_JOINING = 3,   // matchmaking request sent
+    STATE_JOINED = 4,    // in a room
     STATE_LEAVING = 5,
     STATE_LEFT = 6,
     STATE_DISCONNECTING = 7,

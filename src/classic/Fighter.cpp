@@ -99,8 +99,9 @@ void Fighter::punch() {
     ++attackNum_;
     model_->playSE(SE_SWING);
     // The arm hits only on its way back.
-    arm_->runAction(eng::Sequence::create(eng::RotateTo::create(0.1f, -120), eng::CallFunc::create(this, &Fighter::punchEnable),
-                                          eng::RotateTo::create(0.1f, 0), eng::CallFunc::create(this, &Fighter::punchFinish)));
+    arm_->runAction(
+        eng::Sequence::create(eng::RotateTo::create(0.1f, -120), eng::CallFunc::create(this, &Fighter::punchEnable),
+                              eng::RotateTo::create(0.1f, 0), eng::CallFunc::create(this, &Fighter::punchFinish)));
 }
 
 void Fighter::kick() {
@@ -109,8 +110,9 @@ void Fighter::kick() {
     kickActive_ = false;
     ++attackNum_;
     model_->playSE(SE_SWING);
-    leg_->runAction(eng::Sequence::create(eng::RotateTo::create(0.1f, -150), eng::CallFunc::create(this, &Fighter::kickEnable),
-                                          eng::RotateTo::create(0.1f, 0), eng::CallFunc::create(this, &Fighter::kickFinish)));
+    leg_->runAction(
+        eng::Sequence::create(eng::RotateTo::create(0.1f, -150), eng::CallFunc::create(this, &Fighter::kickEnable),
+                              eng::RotateTo::create(0.1f, 0), eng::CallFunc::create(this, &Fighter::kickFinish)));
 }
 
 void Fighter::heading() {
@@ -161,7 +163,8 @@ void Fighter::moveFoward() {
 void Fighter::moveBack() {
     guarding_ = true; // even when the edge blocks the step
     const float x = getPositionX();
-    if (direction_ >= 0 ? x > kEdge : x < GameBaseModel::getGameWidth() - kEdge) setPositionX(x - float(direction_ * kStep));
+    if (direction_ >= 0 ? x > kEdge : x < GameBaseModel::getGameWidth() - kEdge)
+        setPositionX(x - float(direction_ * kStep));
 }
 
 // --- hits
@@ -182,7 +185,8 @@ bool Fighter::collisionFighter(Fighter* other) {
         bool* active;
         eng::Sprite* part;
         int power;
-    } parts[] = {{&punchActive_, arm_, punchPower_}, {&kickActive_, leg_, kickPower_}, {&headingActive_, head_, headingPower_}};
+    } parts[] = {
+        {&punchActive_, arm_, punchPower_}, {&kickActive_, leg_, kickPower_}, {&headingActive_, head_, headingPower_}};
     for (auto& p : parts) {
         if (!*p.active || !partRect(p.part).intersects(target)) continue;
         total += p.power;

@@ -87,7 +87,7 @@ private:
     void clearFlags();
 
     GameModel* model_ = nullptr;
-    eng::Sprite* leg_ = nullptr;  // children
+    eng::Sprite* leg_ = nullptr; // children
     eng::Sprite* arm_ = nullptr;
     eng::Sprite* head_ = nullptr;
     int hp_ = kHPMax;

@@ -1,9 +1,9 @@
 // The one-page how-to shown before the first first-generation fight; any touch or the back key starts the fight.
 #include "classic/HowtoLayer.h"
 
+#include "classic/PlayLayer.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
-#include "classic/PlayLayer.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "scene/LayerColor.h"
@@ -47,5 +47,6 @@ void HowtoLayer::gotoPlay() {
     model->doButtonGuard();
     setTouchEnabled(false);
     setKeypadEnabled(false);
-    if (eng::Scene* play = PlayLayer::scene()) eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, play));
+    if (eng::Scene* play = PlayLayer::scene())
+        eng::Director::shared().replaceScene(eng::TransitionFade::create(0.8f, play));
 }

@@ -8,13 +8,13 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "common/GameUtility.h"
-#include "common/LocalizedText.h"
-#include "common/ScreenRegistry.h"
 #include "audio/AudioEngine.h"
 #include "classic/Fighter.h"
 #include "classic/ResultLayer.h"
 #include "classic/TitleLayer.h"
+#include "common/GameUtility.h"
+#include "common/LocalizedText.h"
+#include "common/ScreenRegistry.h"
 #include "core/Director.h"
 #include "core/Touch.h"
 #include "model/GameModel.h"
@@ -48,8 +48,8 @@ const ButtonData kPadZones[] = {
 } // namespace
 
 const PlayLayer::RivalRow PlayLayer::kRivalTable[PlayLayer::kRivalLevels] = {
-    {10, 50, 80, 3, 20, 90, 5},  {12, 80, 80, 3, 30, 80, 8},  {14, 40, 80, 4, 40, 50, 11}, {16, 90, 80, 5, 50, 60, 14},
-    {18, 40, 80, 6, 50, 70, 17}, {20, 50, 80, 7, 50, 80, 20}, {22, 70, 80, 7, 50, 80, 23}, {24, 50, 80, 8, 50, 80, 26},
+    {10, 50, 80, 3, 20, 90, 5},  {12, 80, 80, 3, 30, 80, 8},   {14, 40, 80, 4, 40, 50, 11}, {16, 90, 80, 5, 50, 60, 14},
+    {18, 40, 80, 6, 50, 70, 17}, {20, 50, 80, 7, 50, 80, 20},  {22, 70, 80, 7, 50, 80, 23}, {24, 50, 80, 8, 50, 80, 26},
     {26, 80, 80, 9, 50, 80, 28}, {30, 60, 80, 10, 50, 80, 30},
 };
 
@@ -175,7 +175,8 @@ void PlayLayer::update(float) {
         state_ = StateFinish;
         model_->setTmpScore(beaten_);
         model_->setTmpScore0(points_);
-        runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &PlayLayer::show_result)));
+        runAction(
+            eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &PlayLayer::show_result)));
         return;
     }
 
@@ -215,9 +216,10 @@ void PlayLayer::next() {
     held_ = 0;
     player_->resetSoft();
     const int W = GameBaseModel::getGameWidth();
-    player_->runAction(eng::Sequence::create(
-        eng::DelayTime::create(0.5f), eng::JumpTo::create(1, eng::Vec2(float(W + W / 2) - kFighterOffset, kFighterY), 300, 1),
-        eng::CallFunc::create(this, &PlayLayer::next1)));
+    player_->runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.5f),
+                              eng::JumpTo::create(1, eng::Vec2(float(W + W / 2) - kFighterOffset, kFighterY), 300, 1),
+                              eng::CallFunc::create(this, &PlayLayer::next1)));
 }
 
 void PlayLayer::next1() {
@@ -229,8 +231,9 @@ void PlayLayer::next1() {
     rival_->setting(-1, n, n, kStrengthMax);
     rival_->setPosition(float(W + W / 2) + kFighterOffset, kFighterY);
     rival_->reset();
-    player_->runAction(eng::Sequence::create(eng::MoveTo::create(0.5f, eng::Vec2(float(W / 2) - kFighterOffset, kFighterY)),
-                                             eng::CallFunc::create(this, &PlayLayer::next2)));
+    player_->runAction(
+        eng::Sequence::create(eng::MoveTo::create(0.5f, eng::Vec2(float(W / 2) - kFighterOffset, kFighterY)),
+                              eng::CallFunc::create(this, &PlayLayer::next2)));
     rival_->runAction(eng::MoveTo::create(0.5f, eng::Vec2(float(W / 2) + kFighterOffset, kFighterY)));
 }
 

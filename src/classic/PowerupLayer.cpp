@@ -6,11 +6,11 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
+#include "classic/TapFighter.h"
+#include "classic/TitleLayer.h"
 #include "common/GameUtility.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
-#include "classic/TapFighter.h"
-#include "classic/TitleLayer.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
 #include "model/Status.h"
@@ -176,7 +176,8 @@ void PowerupLayer::buttonHelp(eng::Ref*) {
 }
 
 void PowerupLayer::goAfter(float seconds) {
-    runAction(eng::Sequence::create(eng::DelayTime::create(seconds), eng::CallFunc::create(this, &PowerupLayer::tap_fighter_go)));
+    runAction(eng::Sequence::create(eng::DelayTime::create(seconds),
+                                    eng::CallFunc::create(this, &PowerupLayer::tap_fighter_go)));
 }
 
 void PowerupLayer::tap_fighter_go() {

@@ -10,15 +10,15 @@
 #include "action/ActionEase.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "common/AppPlatform.h"
-#include "common/GameUtility.h"
-#include "common/LocalizedText.h"
-#include "common/ScreenRegistry.h"
 #include "base/Log.h"
 #include "classic/ClassicText.h"
 #include "classic/PlayLayer.h"
 #include "classic/PowerupLayer.h"
 #include "classic/TitleLayer.h"
+#include "common/AppPlatform.h"
+#include "common/GameUtility.h"
+#include "common/LocalizedText.h"
+#include "common/ScreenRegistry.h"
 #include "core/Director.h"
 #include "level/LevelBodies.h"
 #include "level/LevelLoader.h"
@@ -107,12 +107,18 @@ bool ResultLayer::init() {
     menu_ = eng::Layer::create();
     addChild(menu_, 10);
 
-    int x = placeRightward(menu_, GameModelButtons::createMenuButton("icon_back", LocalizedString("bt_logo_title"), this,
-                                                                     &ResultLayer::buttonTitle), 0);
-    x = placeRightward(menu_, GameModelButtons::createMenuButton("icon_attack", LocalizedString("bt_logo_powerup"), this,
-                                                                 &ResultLayer::buttonPowerup), x);
-    x = placeRightward(menu_, GameModelButtons::createMenuButton("icon_retry", LocalizedString("bt_logo_retry"), this,
-                                                                 &ResultLayer::buttonRetry), x);
+    int x = placeRightward(menu_,
+                           GameModelButtons::createMenuButton("icon_back", LocalizedString("bt_logo_title"), this,
+                                                              &ResultLayer::buttonTitle),
+                           0);
+    x = placeRightward(menu_,
+                       GameModelButtons::createMenuButton("icon_attack", LocalizedString("bt_logo_powerup"), this,
+                                                          &ResultLayer::buttonPowerup),
+                       x);
+    x = placeRightward(menu_,
+                       GameModelButtons::createMenuButton("icon_retry", LocalizedString("bt_logo_retry"), this,
+                                                          &ResultLayer::buttonRetry),
+                       x);
     const int m = (W - x) / 2;
     QSControlButton* share = GameModelButtons::createOptionButton("icon_share", this, &ResultLayer::buttonShare);
     share->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
@@ -144,7 +150,8 @@ bool ResultLayer::init() {
     }
     std::string advice = "result_advice0";
     if (newBest_) advice = "result_advice" + std::to_string(1 + GameUtility::nextInt(5));
-    comment_ = eng::LabelTTF::create(LocalizedString(advice.c_str()), "", 28, eng::Size(480, 0), eng::TextHAlignment::Center);
+    comment_ =
+        eng::LabelTTF::create(LocalizedString(advice.c_str()), "", 28, eng::Size(480, 0), eng::TextHAlignment::Center);
     comment_->setColor(kBlue);
     comment_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     comment_->setPosition(ws.width / 2, 40);
@@ -156,7 +163,8 @@ bool ResultLayer::init() {
         coinLabel_->setPosition(ws.width - 40, 0);
         coinLabel_->setVisible(false);
         window->addChild(coinLabel_);
-        coinLabel_->runAction(eng::Sequence::create(eng::DelayTime::create(A + 5), eng::CallFunc::create(this, &ResultLayer::sound_coin),
+        coinLabel_->runAction(eng::Sequence::create(eng::DelayTime::create(A + 5),
+                                                    eng::CallFunc::create(this, &ResultLayer::sound_coin),
                                                     eng::Show::create(), eng::MoveBy::create(0.5f, eng::Vec2(0, 40))));
     }
     if (bonus_ > 0) {
@@ -196,7 +204,8 @@ bool ResultLayer::init() {
             popupPending_ = true;
         }
     }
-    runAction(eng::Sequence::create(eng::DelayTime::create(A + 7), eng::CallFunc::create(this, &ResultLayer::showPopup)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(A + 7), eng::CallFunc::create(this, &ResultLayer::showPopup)));
 
     setEnableBack(false);
 
@@ -226,8 +235,14 @@ void ResultLayer::initPhysics() {
     const float wx = float((W - kWindowWidth) / 2);
     const float wy = float((H - kWindowHeight) / 2);
     const float floorY = float(H - kFloorDepth);
-    const eng::Vec2 outline[] = {{0, float(H)},           {0, floorY},           {wx, floorY},          {wx, float(H) - wy},
-                                 {float(W) - wx, float(H) - wy}, {float(W) - wx, floorY}, {float(W), floorY}, {float(W), float(H)}};
+    const eng::Vec2 outline[] = {{0, float(H)},
+                                 {0, floorY},
+                                 {wx, floorY},
+                                 {wx, float(H) - wy},
+                                 {float(W) - wx, float(H) - wy},
+                                 {float(W) - wx, floorY},
+                                 {float(W), floorY},
+                                 {float(W), float(H)}};
     // A chain collides on the right of its direction only, so the outline is laid right to left:
     // the floor and the window's top are solid from above, the walls from inside.
     b2Vec2 points[8];
@@ -254,7 +269,8 @@ void ResultLayer::addEnemy(float) {
     dropped_ += 1;
     const float x = float(GameUtility::nextInt(W - 50) + 50);
     const float degrees = float(GameUtility::nextInt(360));
-    if (LevelSprite* fighter = loader_ ? loader_->batchSpriteWithName(kFallingSprite, kSheetName, kSheetFile) : nullptr) {
+    if (LevelSprite* fighter =
+            loader_ ? loader_->batchSpriteWithName(kFallingSprite, kSheetName, kSheetFile) : nullptr) {
         fighter->transformPosition(eng::Vec2(x, float(H + 100)));
         fighter->transformRotation(degrees);
         fallen_.push_back(fighter);

@@ -107,13 +107,13 @@ private:
     eng::LabelTTF* comment_ = nullptr;
     LabelCoin* coinLabel_ = nullptr;
     LabelCoin* bonusLabel_ = nullptr;
-    PopupLayer* popup_ = nullptr;         // child
-    eng::Scene* sceneToPush_ = nullptr;   // retained
-    eng::Layer* menu_ = nullptr;          // child
-    eng::Node* window_ = nullptr;         // child
-    eng::Node* physicsLayer_ = nullptr;   // child, the parent of the falling sprites
+    PopupLayer* popup_ = nullptr;       // child
+    eng::Scene* sceneToPush_ = nullptr; // retained
+    eng::Layer* menu_ = nullptr;        // child
+    eng::Node* window_ = nullptr;       // child
+    eng::Node* physicsLayer_ = nullptr; // child, the parent of the falling sprites
     std::unique_ptr<b2World> world_;
     std::unique_ptr<LevelLoader> loader_; // null when the level could not be read: no pile then
     float ratio_ = 32;
-    std::vector<eng::Node*> fallen_;      // the loader's sprites, under the physics layer
+    std::vector<eng::Node*> fallen_; // the loader's sprites, under the physics layer
 };

@@ -73,7 +73,8 @@ void TapFighter::touch(eng::Node*) {
     mini_->setVisible(false);
     coinLabel_->setVisible(true);
     coinLabel_->runAction(eng::Sequence::create(eng::EaseOut::create(eng::MoveBy::create(0.6f, eng::Vec2(0, 100)), 2),
-                                                eng::DelayTime::create(1), eng::CallFunc::create(this, &TapFighter::pay)));
+                                                eng::DelayTime::create(1),
+                                                eng::CallFunc::create(this, &TapFighter::pay)));
     GameModel::sharedInstance()->playSE(SE_COIN);
 }
 

@@ -19,10 +19,12 @@ public:
     static TapFighter* create();
     bool init() override;
 
-    template <class Obj, class T> void setup(TapFighterDirection direction, Obj* target, void (T::*member)(eng::Node*)) {
+    template <class Obj, class T>
+    void setup(TapFighterDirection direction, Obj* target, void (T::*member)(eng::Node*)) {
         T* self = target;
-        callback_ = target && member ? std::function<void(eng::Node*)>([self, member](eng::Node* n) { (self->*member)(n); })
-                                     : nullptr;
+        callback_ = target && member
+                        ? std::function<void(eng::Node*)>([self, member](eng::Node* n) { (self->*member)(n); })
+                        : nullptr;
         setupDirection(direction);
     }
     void show(int coins);
@@ -42,7 +44,7 @@ private:
 
     TapFighterDirection direction_ = TapFighterRight;
     eng::Vec2 home_;
-    eng::Sprite* mini_ = nullptr;     // children
+    eng::Sprite* mini_ = nullptr; // children
     LabelCoin* coinLabel_ = nullptr;
     eng::Vec2 labelHome_;
     bool shown_ = false;

@@ -4,14 +4,15 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "common/AppPlatform.h"
-#include "common/GameUtility.h"
-#include "common/LocalizedText.h"
-#include "common/ScreenRegistry.h"
 #include "classic/ClassicText.h"
 #include "classic/HowtoLayer.h"
 #include "classic/PlayLayer.h"
 #include "classic/PowerupLayer.h"
+#include "common/AppPlatform.h"
+#include "common/GameUtility.h"
+#include "common/LocalizedText.h"
+#include "common/ProductSettings.h"
+#include "common/ScreenRegistry.h"
 #include "core/Director.h"
 #include "model/Achievement.h"
 #include "model/GameModel.h"
@@ -23,9 +24,8 @@
 #include "scene/TransitionSlideIn.h"
 #include "scene/TransitionSplitRows.h"
 #include "ui/GameModelButtons.h"
-#include "ui/PopupMiniLayer.h"
-#include "common/ProductSettings.h"
 #include "ui/GameUtilityWidgets.h"
+#include "ui/PopupMiniLayer.h"
 #include "ui/QSControlButton.h"
 #include "ui/TapSprite.h"
 #include "widgets/Menu.h"
@@ -93,14 +93,22 @@ bool TitleLayer::init() {
     play->setPosition(ss.width - ss.height / 2, ss.height / 2);
     start->addChild(play);
     int x = placeLeftward(this, start, W - 10);
-    x = placeLeftward(this, GameModelButtons::createMenuButton("icon_attack", LocalizedString("bt_logo_powerup"), this,
-                                                               &TitleLayer::buttonPowerup), x);
-    x = placeLeftward(this, GameModelButtons::createMenuButton("icon_ranking", LocalizedString("bt_logo_ranking"), this,
-                                                               &TitleLayer::buttonRanking), x);
-    x = placeLeftward(this, GameModelButtons::createMenuButton("icon_achievement", LocalizedString("bt_logo_achievement"),
-                                                               this, &TitleLayer::buttonAchievement), x);
-    placeLeftward(this, GameModelButtons::createMenuButton("icon_app", LocalizedString("bt_logo_myapp"), this,
-                                                           &TitleLayer::buttonMyapp), x);
+    x = placeLeftward(this,
+                      GameModelButtons::createMenuButton("icon_attack", LocalizedString("bt_logo_powerup"), this,
+                                                         &TitleLayer::buttonPowerup),
+                      x);
+    x = placeLeftward(this,
+                      GameModelButtons::createMenuButton("icon_ranking", LocalizedString("bt_logo_ranking"), this,
+                                                         &TitleLayer::buttonRanking),
+                      x);
+    x = placeLeftward(this,
+                      GameModelButtons::createMenuButton("icon_achievement", LocalizedString("bt_logo_achievement"),
+                                                         this, &TitleLayer::buttonAchievement),
+                      x);
+    placeLeftward(this,
+                  GameModelButtons::createMenuButton("icon_app", LocalizedString("bt_logo_myapp"), this,
+                                                     &TitleLayer::buttonMyapp),
+                  x);
 
     QSControlButton* share = GameModelButtons::createOptionButton("icon_share", this, &TitleLayer::buttonTwitter);
     share->setAnchorPoint(eng::Vec2(0, 1));
@@ -109,8 +117,8 @@ bool TitleLayer::init() {
     const eng::Rect sb = share->boundingBox();
     sharePoint_ = eng::Vec2(sb.midX(), sb.midY());
 
-    soundToggle_ =
-        eng::MenuItemToggle::create(this, &TitleLayer::buttonSound, {soundItem("icon_sound_on"), soundItem("icon_sound_off")});
+    soundToggle_ = eng::MenuItemToggle::create(this, &TitleLayer::buttonSound,
+                                               {soundItem("icon_sound_on"), soundItem("icon_sound_off")});
     soundToggle_->setAnchorPoint(eng::Vec2(0, 1));
     soundToggle_->setPosition(share->getContentSize().width + 20, float(H - 10));
     eng::Menu* menu = eng::Menu::create(soundToggle_);
@@ -120,8 +128,8 @@ bool TitleLayer::init() {
     battleButton_ = GameModelButtons::createBattleButton();
     battleButton_->setEndedCallback(this, &TitleLayer::buttonBattleMode);
     battleButton_->setPosition(10, float(H / 2));
-    battleButton_->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(10, 0)), eng::MoveBy::create(0.5f, eng::Vec2(-10, 0)))));
+    battleButton_->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::MoveBy::create(0.5f, eng::Vec2(10, 0)), eng::MoveBy::create(0.5f, eng::Vec2(-10, 0)))));
     addChild(battleButton_);
 
     messagePopup_ = PopupMiniLayer::createWithRecycle();
@@ -173,7 +181,8 @@ void TitleLayer::buttonRanking(eng::Ref*) {
     messagePopup_->setCustomText(LocalizedString("sending_scores"), eng::TextHAlignment::Center);
     messagePopup_->showPopup(this);
     runAction(eng::Sequence::create(eng::DelayTime::create(3.5f), eng::CallFunc::create(this, &TitleLayer::hidePopup),
-                                    eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &TitleLayer::showRanking)));
+                                    eng::DelayTime::create(0.5f),
+                                    eng::CallFunc::create(this, &TitleLayer::showRanking)));
 }
 
 void TitleLayer::buttonAchievement(eng::Ref*) {
@@ -187,7 +196,8 @@ void TitleLayer::buttonAchievement(eng::Ref*) {
     messagePopup_->setCustomText(LocalizedString("sending_achievements"), eng::TextHAlignment::Center);
     messagePopup_->showPopup(this);
     runAction(eng::Sequence::create(eng::DelayTime::create(3.5f), eng::CallFunc::create(this, &TitleLayer::hidePopup),
-                                    eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &TitleLayer::showAchievement)));
+                                    eng::DelayTime::create(0.5f),
+                                    eng::CallFunc::create(this, &TitleLayer::showAchievement)));
 }
 
 void TitleLayer::hidePopup() { messagePopup_->hidePopup(); }

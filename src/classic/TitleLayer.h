@@ -57,8 +57,8 @@ private:
     void renewSound();
 
     eng::MenuItemToggle* soundToggle_ = nullptr; // in a child menu
-    PopupMiniLayer* messagePopup_ = nullptr;    // child, recycled
-    TapSprite* battleButton_ = nullptr;         // child
+    PopupMiniLayer* messagePopup_ = nullptr;     // child, recycled
+    TapSprite* battleButton_ = nullptr;          // child
     std::string signInNotice_;
     eng::Vec2 sharePoint_;
 };

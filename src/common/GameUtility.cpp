@@ -51,9 +51,7 @@ void GameUtility::setSeed(unsigned int seed) {
     seeded_ = true;
 }
 
-void GameUtility::seedFromClock() {
-    setSeed(static_cast<unsigned int>(eng::Clock::shared().epochSecondsInt()));
-}
+void GameUtility::seedFromClock() { setSeed(static_cast<unsigned int>(eng::Clock::shared().epochSecondsInt())); }
 
 int GameUtility::msecToFrame(int milliseconds) {
     return static_cast<int>(static_cast<float>(milliseconds) / 16.666666f);
@@ -66,6 +64,4 @@ bool GameUtility::collisionCircle(float ax, float ay, float ra, float bx, float 
     return dx * dx + dy * dy <= r * r;
 }
 
-std::string GameUtility::makeSaveKey(const std::string& base, int index) {
-    return base + "." + std::to_string(index);
-}
+std::string GameUtility::makeSaveKey(const std::string& base, int index) { return base + "." + std::to_string(index); }

@@ -31,8 +31,7 @@ public:
     // True when two circles touch or overlap: squared centre distance <= (ra + rb)^2.
     static bool collisionCircle(float ax, float ay, float ra, float bx, float by, float rb);
     // The same for any point type with public x and y members (the engine's points).
-    template <class Point>
-    static bool collisionCircle(const Point& a, float ra, const Point& b, float rb) {
+    template <class Point> static bool collisionCircle(const Point& a, float ra, const Point& b, float rb) {
         return collisionCircle(a.x, a.y, ra, b.x, b.y, rb);
     }
 

@@ -79,7 +79,8 @@ void LocalizedText::setLanguage(const std::string& code) {
     const bool letters = clean.size() >= 2 && clean.size() <= 3 &&
                          std::all_of(clean.begin(), clean.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (!letters) {
-        eng::logWarnOnce("text-language:" + code, "text: \"" + code.substr(0, 40) + "\" is not a language code; English is used");
+        eng::logWarnOnce("text-language:" + code,
+                         "text: \"" + code.substr(0, 40) + "\" is not a language code; English is used");
         clean = "en";
     }
     state().language = clean;
@@ -178,7 +179,8 @@ const char* LocalizedText::format(const char* key, const char* conversions) {
         std::string wanted;
         for (const char* c = conversions; c && *c; ++c) wanted += std::string(wanted.empty() ? "%" : " %") + *c;
         eng::logWarnOnce(std::string("text-format:") + file + ":" + key,
-                         "text: \"" + std::string(key) + "\" in " + file + " does not fit the values it is shown with (" +
+                         "text: \"" + std::string(key) + "\" in " + file +
+                             " does not fit the values it is shown with (" +
                              (wanted.empty() ? std::string("none") : wanted) + "); using " +
                              (table == &st.device ? "the English text" : "its key"));
     }

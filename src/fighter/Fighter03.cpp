@@ -22,9 +22,9 @@ void Fighter03::kickAction() { normalKick(0.1f, -70, 0.16f); }
 void Fighter03::headingAction() {
     if (!beginAttack(SE_HEADING, headParts_)) return;
     const eng::Vec2 p = headParts_->getPosition();
-    headParts_->runAction(eng::Sequence::create(
-        eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),
-        eng::JumpTo::create(0.4f, p + eng::Vec2(180, -40), 100, 1),
-        eng::CallFunc::create(headParts_, &FighterParts::collisionDisable), eng::JumpTo::create(0.4f, p, 100, 1),
-        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+    headParts_->runAction(eng::Sequence::create(eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),
+                                                eng::JumpTo::create(0.4f, p + eng::Vec2(180, -40), 100, 1),
+                                                eng::CallFunc::create(headParts_, &FighterParts::collisionDisable),
+                                                eng::JumpTo::create(0.4f, p, 100, 1),
+                                                eng::CallFunc::create(this, &FighterBase::actionFinish)));
 }

@@ -34,11 +34,11 @@ void slideOutAndBack(eng::Node* segment, const eng::Vec2& delta, float t) {
 void Fighter05::punchAction() {
     if (!beginAttack(SE_SWING, armParts_)) return;
     const eng::Vec2 p = armParts_->getPosition();
-    armParts_->runAction(eng::Sequence::create(
-        eng::MoveTo::create(0.2f, p + eng::Vec2(129, -24)),
-        eng::CallFunc::create(armParts_, &FighterParts::collisionEnable), eng::MoveTo::create(0.2f, p),
-        eng::CallFunc::create(armParts_, &FighterParts::collisionDisable),
-        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+    armParts_->runAction(eng::Sequence::create(eng::MoveTo::create(0.2f, p + eng::Vec2(129, -24)),
+                                               eng::CallFunc::create(armParts_, &FighterParts::collisionEnable),
+                                               eng::MoveTo::create(0.2f, p),
+                                               eng::CallFunc::create(armParts_, &FighterParts::collisionDisable),
+                                               eng::CallFunc::create(this, &FighterBase::actionFinish)));
     slideOutAndBack(arm1Parts_, eng::Vec2(78, -3), 0.2f);
     slideOutAndBack(arm0Parts_, eng::Vec2(22, 0), 0.2f);
 }
@@ -47,11 +47,11 @@ void Fighter05::punchAction() {
 void Fighter05::kickAction() {
     if (!beginAttack(SE_SWING, legParts_)) return;
     const eng::Vec2 p = legParts_->getPosition();
-    legParts_->runAction(eng::Sequence::create(
-        eng::MoveTo::create(0.15f, p + eng::Vec2(65, 71)),
-        eng::CallFunc::create(legParts_, &FighterParts::collisionEnable), eng::MoveTo::create(0.15f, p),
-        eng::CallFunc::create(legParts_, &FighterParts::collisionDisable),
-        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+    legParts_->runAction(eng::Sequence::create(eng::MoveTo::create(0.15f, p + eng::Vec2(65, 71)),
+                                               eng::CallFunc::create(legParts_, &FighterParts::collisionEnable),
+                                               eng::MoveTo::create(0.15f, p),
+                                               eng::CallFunc::create(legParts_, &FighterParts::collisionDisable),
+                                               eng::CallFunc::create(this, &FighterBase::actionFinish)));
     slideOutAndBack(thighParts_, eng::Vec2(26, 30), 0.15f);
 }
 

@@ -19,12 +19,12 @@ bool Fighter07::init() {
 // back (live). It stays at 360, which the next punch's turn starts from as if it were 0.
 void Fighter07::punchAction() {
     if (!beginAttack(SE_SWING, armParts_)) return;
-    armParts_->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::RotateTo::create(0.2f, 180), eng::ScaleTo::create(0.2f, 2, 1)),
-        eng::CallFunc::create(armParts_, &FighterParts::collisionEnable),
-        eng::Spawn::create(eng::RotateTo::create(0.2f, 360), eng::ScaleTo::create(0.2f, 1, 1)),
-        eng::CallFunc::create(armParts_, &FighterParts::collisionDisable),
-        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+    armParts_->runAction(
+        eng::Sequence::create(eng::Spawn::create(eng::RotateTo::create(0.2f, 180), eng::ScaleTo::create(0.2f, 2, 1)),
+                              eng::CallFunc::create(armParts_, &FighterParts::collisionEnable),
+                              eng::Spawn::create(eng::RotateTo::create(0.2f, 360), eng::ScaleTo::create(0.2f, 1, 1)),
+                              eng::CallFunc::create(armParts_, &FighterParts::collisionDisable),
+                              eng::CallFunc::create(this, &FighterBase::actionFinish)));
 }
 
 void Fighter07::kickAction() { normalKick(0.14f, -90, 0.18f); }

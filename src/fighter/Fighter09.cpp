@@ -24,8 +24,8 @@ void Fighter09::kickAction() { normalKick(0.1f, -90, 0.12f); }
 // It is left at 360, which the next swing starts from as if it were 0.
 void Fighter09::headingAction() {
     if (!beginAttack(SE_SWING, headParts_)) return;
-    headParts_->runAction(eng::Sequence::create(
-        eng::CallFunc::create(headParts_, &FighterParts::collisionEnable), eng::RotateTo::create(0.2f, 180),
-        eng::RotateTo::create(0.2f, 360), eng::CallFunc::create(headParts_, &FighterParts::collisionDisable),
-        eng::CallFunc::create(this, &FighterBase::actionFinish)));
+    headParts_->runAction(eng::Sequence::create(eng::CallFunc::create(headParts_, &FighterParts::collisionEnable),
+                                                eng::RotateTo::create(0.2f, 180), eng::RotateTo::create(0.2f, 360),
+                                                eng::CallFunc::create(headParts_, &FighterParts::collisionDisable),
+                                                eng::CallFunc::create(this, &FighterBase::actionFinish)));
 }

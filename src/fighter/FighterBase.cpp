@@ -5,10 +5,10 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
-#include "model/GameBaseModel.h"
 #include "fighter/FighterGeometry.h"
 #include "fighter/FighterOwner.h"
 #include "fighter/FighterParts.h"
+#include "model/GameBaseModel.h"
 
 namespace {
 
@@ -378,7 +378,8 @@ void FighterBase::createBody(int index) {
         part->setAnchorPixel(float(g.ax), float(g.ay));
         part->setPosition(float(g.x), float(g.y));
         if (!g.hit.empty())
-            part->setCollisionRect(eng::Size(float(g.hit.w), float(g.hit.h)), eng::Vec2(float(g.hit.x), float(g.hit.y)));
+            part->setCollisionRect(eng::Size(float(g.hit.w), float(g.hit.h)),
+                                   eng::Vec2(float(g.hit.x), float(g.hit.y)));
         addParts(part);
         switch (g.slot) {
         case fighter_geometry::Slot::Body: bodyParts_ = part; break;

@@ -188,13 +188,13 @@ protected:
     unsigned int attackNum_ = 0;
     double hp_ = 10.0, hpMax_ = 10.0;
     int basePosY_ = 0;
-    int moveStep_ = 0;          // points per step
+    int moveStep_ = 0; // points per step
     int rightLimit_ = 0, leftLimit_ = 0;
     int direction_ = 1;
-    float motionWait_ = 1.0f;   // seconds
+    float motionWait_ = 1.0f; // seconds
     bool jumping_ = false;
-    float vy_ = 0;              // points per frame, while jumping
-    int jumpPower_ = 0;         // points per frame at take-off
+    float vy_ = 0;      // points per frame, while jumping
+    int jumpPower_ = 0; // points per frame at take-off
     bool crouching_ = false;
     bool guarding_ = false;
     SE_ID deadSE_ = SE_KNOCKOUT;

@@ -73,10 +73,8 @@ bool CoinRobotLayer2::init() {
     createGetButton();
     createLevelControls();
 
-    if (robot_->isPoolMax())
-        pausePool();
-    else
-        resumePool();
+    if (robot_->isPoolMax()) pausePool();
+    else resumePool();
 
     renewCart();
     renewMaxLabel();
@@ -159,9 +157,10 @@ void CoinRobotLayer2::createBackArrow() {
     backArrow_->setAnchorPoint(eng::Vec2(0, 0.5f));
     backArrow_->setPosition(10, float(h / 2));
     backArrow_->setEndedCallback(this, &CoinRobotLayer2::touchBack);
-    backArrow_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        eng::DelayTime::create(3), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)),
-        eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)))));
+    backArrow_->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::DelayTime::create(3), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)),
+                              eng::MoveBy::create(0.2f, eng::Vec2(5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)),
+                              eng::MoveBy::create(0.2f, eng::Vec2(5, 0)))));
     addChild(backArrow_);
 }
 
@@ -321,7 +320,8 @@ void CoinRobotLayer2::pausePool() {
     const int w = GameBaseModel::getGameWidth();
     paused_ = true;
     cart_->stopAllActions();
-    cart_->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(1, eng::Vec2(float(w / 2), cart_->getPositionY()))));
+    cart_->runAction(
+        eng::EaseBackInOut::create(eng::MoveTo::create(1, eng::Vec2(float(w / 2), cart_->getPositionY()))));
     poolFill_->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::TintTo::create(0.6f, kFillBlink), eng::TintTo::create(0.6f, kFillColor))));
     getLogo_->runAction(eng::RepeatForever::create(
@@ -356,10 +356,11 @@ void CoinRobotLayer2::showGetEffect(const eng::Vec2& point) {
     getEffect_->runAction(eng::Spawn::create(
         eng::RotateBy::create(2, 2880),
         eng::Sequence::create(
-            eng::EaseOut::create(eng::Spawn::create(eng::ScaleTo::create(0.4f, 1),
-                                                    eng::MoveTo::create(0.4f, eng::Vec2(point.x, 460))),
-                                 3),
-            eng::DelayTime::create(0.4f), eng::EaseIn::create(eng::MoveTo::create(0.5f, eng::Vec2(40, float(h - 40))), 3),
+            eng::EaseOut::create(
+                eng::Spawn::create(eng::ScaleTo::create(0.4f, 1), eng::MoveTo::create(0.4f, eng::Vec2(point.x, 460))),
+                3),
+            eng::DelayTime::create(0.4f),
+            eng::EaseIn::create(eng::MoveTo::create(0.5f, eng::Vec2(40, float(h - 40))), 3),
             eng::CallFunc::create(this, &CoinRobotLayer2::showGetEffect_finish))));
 }
 

@@ -94,21 +94,21 @@ private:
     eng::Vec2 catchPoint_;
     int caught_ = 0;
 
-    LabelCoin* coinLabel_ = nullptr;   // children of the layer unless said otherwise
+    LabelCoin* coinLabel_ = nullptr; // children of the layer unless said otherwise
     QSControlButton* getButton_ = nullptr;
-    eng::Sprite* getLogo_ = nullptr;   // on the GET button
-    LabelCoin* poolLabel_ = nullptr;   // on the GET button
+    eng::Sprite* getLogo_ = nullptr;    // on the GET button
+    LabelCoin* poolLabel_ = nullptr;    // on the GET button
     eng::LabelTTF* maxLabel_ = nullptr; // on the GET button
     eng::LayerColor* levelBar_ = nullptr;
     eng::LayerColor* levelFill_ = nullptr; // in the level bar
     eng::LabelTTF* levelLabel_ = nullptr;  // in the level bar
     QSControlButton* levelUpButton_ = nullptr;
-    LabelCoin* costLabel_ = nullptr;   // on the level-up button
+    LabelCoin* costLabel_ = nullptr; // on the level-up button
     eng::Node* cart_ = nullptr;
-    eng::LayerColor* poolFill_ = nullptr; // in the cart
-    eng::Scale9Sprite* cartBody_ = nullptr; // in the cart
+    eng::LayerColor* poolFill_ = nullptr;        // in the cart
+    eng::Scale9Sprite* cartBody_ = nullptr;      // in the cart
     eng::Sprite* tires_[2] = {nullptr, nullptr}; // in the cart
     eng::Sprite* getEffect_ = nullptr;
     TapSprite* backArrow_ = nullptr;
-    std::vector<eng::Sprite*> coins_;  // children of the layer, reused
+    std::vector<eng::Sprite*> coins_; // children of the layer, reused
 };

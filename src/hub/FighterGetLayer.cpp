@@ -10,12 +10,12 @@
 #include "common/ProductSettings.h"
 #include "common/ScreenRegistry.h"
 #include "core/Director.h"
-#include "model/FighterList.h"
-#include "model/Game2.h"
-#include "model/GameModel.h"
 #include "fighter/Fighter2.h"
 #include "fighter/FighterBase.h"
 #include "hub/PowerupLayer2.h"
+#include "model/FighterList.h"
+#include "model/Game2.h"
+#include "model/GameModel.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "ui/GameModelButtons.h"
@@ -77,10 +77,10 @@ void FighterGetLayer::nextItem() {
 void FighterGetLayer::openItem() {
     if (!item_) return;
     item_->setScale(0);
-    item_->runAction(eng::Sequence::create(
-        eng::DelayTime::create(1.0f), eng::CallFunc::create(this, &FighterGetLayer::showParticle),
-        eng::EaseBounceOut::create(eng::ScaleTo::create(1.0f, getZoomRate())),
-        eng::CallFunc::create(this, &FighterGetLayer::openFinish)));
+    item_->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f),
+                                           eng::CallFunc::create(this, &FighterGetLayer::showParticle),
+                                           eng::EaseBounceOut::create(eng::ScaleTo::create(1.0f, getZoomRate())),
+                                           eng::CallFunc::create(this, &FighterGetLayer::openFinish)));
 }
 
 void FighterGetLayer::openFinish() {
@@ -115,7 +115,6 @@ void FighterGetLayer::buttonShare(eng::Node*) {
 }
 
 void FighterGetLayer::tutorial_goto_ok() {
-    model_->getGame2()->addTutorialArrow(
-        this, eng::Vec2(float(GameBaseModel::getGameWidth() / 2 + 100), 80));
+    model_->getGame2()->addTutorialArrow(this, eng::Vec2(float(GameBaseModel::getGameWidth() / 2 + 100), 80));
     shareButton_->setVisible(false);
 }

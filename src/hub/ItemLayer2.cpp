@@ -8,10 +8,10 @@
 #include "action/ActionInterval.h"
 #include "common/ScreenRegistry.h"
 #include "core/Director.h"
+#include "hub/PowerupLayer2.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "model/Item2.h"
-#include "hub/PowerupLayer2.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
@@ -82,8 +82,8 @@ bool ItemLayer2::init() {
     marker_->setVisible(false);
     const struct {
         float x, y, degrees;
-    } corners[] = {{0, 0, 0}, {0, float(kCellSize), 90}, {float(kCellSize), float(kCellSize), 180},
-                   {float(kCellSize), 0, 270}};
+    } corners[] = {
+        {0, 0, 0}, {0, float(kCellSize), 90}, {float(kCellSize), float(kCellSize), 180}, {float(kCellSize), 0, 270}};
     for (const auto& corner : corners) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrameName("item_select");
         s->setAnchorPoint(eng::Vec2(0, 0));

@@ -54,12 +54,9 @@ constexpr int kSwingTag = 7001;
 } // namespace
 
 const MiningLayer2::PickelInfo MiningLayer2::kPickels[kPickelCount] = {
-    {300, eng::Color3B(255, 125, 217), "mine_pickel_name_0"},
-    {240, eng::Color3B(64, 255, 255), "mine_pickel_name_1"},
-    {200, eng::Color3B(255, 255, 255), "mine_pickel_name_2"},
-    {160, eng::Color3B(255, 180, 0), "mine_pickel_name_3"},
-    {120, eng::Color3B(178, 178, 178), "mine_pickel_name_4"},
-    {100, eng::Color3B(255, 117, 42), "mine_pickel_name_5"},
+    {300, eng::Color3B(255, 125, 217), "mine_pickel_name_0"}, {240, eng::Color3B(64, 255, 255), "mine_pickel_name_1"},
+    {200, eng::Color3B(255, 255, 255), "mine_pickel_name_2"}, {160, eng::Color3B(255, 180, 0), "mine_pickel_name_3"},
+    {120, eng::Color3B(178, 178, 178), "mine_pickel_name_4"}, {100, eng::Color3B(255, 117, 42), "mine_pickel_name_5"},
 };
 
 const int MiningLayer2::kBurial[4][6] = {
@@ -109,7 +106,8 @@ bool MiningLayer2::init() {
     background_ = MiningBackground::create("mining_bg0.png", eng::Size(float(w), float(h)));
     background_->setPosition(float(w / 2), float(h / 2));
     addChild(background_, -1);
-    eng::LayerColor* stencil = eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), field_.size.width, field_.size.height);
+    eng::LayerColor* stencil =
+        eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), field_.size.width, field_.size.height);
     stencil->setPosition(field_.origin);
     eng::ClippingNode* clip = eng::ClippingNode::create(stencil);
     clip->setAlphaThreshold(0.01f);
@@ -257,8 +255,8 @@ void MiningLayer2::roulette_get_pickel() {
     const int row = pickelRowForAngle(int(disc_->getRotation()) % 360);
     digsRemaining_ = kPickels[row].digs;
 
-    const std::string message =
-        std::string(LocalizedString(kPickels[row].nameKey)) + "\n \n" + LocalizedText::print("mine_get_pickel", digsRemaining_);
+    const std::string message = std::string(LocalizedString(kPickels[row].nameKey)) + "\n \n" +
+                                LocalizedText::print("mine_get_pickel", digsRemaining_);
 
     if (pickel_) pickel_->removeFromParent();
     pickel_ = eng::Node::create();
@@ -292,11 +290,11 @@ void MiningLayer2::dig_appear() {
     roulette_ = nullptr;
     disc_ = nullptr;
     pickel_->setScale(10);
-    pickel_->runAction(eng::Sequence::create(
-        eng::DelayTime::create(0.8f), eng::Show::create(),
-        eng::Spawn::create(eng::MoveTo::create(0.6f, eng::Vec2(kPickelRest, float(h - 60))), eng::RotateBy::create(0.6f, -1080),
-                           eng::ScaleTo::create(0.6f, 1)),
-        eng::CallFunc::create(this, &MiningLayer2::dig_appear_2)));
+    pickel_->runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.8f), eng::Show::create(),
+                              eng::Spawn::create(eng::MoveTo::create(0.6f, eng::Vec2(kPickelRest, float(h - 60))),
+                                                 eng::RotateBy::create(0.6f, -1080), eng::ScaleTo::create(0.6f, 1)),
+                              eng::CallFunc::create(this, &MiningLayer2::dig_appear_2)));
 }
 
 void MiningLayer2::dig_appear_2() {
@@ -350,8 +348,8 @@ void MiningLayer2::updateDigging() {
     setTouchEnabled(false);
     unscheduleUpdate();
     model_->playSE(SE_FINISH);
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.6f),
-                                    eng::CallFunc::create(this, &MiningLayer2::dig_finish_1)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.6f), eng::CallFunc::create(this, &MiningLayer2::dig_finish_1)));
 }
 
 void MiningLayer2::digging() {
@@ -380,8 +378,8 @@ void MiningLayer2::digging() {
         // Quick taps restart the swing from the rest point instead of stacking swings.
         pickel_->stopActionByTag(kSwingTag);
         pickel_->setPosition(kPickelRest, float(GameBaseModel::getGameHeight()) - 60);
-        eng::Action* swing =
-            eng::Sequence::create(eng::MoveBy::create(0.05f, eng::Vec2(0, -20)), eng::MoveBy::create(0.05f, eng::Vec2(0, 20)));
+        eng::Action* swing = eng::Sequence::create(eng::MoveBy::create(0.05f, eng::Vec2(0, -20)),
+                                                   eng::MoveBy::create(0.05f, eng::Vec2(0, 20)));
         swing->setTag(kSwingTag);
         pickel_->runAction(swing);
     }
@@ -419,7 +417,8 @@ void MiningLayer2::dig_finish_1() {
         eng::Spawn::create(eng::JumpBy::create(0.8f, eng::Vec2(200, -200), 100, 1), eng::RotateBy::create(0.8f, 1080)),
         eng::Spawn::create(eng::JumpBy::create(0.4f, eng::Vec2(100, -100), 80, 1), eng::RotateBy::create(0.4f, 360)),
         eng::Spawn::create(eng::JumpBy::create(1.0f, eng::Vec2(200, -400), 200, 1), eng::RotateBy::create(1.0f, 2160)),
-        eng::DelayTime::create(0.6f), eng::CallFunc::create(this, &MiningLayer2::drill_appear), eng::RemoveSelf::create()));
+        eng::DelayTime::create(0.6f), eng::CallFunc::create(this, &MiningLayer2::drill_appear),
+        eng::RemoveSelf::create()));
     pickel_ = nullptr;
     digLabel_ = nullptr;
 }
@@ -443,8 +442,8 @@ void MiningLayer2::drill_appear() {
     eng::Sprite* body = eng::Sprite::createWithSpriteFrameName("drill_body");
     body->setAnchorPoint(eng::Vec2(0.5f, 0));
     body->setPosition(0, 10);
-    body->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0, 10)), eng::MoveBy::create(0.5f, eng::Vec2(0, -10)))));
+    body->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0, 10)),
+                                                                     eng::MoveBy::create(0.5f, eng::Vec2(0, -10)))));
     drill_->addChild(body);
     radar_->setScale(0.3f); // the pulse's smallest size until the first frame sets it
 
@@ -550,10 +549,8 @@ bool MiningLayer2::touchBegan(eng::Touch* touch) {
 void MiningLayer2::touchMoved(eng::Touch* touch) {
     if (!dragging_ || !drill_) return;
     const eng::Vec2 next = touch->getLocation() + dragOffset_;
-    if (field_.containsPoint(next))
-        placeDrill(next);
-    else
-        dragging_ = false;
+    if (field_.containsPoint(next)) placeDrill(next);
+    else dragging_ = false;
 }
 
 void MiningLayer2::touchEnded(eng::Touch*) { dragging_ = false; }

@@ -141,19 +141,19 @@ private:
     int phase_ = 0;
     eng::Rect field_;
 
-    eng::Node* background_ = nullptr;       // children of the layer unless said otherwise
-    eng::LayerColor* darkness_ = nullptr;   // inside the clipping node of the background
+    eng::Node* background_ = nullptr;     // children of the layer unless said otherwise
+    eng::LayerColor* darkness_ = nullptr; // inside the clipping node of the background
     QSControlButton* okButton_ = nullptr;
     eng::ParticleSystem* particles_ = nullptr; // inside the particle batch
-    std::vector<eng::Node*> flying_;        // item sprites in flight (children of the layer)
+    std::vector<eng::Node*> flying_;           // item sprites in flight (children of the layer)
 
     eng::Node* roulette_ = nullptr;
-    eng::Sprite* disc_ = nullptr;           // child of the roulette
+    eng::Sprite* disc_ = nullptr; // child of the roulette
     float spinSpeed_ = 0;
     bool nearBoundary_ = false;
 
     eng::Node* pickel_ = nullptr;
-    eng::LabelTTF* digLabel_ = nullptr;     // child of the pickaxe node
+    eng::LabelTTF* digLabel_ = nullptr; // child of the pickaxe node
 
     bool pendingDig_ = false;
     eng::Vec2 touchPoint_;
@@ -163,12 +163,12 @@ private:
     int buried_[kRows][kColumns] = {};
 
     eng::Node* drill_ = nullptr;
-    eng::Sprite* radar_ = nullptr;          // child of the drill
+    eng::Sprite* radar_ = nullptr; // child of the drill
     bool dragging_ = false;
     eng::Vec2 dragOffset_;
     eng::Vec2 treasure_;
     int pulse_ = 0;
     float closeness_ = 0.2f;
 
-    PopupConfirm* decidePopup_ = nullptr;   // made at the first OK, shown again on each OK
+    PopupConfirm* decidePopup_ = nullptr; // made at the first OK, shown again on each OK
 };

@@ -3,8 +3,8 @@
 
 #include "action/ActionEase.h"
 #include "action/ActionInterval.h"
-#include "common/GameUtility.h"
 #include "assets/SpriteFrameCache.h"
+#include "common/GameUtility.h"
 
 ObjectSprite* ObjectSprite::create(const char* frame, float seconds, int staminaId, int objectId, bool fighter) {
     auto* s = new ObjectSprite();

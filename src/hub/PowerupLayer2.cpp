@@ -14,6 +14,8 @@
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
 #include "core/Director.h"
+#include "fighter/Fighter2.h"
+#include "fighter/FighterBase.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/ItemLayer2.h"
 #include "hub/TitleLayer2.h"
@@ -23,8 +25,6 @@
 #include "model/GameModel.h"
 #include "model/Item2.h"
 #include "model/ObjectList.h"
-#include "fighter/Fighter2.h"
-#include "fighter/FighterBase.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
 #include "scene/LayerGradient.h"
@@ -146,7 +146,9 @@ void PowerupLayer2::createSelectionFrame() {
     frame_->setPosition(0, float(height / 2 + 20));
     const struct {
         float x, y, degrees;
-    } corners[] = {{0, 0, 0}, {0, float(kFrameHeight), 90}, {float(kFrameWidth), float(kFrameHeight), 180},
+    } corners[] = {{0, 0, 0},
+                   {0, float(kFrameHeight), 90},
+                   {float(kFrameWidth), float(kFrameHeight), 180},
                    {float(kFrameWidth), 0, 270}};
     for (const auto& c : corners) {
         eng::Sprite* corner = eng::Sprite::createWithSpriteFrameName("select_fighter");
@@ -303,7 +305,8 @@ void PowerupLayer2::createBuildPopup() {
 void PowerupLayer2::keepDisabledUntinted(QSControlButton* button) {
     // The screen tints refused buttons itself; without a background of their own the disabled
     // state would darken them a second time.
-    if (button) button->setBackgroundSpriteForState(GameModelButtons::createMainButtonSprite(), eng::ControlState::Disabled);
+    if (button)
+        button->setBackgroundSpriteForState(GameModelButtons::createMainButtonSprite(), eng::ControlState::Disabled);
 }
 
 FighterModel* PowerupLayer2::currentModel() const { return fighterList_->getFighterModel(current_); }
@@ -555,7 +558,7 @@ void PowerupLayer2::tutorial_goto_lvup() {
     eng::Sprite* arrow = game_->addTutorialArrow(this, eng::Vec2(float(GameBaseModel::getGameWidth() / 2 + 250), 220));
     if (!arrow) return;
     arrow->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    arrow->runAction(eng::Sequence::create(
-        eng::DelayTime::create(3.0f),
-        eng::Spawn::create(eng::ScaleBy::create(1.0f, 0), eng::RotateBy::create(1.0f, -1080))));
+    arrow->runAction(
+        eng::Sequence::create(eng::DelayTime::create(3.0f),
+                              eng::Spawn::create(eng::ScaleBy::create(1.0f, 0), eng::RotateBy::create(1.0f, -1080))));
 }

@@ -9,12 +9,12 @@
 #include "action/ActionEase.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
+#include "base/Log.h"
 #include "common/AppPlatform.h"
 #include "common/GameUtility.h"
 #include "common/LocalizedText.h"
 #include "common/ProductSettings.h"
 #include "common/ScreenRegistry.h"
-#include "base/Log.h"
 #include "core/Director.h"
 #include "core/Touch.h"
 #include "hub/CoinRobotLayer2.h"
@@ -165,8 +165,8 @@ void TitleLayer2::createMiningSpot() {
     tresureMark_->setPosition(spot);
     tresureMark_->setVisible(false);
     eng::Sprite* chest = eng::Sprite::createWithSpriteFrameName("mining_tresure");
-    chest->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        eng::DelayTime::create(3), eng::JumpBy::create(0.6f, eng::Vec2(0, 0), 15, 2))));
+    chest->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::DelayTime::create(3), eng::JumpBy::create(0.6f, eng::Vec2(0, 0), 15, 2))));
     tresureMark_->addChild(chest);
     eng::Sprite* balloon = eng::Sprite::createWithSpriteFrameName("tw_balloon");
     balloon->setFlipX(true);
@@ -244,9 +244,10 @@ void TitleLayer2::createButtons() {
     battleButton_ = GameModelButtons::createBattleButton();
     battleButton_->setEndedCallback(this, &TitleLayer2::buttonBattleMode);
     battleButton_->setPosition(10, float(h / 2));
-    battleButton_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        eng::DelayTime::create(3), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)),
-        eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(5, 0)))));
+    battleButton_->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::DelayTime::create(3), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)),
+                              eng::MoveBy::create(0.2f, eng::Vec2(5, 0)), eng::MoveBy::create(0.2f, eng::Vec2(-5, 0)),
+                              eng::MoveBy::create(0.2f, eng::Vec2(5, 0)))));
     addChild(battleButton_);
 
     if (!game_->isTutorial()) {
@@ -306,14 +307,9 @@ void TitleLayer2::startTutorial() {
                                         eng::CallFunc::create(this, &TitleLayer2::tutorial_add_tree)));
         break;
     case Game2TutorialModeBuild:
-    case Game2TutorialModePowerup:
-        game_->addTutorialArrow(this, workshop);
-        break;
-    case Game2TutorialModeFight:
-        tutorial_add_enemy();
-        break;
-    case Game2TutorialModeDone:
-        break;
+    case Game2TutorialModePowerup: game_->addTutorialArrow(this, workshop); break;
+    case Game2TutorialModeFight: tutorial_add_enemy(); break;
+    case Game2TutorialModeDone: break;
     }
 }
 
@@ -440,7 +436,8 @@ void TitleLayer2::update(float) {
                 continue;
             }
             item->stopAllActions();
-            item->runAction(eng::Sequence::create(eng::JumpTo::create(0.6f, corner(), 300, 1), eng::RemoveSelf::create()));
+            item->runAction(
+                eng::Sequence::create(eng::JumpTo::create(0.6f, corner(), 300, 1), eng::RemoveSelf::create()));
             it = looseItems_.erase(it);
             picked = true;
         }

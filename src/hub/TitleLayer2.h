@@ -171,26 +171,26 @@ private:
     eng::Vec2 fieldOrigin_;
     int hitTicks_ = 0;
 
-    std::vector<ObjectSprite*> objects_;     // children of the object sheet
-    std::vector<eng::Sprite*> looseItems_;   // children of the object sheet
+    std::vector<ObjectSprite*> objects_;   // children of the object sheet
+    std::vector<eng::Sprite*> looseItems_; // children of the object sheet
     // A sprite batch on the hub sheet (a plain node when the sheet's image is missing). Child.
     eng::Node* objectSheet_ = nullptr;
-    eng::LayerColor* gauge_ = nullptr;       // child
-    eng::LayerColor* gaugeBar_ = nullptr;    // child of the gauge
+    eng::LayerColor* gauge_ = nullptr;    // child
+    eng::LayerColor* gaugeBar_ = nullptr; // child of the gauge
 
-    TapSprite* miningTouch_ = nullptr;       // child
-    eng::Node* miningIcon_ = nullptr;        // child
-    eng::Node* drillTimer_ = nullptr;        // child
-    eng::Node* tresureMark_ = nullptr;       // child
-    eng::LabelTTF* drillLabel_ = nullptr;    // child of the drill timer
-    eng::LabelTTF* rankLabel_ = nullptr;     // on the treasure mark's balloon
+    TapSprite* miningTouch_ = nullptr;    // child
+    eng::Node* miningIcon_ = nullptr;     // child
+    eng::Node* drillTimer_ = nullptr;     // child
+    eng::Node* tresureMark_ = nullptr;    // child
+    eng::LabelTTF* drillLabel_ = nullptr; // child of the drill timer
+    eng::LabelTTF* rankLabel_ = nullptr;  // on the treasure mark's balloon
 
-    PopupLayer* settingsPopup_ = nullptr;    // child
+    PopupLayer* settingsPopup_ = nullptr;         // child
     eng::MenuItemToggle* soundToggle_ = nullptr;  // in the settings popup
     eng::MenuItemToggle* notifyToggle_ = nullptr; // in the settings popup
-    PopupMiniLayer* scorePopup_ = nullptr;   // child
-    TapSprite* battleButton_ = nullptr;      // child
-    TapSprite* coinRobotButton_ = nullptr;   // child, only once the tutorial is done
+    PopupMiniLayer* scorePopup_ = nullptr;        // child
+    TapSprite* battleButton_ = nullptr;           // child
+    TapSprite* coinRobotButton_ = nullptr;        // child, only once the tutorial is done
     std::string loginAlert_;
 
     static bool logoShown_;

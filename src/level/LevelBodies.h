@@ -34,8 +34,8 @@ public:
     // A static body at the origin of `world` (which owns it) holding one open chain through
     // `count` >= 2 `points` (metres), its ghost ends continued straight beyond both ends, with
     // the given surface; for the walls and floors a game lays out itself.
-    static b2Body* createChainBody(b2World& world, const b2Vec2* points, size_t count, float friction, float restitution,
-                                   float density);
+    static b2Body* createChainBody(b2World& world, const b2Vec2* points, size_t count, float friction,
+                                   float restitution, float density);
     // Destroys every joint and body this object made (joints first); safe to repeat. False,
     // with nothing destroyed, while the world is locked.
     bool destroy();

@@ -131,8 +131,10 @@ float cross(const b2Vec2& a, const b2Vec2& b) { return a.x * b.y - a.y * b.x; }
 void checkSpacing(const std::vector<b2Vec2>& v, bool closed, const std::string& where) {
     const float minSq = b2_linearSlop * b2_linearSlop;
     for (size_t i = 0; i + 1 < v.size(); ++i)
-        if (b2DistanceSquared(v[i], v[i + 1]) <= minSq) fail(where, "vertices " + std::to_string(i) + " and " + std::to_string(i + 1) + " are too close");
-    if (closed && v.size() > 2 && b2DistanceSquared(v.front(), v.back()) <= minSq) fail(where, "first and last vertices are too close");
+        if (b2DistanceSquared(v[i], v[i + 1]) <= minSq)
+            fail(where, "vertices " + std::to_string(i) + " and " + std::to_string(i + 1) + " are too close");
+    if (closed && v.size() > 2 && b2DistanceSquared(v.front(), v.back()) <= minSq)
+        fail(where, "first and last vertices are too close");
 }
 
 // Box2D needs a strictly convex polygon of 3 to 8 vertices with a real area.
@@ -141,7 +143,8 @@ void checkPolygon(const std::vector<b2Vec2>& v, const std::string& where) {
     if (n < 3 || n > size_t(b2_maxPolygonVertices)) fail(where, "a polygon needs 3 to 8 vertices");
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j)
-            if (b2DistanceSquared(v[i], v[j]) <= 4 * b2_linearSlop * b2_linearSlop) fail(where, "polygon vertices too close");
+            if (b2DistanceSquared(v[i], v[j]) <= 4 * b2_linearSlop * b2_linearSlop)
+                fail(where, "polygon vertices too close");
     int sign = 0;
     float area = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -190,7 +193,8 @@ LevelFile::Fixture readFixture(const json& f, const std::string& where) {
         if (!e->is_object()) fail(where, "edge is not an object");
         out.shape = LevelFile::Shape::Edge;
         const std::string w = where + " edge";
-        out.vertices = {vec(*e, "vertex1", LevelFile::kMaxCoordinate, w), vec(*e, "vertex2", LevelFile::kMaxCoordinate, w)};
+        out.vertices = {vec(*e, "vertex1", LevelFile::kMaxCoordinate, w),
+                        vec(*e, "vertex2", LevelFile::kMaxCoordinate, w)};
         checkSpacing(out.vertices, false, w);
         out.hasPrev = boolean(*e, "hasVertex0", false, w);
         out.hasNext = boolean(*e, "hasVertex3", false, w);
@@ -209,7 +213,8 @@ LevelFile::Fixture readFixture(const json& f, const std::string& where) {
         out.next = vec(*c, "nextVertex", LevelFile::kMaxCoordinate, w);
         // The editor writes a closed loop as a chain whose ghost vertices wrap around.
         const size_t n = out.vertices.size();
-        out.loop = n >= 3 && out.hasPrev && out.hasNext && out.prev == out.vertices[n - 1] && out.next == out.vertices[0];
+        out.loop =
+            n >= 3 && out.hasPrev && out.hasNext && out.prev == out.vertices[n - 1] && out.next == out.vertices[0];
         if (n < 2) fail(w, "a chain needs at least 2 vertices");
         checkSpacing(out.vertices, out.loop, w);
     }
@@ -312,8 +317,10 @@ void readAll(const json& root, LevelFile& out) {
         if (!a || !b) fail(where, "needs \"bodyA\" and \"bodyB\"");
         joint.bodyA = integer(j, "bodyA", 0, INT32_MIN, INT32_MAX, where);
         joint.bodyB = integer(j, "bodyB", 0, INT32_MIN, INT32_MAX, where);
-        if (joint.bodyA < 0 || joint.bodyA >= bodyCount) fail(where, "bodyA " + std::to_string(joint.bodyA) + " does not exist");
-        if (joint.bodyB < 0 || joint.bodyB >= bodyCount) fail(where, "bodyB " + std::to_string(joint.bodyB) + " does not exist");
+        if (joint.bodyA < 0 || joint.bodyA >= bodyCount)
+            fail(where, "bodyA " + std::to_string(joint.bodyA) + " does not exist");
+        if (joint.bodyB < 0 || joint.bodyB >= bodyCount)
+            fail(where, "bodyB " + std::to_string(joint.bodyB) + " does not exist");
         if (joint.bodyA == joint.bodyB) fail(where, "joins a body to itself");
         joint.anchorA = vec(j, "anchorA", LevelFile::kMaxCoordinate, where);
         joint.anchorB = vec(j, "anchorB", LevelFile::kMaxCoordinate, where);

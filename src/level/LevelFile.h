@@ -32,10 +32,10 @@ public:
         float density = 0, friction = 0, restitution = 0;
         bool sensor = false;
         int category = 1, mask = 0xFFFF, group = 0;
-        b2Vec2 center{0, 0};  // circle
-        float radius = 0;     // circle
-        std::vector<b2Vec2> vertices; // polygon (convex, 3 to 8), edge (2), chain (2 or more)
-        bool loop = false;    // chain: closed
+        b2Vec2 center{0, 0};                   // circle
+        float radius = 0;                      // circle
+        std::vector<b2Vec2> vertices;          // polygon (convex, 3 to 8), edge (2), chain (2 or more)
+        bool loop = false;                     // chain: closed
         bool hasPrev = false, hasNext = false; // chain and edge ghost vertices
         b2Vec2 prev{0, 0}, next{0, 0};
     };
@@ -55,7 +55,7 @@ public:
     // Only revolute joints: the levels of this game hinge limbs on them.
     struct Joint {
         std::string name, uniqueName;
-        int bodyA = 0, bodyB = 0; // indexes into bodies
+        int bodyA = 0, bodyB = 0;            // indexes into bodies
         b2Vec2 anchorA{0, 0}, anchorB{0, 0}; // in each body's own frame
         bool collideConnected = false;
         float referenceAngle = 0;
@@ -74,15 +74,15 @@ public:
         float height = 0;      // metres the picture is tall ("scale"); 0 keeps the frame's own size
         float aspectScale = 1; // width stretch on top of the height's scale
         bool flip = false;
-        float opacity = 1;     // 0 to 1
+        float opacity = 1; // 0 to 1
         int renderOrder = 0;
     };
 
     // The largest values a level may hold; anything beyond is refused as absurd.
-    static constexpr float kMaxCoordinate = 10000;   // metres
-    static constexpr float kMaxSpeed = 10000;        // m/s and rad/s
-    static constexpr float kMaxMaterial = 100000;    // density, friction, restitution, damping
-    static constexpr float kMaxTorque = 1e9f;        // N·m
+    static constexpr float kMaxCoordinate = 10000; // metres
+    static constexpr float kMaxSpeed = 10000;      // m/s and rad/s
+    static constexpr float kMaxMaterial = 100000;  // density, friction, restitution, damping
+    static constexpr float kMaxTorque = 1e9f;      // N·m
     static constexpr size_t kMaxBodies = 2048;
     static constexpr size_t kMaxFixturesPerBody = 64;
     static constexpr size_t kMaxChainVertices = 4096;

@@ -125,7 +125,8 @@ bool LevelLoader::addObjectsToWorld(b2World* world, eng::Node* layer) {
     std::vector<LevelSprite*> bodySprites;
     for (size_t i = 0; i < level_.bodies.size(); ++i) {
         const LevelFile::Body& b = level_.bodies[i];
-        bodySprites.push_back(makeSprite(b.uniqueName, b.tag, bodies_.bodies()[i], firstPicture[i] ? firstPicture[i]->renderOrder : 0));
+        bodySprites.push_back(
+            makeSprite(b.uniqueName, b.tag, bodies_.bodies()[i], firstPicture[i] ? firstPicture[i]->renderOrder : 0));
     }
     for (const LevelFile::Image& image : level_.images) {
         if (image.body >= 0) {
@@ -195,7 +196,8 @@ bool LevelLoader::removeAllPhysics() {
         eng::logError("level " + fileName_ + ": physics removed inside a physics step; refused");
         return false;
     }
-    if (world_ && listening_ && world_->GetContactManager().m_contactListener == this) world_->SetContactListener(nullptr);
+    if (world_ && listening_ && world_->GetContactManager().m_contactListener == this)
+        world_->SetContactListener(nullptr);
     listening_ = false;
     callbacks_.clear();
     bodies_.destroy();
@@ -256,7 +258,10 @@ LevelSprite* LevelLoader::batchSpriteWithName(const std::string& spriteName, con
         // The sheet's points per metre is the level's: the sprite is shown at the level's scale.
         int z = 0;
         for (const LevelFile::Image& image : sheet->images)
-            if (image.body == int(i)) { z = image.renderOrder; break; }
+            if (image.body == int(i)) {
+                z = image.renderOrder;
+                break;
+            }
         LevelSprite* sprite = makeSprite("", b.tag, body, z);
         for (const LevelFile::Image& image : sheet->images)
             if (image.body == int(i)) addPicture(sprite, image, true);

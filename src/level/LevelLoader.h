@@ -88,7 +88,8 @@ public:
     // Calls `callback` when a body tagged `tagA` starts (contact type 1) or stops (0) touching
     // one tagged `tagB`; the info's body A carries tagA. `owner` identifies the registration
     // for cancelCollisionCallbacks (typically the object whose member is called).
-    void registerBeginOrEndCollisionCallbackBetweenTagA(int tagA, int tagB, const void* owner, ContactCallback callback);
+    void registerBeginOrEndCollisionCallbackBetweenTagA(int tagA, int tagB, const void* owner,
+                                                        ContactCallback callback);
     void cancelCollisionCallbacks(const void* owner);
     size_t collisionCallbackCount() const { return callbacks_.size(); }
 

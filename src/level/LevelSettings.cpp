@@ -6,7 +6,7 @@
 
 namespace {
 float clampRatio(float r) { return std::isfinite(r) ? std::min(10.0f, std::max(0.1f, r)) : 1.0f; }
-}
+} // namespace
 
 LevelSettings& LevelSettings::sharedInstance() {
     static LevelSettings settings;

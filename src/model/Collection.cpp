@@ -4,8 +4,8 @@
 
 Collection::Collection(const std::string& modelName, int kindMax, int haveMax, const char* const* names,
                        const char* const* explains)
-    : kindMax_(kindMax < 0 ? 0 : kindMax), haveMax_(haveMax), modelName_(modelName), names_(names),
-      explains_(explains), nums_(new int[kindMax_ > 0 ? kindMax_ : 1]()), have_(new bool[kindMax_ > 0 ? kindMax_ : 1]()) {
+    : kindMax_(kindMax < 0 ? 0 : kindMax), haveMax_(haveMax), modelName_(modelName), names_(names), explains_(explains),
+      nums_(new int[kindMax_ > 0 ? kindMax_ : 1]()), have_(new bool[kindMax_ > 0 ? kindMax_ : 1]()) {
     const std::string base = std::string(SaveGroup::kKeyPrefix) + "Collection." + modelName;
     for (int k = 0; k < kindMax_; ++k) save_.addInt(base + ".num." + std::to_string(k), &nums_[k], 0);
     for (int k = 0; k < kindMax_; ++k) save_.addBoolean(base + ".have." + std::to_string(k), &have_[k], false);

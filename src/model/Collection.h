@@ -12,8 +12,8 @@
 class Collection {
 public:
     // names and explains, when given, must hold kindMax constant texts that outlive the collection.
-    Collection(const std::string& modelName, int kindMax, int haveMax,
-               const char* const* names = nullptr, const char* const* explains = nullptr);
+    Collection(const std::string& modelName, int kindMax, int haveMax, const char* const* names = nullptr,
+               const char* const* explains = nullptr);
     Collection(const Collection&) = delete;
     Collection& operator=(const Collection&) = delete;
     virtual ~Collection() = default;

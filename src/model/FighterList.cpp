@@ -6,7 +6,8 @@
 FighterList::FighterList(CoinWallet& wallet, Item2& items) {
     save_.addInt(std::string(SaveGroup::kKeyPrefix) + "FighterList.fighterID", &fighterID_, 0);
     records_.add(&save_);
-    for (int i = 0; i < kFighterMax; ++i) records_.add((fighters_[i] = std::make_unique<FighterModel>(i, wallet, items)).get());
+    for (int i = 0; i < kFighterMax; ++i)
+        records_.add((fighters_[i] = std::make_unique<FighterModel>(i, wallet, items)).get());
 }
 
 int FighterList::validationFighterID(int id) const { return std::clamp(id, 0, kFighterMax - 1); }

@@ -24,8 +24,8 @@ eng::Sprite* Game2::addTutorialArrow(eng::Node* node, const eng::Vec2& point) {
     // the new point instead of drifting back to the old one.
     arrow->stopAllActions();
     arrow->setPosition(point);
-    arrow->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::MoveBy::create(kBobSeconds, eng::Vec2(0, -kBobHeight)),
-                              eng::MoveBy::create(kBobSeconds, eng::Vec2(0, kBobHeight)))));
+    arrow->runAction(
+        eng::RepeatForever::create(eng::Sequence::create(eng::MoveBy::create(kBobSeconds, eng::Vec2(0, -kBobHeight)),
+                                                         eng::MoveBy::create(kBobSeconds, eng::Vec2(0, kBobHeight)))));
     return dynamic_cast<eng::Sprite*>(arrow);
 }

@@ -2,9 +2,9 @@
 #include "model/GameBaseModel.h"
 #include "store/KeyValueStore.h"
 
+#include "audio/AudioEngine.h"
 #include "common/AppPlatform.h"
 #include "common/GameUtility.h"
-#include "audio/AudioEngine.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 

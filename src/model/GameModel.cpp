@@ -1,11 +1,11 @@
 // The one game model: profile, sound and its effects table, version-1 scores and coins, battle and waiting-game counters, hand-over values, button guard and notifications.
 #include "model/GameModel.h"
 
+#include "audio/AudioEngine.h"
+#include "base/Log.h"
 #include "common/AppPlatform.h"
 #include "common/GameUtility.h"
 #include "common/LocalizedText.h"
-#include "audio/AudioEngine.h"
-#include "base/Log.h"
 #include "core/Clock.h"
 #include "model/Game2.h"
 #include "model/Status.h"
@@ -259,9 +259,7 @@ int GameModel::registScore(int* table, int score, const std::string& keyBase) {
     return place;
 }
 
-int GameModel::getHighScore(int rank) {
-    return (rank >= 0 && rank < kHighScoreCount) ? highScores_[rank] : 0;
-}
+int GameModel::getHighScore(int rank) { return (rank >= 0 && rank < kHighScoreCount) ? highScores_[rank] : 0; }
 
 void GameModel::incrementCoin(int delta) {
     coin_ = clampInt(static_cast<long long>(coin_) + delta, 0, kCoinMax);

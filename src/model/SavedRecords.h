@@ -10,10 +10,9 @@
 // inside one store transaction, so resetting or saving a whole model commits once.
 class SavedRecords {
 public:
-    template <class Record>
-    Record* add(Record* record) {
-        entries_.push_back({[record] { record->defaultData(); }, [record] { record->saveData(); },
-                            [record] { record->loadData(); }});
+    template <class Record> Record* add(Record* record) {
+        entries_.push_back(
+            {[record] { record->defaultData(); }, [record] { record->saveData(); }, [record] { record->loadData(); }});
         return record;
     }
 

@@ -3,6 +3,4 @@
 
 #include "core/Clock.h"
 
-inline int wallSecondsNow() {
-    return static_cast<int>(eng::Clock::shared().epochSecondsInt());
-}
+inline int wallSecondsNow() { return static_cast<int>(eng::Clock::shared().epochSecondsInt()); }

@@ -211,9 +211,9 @@ bool RealtimeClient::askAgain() {
 
 void RealtimeClient::forgetClosedAbandoned() {
     // A connection whose connect timed out without an event is no longer ours to watch.
-    abandoned_.erase(std::remove_if(abandoned_.begin(), abandoned_.end(),
-                                    [this](LinkId link) { return !transport_->isOpen(link); }),
-                     abandoned_.end());
+    abandoned_.erase(
+        std::remove_if(abandoned_.begin(), abandoned_.end(), [this](LinkId link) { return !transport_->isOpen(link); }),
+        abandoned_.end());
 }
 
 void RealtimeClient::connectRoomHost(const std::string& host, uint16_t port, const std::string& ticket) {
@@ -261,8 +261,7 @@ void RealtimeClient::onMasterMessage(const Message& m) {
                 [this, code, msg = m.message] { listener_.joinRandomOrCreateRoomReturn(0, code, msg); });
         }
         return;
-    default:
-        return; // room traffic on the front connection: not ours to trust
+    default: return; // room traffic on the front connection: not ours to trust
     }
 }
 
@@ -289,9 +288,8 @@ void RealtimeClient::onRoomMessage(const Message& m) {
         state_ = State::InRoom;
         const int me = m.number;
         pending_->calls.push_back([this, me] { listener_.joinRandomOrCreateRoomReturn(me, kOk, ""); });
-        pending_->calls.push_back([this, me, all = numbers(), self = *room_.getPlayer(me)] {
-            listener_.joinRoomEventAction(me, all, self);
-        });
+        pending_->calls.push_back(
+            [this, me, all = numbers(), self = *room_.getPlayer(me)] { listener_.joinRoomEventAction(me, all, self); });
         return;
     }
     case Op::PlayerJoined: {
@@ -345,8 +343,7 @@ void RealtimeClient::onRoomMessage(const Message& m) {
                 [this, code, msg = m.message] { listener_.joinRandomOrCreateRoomReturn(0, code, msg); });
         }
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -413,9 +410,8 @@ void RealtimeClient::service() {
                 roomUp_ = false;
                 if (state_ == State::Matching) {
                     state_ = State::Connected;
-                    pending_->calls.push_back([this] {
-                        listener_.joinRandomOrCreateRoomReturn(0, kErrConnection, "the room host closed");
-                    });
+                    pending_->calls.push_back(
+                        [this] { listener_.joinRandomOrCreateRoomReturn(0, kErrConnection, "the room host closed"); });
                 } else if (state_ == State::InRoom || state_ == State::Leaving) {
                     failConnection(kErrConnection);
                 }
@@ -445,7 +441,8 @@ void RealtimeClient::service() {
                 dropRoomHost();
                 state_ = State::Connected;
                 disconnect();
-                pending_->calls.push_back([this] { listener_.leaveRoomReturn(kErrTimeout, "no answer from the room host"); });
+                pending_->calls.push_back(
+                    [this] { listener_.leaveRoomReturn(kErrTimeout, "no answer from the room host"); });
             }
             break;
         case State::Disconnecting:
@@ -454,8 +451,7 @@ void RealtimeClient::service() {
                 pending_->calls.push_back([this] { listener_.disconnectReturn(); });
             }
             break;
-        default:
-            break;
+        default: break;
         }
         // Both ends ping every kPingIntervalMs when idle: a longer silence is a lost relay.
         // The front only matters again after the room, so while the room host is heard a

@@ -17,9 +17,9 @@ namespace net {
 class RealtimeClient;
 
 struct Player {
-    int number = 0;          // from 1, in join order, assigned by the relay
-    std::string name;        // the user name given to connect()
-    std::string userId;      // the relay-assigned user id
+    int number = 0;     // from 1, in join order, assigned by the relay
+    std::string name;   // the user name given to connect()
+    std::string userId; // the relay-assigned user id
 };
 
 // Where and as whom to connect. An empty userId asks the relay for a new one; pass the id
@@ -174,17 +174,17 @@ private:
     std::string userId_, region_;
     MutableRoom room_;
     std::unique_ptr<Transport> transport_; // made at connect(), gone when disconnected
-    LinkId master_ = 0;              // the relay's front: name server and matchmaker
-    LinkId roomHost_ = 0;            // the room host the client was handed to
+    LinkId master_ = 0;                    // the relay's front: name server and matchmaker
+    LinkId roomHost_ = 0;                  // the room host the client was handed to
     bool masterUp_ = false, roomUp_ = false;
     std::string ticket_;
-    uint32_t deadline_ = 0;          // of the step under way (connect, hand-off, disconnect)
+    uint32_t deadline_ = 0; // of the step under way (connect, hand-off, disconnect)
     // A room host that does not answer a hand-off soon is given up, and the matchmaker asked
     // again, a few times within the matching deadline.
     RoomOptions matchOptions_;
     uint32_t handoffDeadline_ = 0;
     int handoffRetries_ = 0;
-    std::vector<LinkId> abandoned_;  // room hosts given up on while still connecting
+    std::vector<LinkId> abandoned_; // room hosts given up on while still connecting
     std::unique_ptr<Pending> pending_;
 };
 

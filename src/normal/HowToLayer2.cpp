@@ -7,10 +7,10 @@
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
 #include "core/Director.h"
-#include "model/Game2.h"
-#include "model/GameModel.h"
 #include "fighter/Fighter2.h"
 #include "fighter/FighterBase.h"
+#include "model/Game2.h"
+#include "model/GameModel.h"
 #include "normal/PlayLayer2.h"
 #include "platform/InputBindings.h"
 #include "scene/LabelTTF.h"
@@ -81,8 +81,8 @@ void HowToLayer2::createTexts() {
     title->setPosition(float(W / 2), float(H - 50));
     addChild(title, 10);
 
-    eng::LabelTTF* explain = eng::LabelTTF::create(LocalizedString("howto2_explain"), "", 28, eng::Size(800, 0),
-                                                   eng::TextHAlignment::Left);
+    eng::LabelTTF* explain =
+        eng::LabelTTF::create(LocalizedString("howto2_explain"), "", 28, eng::Size(800, 0), eng::TextHAlignment::Left);
     explain->setColor(eng::Color3B::white());
     explain->setAnchorPoint(eng::Vec2(0, 1));
     explain->setPosition(float(W / 2 - 400), float(H / 2 - 230));
@@ -116,7 +116,10 @@ void HowToLayer2::createStage() {
     keyB_->setAnchorPoint(eng::Vec2(1, 0));
     keyB_->setPosition(kStageWidth - keyA_->getContentSize().width, 0);
     stage_->addChild(keyB_, 10);
-    const struct { eng::Sprite* key; const char* caption; } captions[] = {{keyA_, "howto2_punch"}, {keyB_, "howto2_kick"}};
+    const struct {
+        eng::Sprite* key;
+        const char* caption;
+    } captions[] = {{keyA_, "howto2_punch"}, {keyB_, "howto2_kick"}};
     for (const auto& c : captions) {
         eng::Sprite* text = eng::Sprite::createWithSpriteFrameName(LocalizedString(c.caption));
         const eng::Size& ks = c.key->getContentSize();
@@ -179,9 +182,9 @@ void HowToLayer2::update(float) {
 }
 
 void HowToLayer2::raiseFinger(eng::Sprite* finger) {
-    finger->runAction(eng::Sequence::create(eng::DelayTime::create(1.2f), eng::MoveBy::create(0.2f, eng::Vec2(0, kFingerRise)),
-                                            eng::DelayTime::create(0.5f),
-                                            eng::MoveBy::create(0.5f, eng::Vec2(0, -kFingerRise))));
+    finger->runAction(
+        eng::Sequence::create(eng::DelayTime::create(1.2f), eng::MoveBy::create(0.2f, eng::Vec2(0, kFingerRise)),
+                              eng::DelayTime::create(0.5f), eng::MoveBy::create(0.5f, eng::Vec2(0, -kFingerRise))));
 }
 
 void HowToLayer2::rival_attack() {
@@ -219,7 +222,8 @@ void HowToLayer2::rival_attack() {
 }
 
 void HowToLayer2::rival_wait() {
-    runAction(eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(this, &HowToLayer2::rival_move)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(1.5f), eng::CallFunc::create(this, &HowToLayer2::rival_move)));
 }
 
 void HowToLayer2::touchesBegan(const std::vector<eng::Touch*>&) { next_action(); }

@@ -74,10 +74,10 @@ private:
     int step_ = 0;
     bool cycleDone_ = false;
     bool fromHelp_ = false;
-    eng::Layer* stage_ = nullptr;    // child
-    eng::Sprite* keyA_ = nullptr;    // children of the stage
+    eng::Layer* stage_ = nullptr; // child
+    eng::Sprite* keyA_ = nullptr; // children of the stage
     eng::Sprite* keyB_ = nullptr;
-    FighterBase* player_ = nullptr;  // children of the stage
+    FighterBase* player_ = nullptr; // children of the stage
     FighterBase* rival_ = nullptr;
     eng::Sprite* fingerA_ = nullptr; // children
     eng::Sprite* fingerB_ = nullptr;

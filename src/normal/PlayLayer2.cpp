@@ -8,19 +8,19 @@
 #include "action/ActionComposite.h"
 #include "action/ActionInstant.h"
 #include "action/ActionInterval.h"
+#include "audio/AudioEngine.h"
 #include "common/GameUtility.h"
 #include "common/ScreenRegistry.h"
-#include "audio/AudioEngine.h"
 #include "core/Director.h"
 #include "core/Touch.h"
 #include "core/TouchDispatcher.h"
+#include "fighter/Fighter2.h"
+#include "fighter/FighterBase.h"
 #include "model/FighterList.h"
 #include "model/FighterModel.h"
 #include "model/FighterStatus.h"
 #include "model/Game2.h"
 #include "model/GameModel.h"
-#include "fighter/Fighter2.h"
-#include "fighter/FighterBase.h"
 #include "normal/NormalText.h"
 #include "normal/ResultLayer2.h"
 #include "platform/InputBindings.h"
@@ -113,9 +113,9 @@ void PlayLayer2::createGaugesAndScore() {
     const int height = GameBaseModel::getGameHeight();
     // Gauges: both bars shrink towards the centre of the screen.
     for (int side = 0; side < 2; ++side)
-        gaugeBar_[side] = FightControls::addGauge(this, 10, side, 0.5f,
-                                                  eng::Vec2(float(side == 0 ? width / 2 - 20 : width / 2 + 20), float(height - 50)),
-                                                  kGaugeWidth, kGaugeHeight, &gaugeBack_[side]);
+        gaugeBar_[side] = FightControls::addGauge(
+            this, 10, side, 0.5f, eng::Vec2(float(side == 0 ? width / 2 - 20 : width / 2 + 20), float(height - 50)),
+            kGaugeWidth, kGaugeHeight, &gaugeBack_[side]);
 
     scoreLabel_ = eng::LabelTTF::create("", "", 28);
     scoreLabel_->setColor(eng::Color3B::white());
@@ -324,8 +324,7 @@ void PlayLayer2::next1() {
     if (rival_) {
         rival_->reset();
         rival_->setPosition(float(width + width / 2 + 180), float(rival_->getBasePosY()));
-        rival_->runAction(
-            eng::MoveTo::create(0.5f, eng::Vec2(float(width / 2 + 180), float(rival_->getBasePosY()))));
+        rival_->runAction(eng::MoveTo::create(0.5f, eng::Vec2(float(width / 2 + 180), float(rival_->getBasePosY()))));
     }
     player_->runAction(eng::Sequence::create(
         eng::MoveTo::create(0.5f, eng::Vec2(float(width / 2 - 180), float(player_->getBasePosY()))),
@@ -380,10 +379,10 @@ void PlayLayer2::bigShakeGauge1p() { shakeGauge(0, kBigShake, 5, 0.06f); }
 void PlayLayer2::bigShakeGauge2p() { shakeGauge(1, kBigShake, 5, 0.06f); }
 
 void PlayLayer2::shakeDisplay() {
-    runAction(eng::Sequence::create(
-        eng::MoveBy::create(0.1f, eng::Vec2(10, 0)), eng::MoveBy::create(0.1f, eng::Vec2(-20, 0)),
-        eng::MoveBy::create(0.1f, eng::Vec2(20, 0)), eng::MoveBy::create(0.1f, eng::Vec2(-20, 0)),
-        eng::MoveBy::create(0.1f, eng::Vec2(10, 0))));
+    runAction(
+        eng::Sequence::create(eng::MoveBy::create(0.1f, eng::Vec2(10, 0)), eng::MoveBy::create(0.1f, eng::Vec2(-20, 0)),
+                              eng::MoveBy::create(0.1f, eng::Vec2(20, 0)), eng::MoveBy::create(0.1f, eng::Vec2(-20, 0)),
+                              eng::MoveBy::create(0.1f, eng::Vec2(10, 0))));
 }
 
 void PlayLayer2::restartParticle(eng::ParticleSystem* system, const eng::Vec2& point) {
@@ -453,7 +452,8 @@ void PlayLayer2::finish() {
     state_ = StateFinish;
     model_->setTmpScore(defeated_);
     model_->setTmpScore0(points_);
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &PlayLayer2::show_result)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create(this, &PlayLayer2::show_result)));
 }
 
 void PlayLayer2::show_result() {

@@ -162,7 +162,7 @@ private:
     FighterBase* player_ = nullptr; // child
     FighterBase* rival_ = nullptr;  // child, replaced per bout
     eng::Node* particleBatch_ = nullptr;
-    eng::ParticleSystem* hitParticle_ = nullptr;    // children of the batch
+    eng::ParticleSystem* hitParticle_ = nullptr; // children of the batch
     eng::ParticleSystem* bigHitParticle_ = nullptr;
     eng::LayerColor* gaugeBack_[2] = {nullptr, nullptr}; // children
     eng::LayerColor* gaugeBar_[2] = {nullptr, nullptr};  // children of the backs

@@ -13,10 +13,10 @@
 #include "common/ProductSettings.h"
 #include "common/ScreenRegistry.h"
 #include "core/Director.h"
-#include "model/Game2.h"
-#include "model/GameModel.h"
 #include "fighter/Fighter2.h"
 #include "fighter/FighterBase.h"
+#include "model/Game2.h"
+#include "model/GameModel.h"
 #include "normal/NormalText.h"
 #include "scene/LabelAtlas.h"
 #include "scene/Layer.h"
@@ -92,8 +92,8 @@ void ResultLayer2::createButtonBar() {
     // The bar of buttons, below the screen until the count-up is over.
     bar_ = eng::Layer::create();
     addChild(bar_, 10);
-    QSControlButton* title =
-        GameModelButtons::createMenuButton("icon_back", LocalizedString("bt_logo_title"), this, &ResultLayer2::buttonTitle);
+    QSControlButton* title = GameModelButtons::createMenuButton("icon_back", LocalizedString("bt_logo_title"), this,
+                                                                &ResultLayer2::buttonTitle);
     title->setAnchorPoint(eng::Vec2(0, 0));
     title->setPosition(0, 10);
     bar_->addChild(title);
@@ -108,10 +108,9 @@ void ResultLayer2::createButtonBar() {
 
     const float barX = float(W - (S + (W - S - kDemoWidth) / 2 + 10));
     bar_->setPosition(barX, float(-H / 2));
-    bar_->runAction(eng::Sequence::create(
-        eng::DelayTime::create(float(score_) * 0.1f + 6),
-        eng::EaseBounceOut::create(eng::MoveTo::create(1, eng::Vec2(barX, 0))),
-        eng::CallFunc::create(this, &ResultLayer2::count_finish)));
+    bar_->runAction(eng::Sequence::create(eng::DelayTime::create(float(score_) * 0.1f + 6),
+                                          eng::EaseBounceOut::create(eng::MoveTo::create(1, eng::Vec2(barX, 0))),
+                                          eng::CallFunc::create(this, &ResultLayer2::count_finish)));
     sharePoint_ = eng::Vec2(barX + 115, 85);
 }
 
@@ -173,8 +172,8 @@ void ResultLayer2::createCoinLabels(int points) {
         coin->setPosition(ps.width / 2 + 25 * i, float(20 * i));
         panel_->addChild(coin);
         coin->runAction(eng::Sequence::create(eng::DelayTime::create(float(score_) * 0.1f + 5 + 0.2f * i),
-                                              eng::CallFunc::create(this, &ResultLayer2::sound_coin), eng::Show::create(),
-                                              eng::MoveBy::create(0.5f, eng::Vec2(0, 40))));
+                                              eng::CallFunc::create(this, &ResultLayer2::sound_coin),
+                                              eng::Show::create(), eng::MoveBy::create(0.5f, eng::Vec2(0, 40))));
         coins_.push_back(coin);
     }
 }

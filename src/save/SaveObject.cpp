@@ -46,15 +46,9 @@ void SaveObject::writeData(eng::KeyValueStore* store) {
 void SaveObject::readData(eng::KeyValueStore* store) {
     if (store == nullptr || variable_ == nullptr) return;
     switch (type_) {
-    case SaveObjectTypeInt:
-        *static_cast<int*>(variable_) = store->getInt(key_, defaultInt(defaultText_));
-        break;
-    case SaveObjectTypeBool:
-        *static_cast<bool*>(variable_) = store->getBool(key_, defaultBool(defaultText_));
-        break;
-    case SaveObjectTypeString:
-        *static_cast<std::string*>(variable_) = store->getString(key_, defaultText_);
-        break;
+    case SaveObjectTypeInt: *static_cast<int*>(variable_) = store->getInt(key_, defaultInt(defaultText_)); break;
+    case SaveObjectTypeBool: *static_cast<bool*>(variable_) = store->getBool(key_, defaultBool(defaultText_)); break;
+    case SaveObjectTypeString: *static_cast<std::string*>(variable_) = store->getString(key_, defaultText_); break;
     }
 }
 

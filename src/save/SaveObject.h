@@ -3,7 +3,9 @@
 
 #include <string>
 
-namespace eng { class KeyValueStore; }
+namespace eng {
+class KeyValueStore;
+}
 
 enum SaveObjectType {
     SaveObjectTypeInt = 0,    // variable is an int

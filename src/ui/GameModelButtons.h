@@ -30,8 +30,7 @@ public:
         T* self = target;
         return [self, member](eng::Ref* sender, eng::ControlEvent) { (self->*member)(dynamic_cast<Arg*>(sender)); };
     }
-    template <class Obj, class T, class Arg, class Ev>
-    static Action action(Obj* target, void (T::*member)(Arg*, Ev)) {
+    template <class Obj, class T, class Arg, class Ev> static Action action(Obj* target, void (T::*member)(Arg*, Ev)) {
         static_assert(std::is_base_of<T, Obj>::value, "the member must belong to the target's class");
         if (!target || !member) return nullptr;
         T* self = target;

@@ -52,4 +52,3 @@ public:
 private:
     static eng::Sprite* render(eng::Node* node, const eng::Rect& rect, bool save);
 };
-

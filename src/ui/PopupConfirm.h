@@ -16,7 +16,9 @@ public:
     template <class Obj, class Member> void setYesCallback(Obj* target, Member member) {
         yes_ = makeCall(target, member);
     }
-    template <class Obj, class Member> void setNoCallback(Obj* target, Member member) { no_ = makeCall(target, member); }
+    template <class Obj, class Member> void setNoCallback(Obj* target, Member member) {
+        no_ = makeCall(target, member);
+    }
     // Shrink away, the confirming sound, then the yes callback.
     virtual void buttonYes(eng::Node* sender);
     // Shrink away, the refusing sound, then the no callback.

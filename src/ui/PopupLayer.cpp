@@ -56,8 +56,8 @@ bool PopupLayer::init(const char* frame, int zOrder, int touchPriority, int widt
         setEnableClose(true);
     }
 
-    customLabel_ = eng::LabelTTF::create("", "", kLabelFontSize, eng::Size(float(width_ - 100), 0),
-                                         eng::TextHAlignment::Left);
+    customLabel_ =
+        eng::LabelTTF::create("", "", kLabelFontSize, eng::Size(float(width_ - 100), 0), eng::TextHAlignment::Left);
     customLabel_->setColor(eng::Color3B::black());
     customLabel_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     customLabel_->setPosition(float(width_ / 2), float(height_ / 2));

@@ -54,9 +54,9 @@ protected:
     // hide() as a call action's member (hide itself returns a result).
     void hideNow() { hide(); }
 
-    eng::Node* window_ = nullptr;       // child
+    eng::Node* window_ = nullptr; // child
     int width_ = 0, height_ = 0;
-    eng::Menu* closeMenu_ = nullptr;    // child of the window
-    eng::Menu* customMenu_ = nullptr;   // child of the window
+    eng::Menu* closeMenu_ = nullptr;       // child of the window
+    eng::Menu* customMenu_ = nullptr;      // child of the window
     eng::LabelTTF* customLabel_ = nullptr; // child of the window
 };

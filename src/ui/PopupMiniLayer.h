@@ -16,7 +16,9 @@ public:
     static PopupMiniLayer* create(const char* frame) { return create(true, frame, kZOrder, kTouchPriority); }
     // Stays in the scene when hidden, to be shown again.
     static PopupMiniLayer* createWithRecycle() { return create(false, nullptr, kZOrder, kTouchPriority); }
-    static PopupMiniLayer* createWithRecycle(const char* frame) { return create(false, frame, kZOrder, kTouchPriority); }
+    static PopupMiniLayer* createWithRecycle(const char* frame) {
+        return create(false, frame, kZOrder, kTouchPriority);
+    }
 
     bool hide() override;
     void touchLayer() override;

@@ -66,8 +66,7 @@ eng::Scene* ToolkitGallery::scene() { return eng::Scene::createWith(create()); }
 
 ToolkitGallery* ToolkitGallery::create() { return eng::createWithInit<ToolkitGallery>(); }
 
-QSControlButton* ToolkitGallery::addButton(const char* title, int x, int y,
-                                           void (ToolkitGallery::*action)(eng::Ref*)) {
+QSControlButton* ToolkitGallery::addButton(const char* title, int x, int y, void (ToolkitGallery::*action)(eng::Ref*)) {
     QSControlButton* b =
         GameModelButtons::createButton(GameModelButtons::createMainButtonSprite(), 200, 64, this, action);
     eng::LabelTTF* label = eng::LabelTTF::create(title, "", 26);
@@ -99,7 +98,7 @@ bool ToolkitGallery::init() {
 
     // The button kinds of the factories.
     QSControlButton* menu = GameModelButtons::createMenuButton("icon_ranking", LocalizedString("bt_logo_ranking"), this,
-                                                              &ToolkitGallery::addCoins);
+                                                               &ToolkitGallery::addCoins);
     menu->setPosition(float(cx - 240), 250);
     addChild(menu);
     QSControlButton* option = GameModelButtons::createOptionButton("icon_config", this, &ToolkitGallery::addCoins);
@@ -205,12 +204,14 @@ void ToolkitGallery::addCoins(eng::Ref*) {
 // off the modal stack, which pops whatever is on top.
 void ToolkitGallery::answeredYes() {
     lastAnswer_ = "yes";
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &ToolkitGallery::showAnswer)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &ToolkitGallery::showAnswer)));
 }
 
 void ToolkitGallery::answeredNo() {
     lastAnswer_ = "no";
-    runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &ToolkitGallery::showAnswer)));
+    runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &ToolkitGallery::showAnswer)));
 }
 
 void ToolkitGallery::showAnswer() { GameUtilityWidgets::popupAlert(this, "You said " + lastAnswer_ + "."); }

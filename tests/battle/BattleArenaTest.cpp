@@ -57,10 +57,12 @@ protected:
     // The top layer of the running scene, once any transition is over.
     template <class T> T* settledOn(double limit = 3) {
         T* found = nullptr;
-        runUntil([&found] {
-            if (dynamic_cast<eng::TransitionScene*>(running())) return false;
-            return (found = layerOf<T>()) != nullptr;
-        }, limit);
+        runUntil(
+            [&found] {
+                if (dynamic_cast<eng::TransitionScene*>(running())) return false;
+                return (found = layerOf<T>()) != nullptr;
+            },
+            limit);
         return found;
     }
     // Plays ten seconds of a computer match with taps on fighter 1's punch button every third
@@ -478,7 +480,8 @@ TEST_F(BattleArenaTest, TheComputerNeverAttacksInTheAirAndItsButtonsStayHidden) 
     std::vector<std::pair<b2Body*, b2Vec2>> parts;
     for (b2Body* body = b->getWorld()->GetBodyList(); body; body = body->GetNext()) {
         LevelSprite* s = LevelSprite::fromBody(body);
-        if (s && s->getUniqueName().rfind("fighter1_", 0) == 0) parts.emplace_back(body, body->GetPosition() + b2Vec2(0, 0.5f));
+        if (s && s->getUniqueName().rfind("fighter1_", 0) == 0)
+            parts.emplace_back(body, body->GetPosition() + b2Vec2(0, 0.5f));
     }
     ASSERT_EQ(parts.size(), 5u);
     int attacks = 0;

@@ -61,12 +61,15 @@ protected:
         NormalScreenTest::TearDown();
     }
     BattleFighter0* make(BattleFighterDirection d) {
-        BattleFighter0* f = BattleFighter0::create(model, loader_.get(), 500, d, "torso", "arm_main", "leg_main", 0.5f, "weight");
+        BattleFighter0* f =
+            BattleFighter0::create(model, loader_.get(), 500, d, "torso", "arm_main", "leg_main", 0.5f, "weight");
         f->retain();
         return f;
     }
     b2Body* body(const char* name) { return loader_->spriteWithUniqueName(name)->getBody(); }
-    b2RevoluteJoint* joint(const char* name) { return static_cast<b2RevoluteJoint*>(loader_->jointWithUniqueName(name)); }
+    b2RevoluteJoint* joint(const char* name) {
+        return static_cast<b2RevoluteJoint*>(loader_->jointWithUniqueName(name));
+    }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) world_->Step(1 / 60.0f, 8, 3);
     }

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <thread>
 
-#include "common/LocalizedText.h"
 #include "battle/BattleFighter0.h"
 #include "battle/BattleModeVS.h"
 #include "battle/BattleTitleLayer.h"
 #include "battle/BattleWaitGame0.h"
 #include "battle/NetworkLogicPvP.h"
+#include "common/LocalizedText.h"
 #include "platform/InputBindings.h"
 #include "scene/LabelTTF.h"
 #include "scene/TransitionScene.h"
@@ -84,7 +84,8 @@ protected:
             peer = std::make_unique<NetworkLogicPvP>("Rival");
         }
         peer->setReportLimits(vs->reportLimits());
-        if (!stepUntil([&] { return vs->getWaitGame() == nullptr && !peer->getCommandQueue().empty(); })) return nullptr;
+        if (!stepUntil([&] { return vs->getWaitGame() == nullptr && !peer->getCommandQueue().empty(); }))
+            return nullptr;
         peer->getCommandQueue().pop();
         return vs;
     }
@@ -195,8 +196,8 @@ TEST_F(BattleModeVSTest, BothGamesStartFromOneEventAndStreamTheirFighters) {
 TEST_F(BattleModeVSTest, AnOpponentWhoLeavesForfeitsAndThePlayerIsToldAndWinsOnce) {
     struct Case {
         const char* what;
-        bool saysLeave;     // sends the leave event, else leaves the room without a word
-        bool inCountdown;   // before the fight begins
+        bool saysLeave;   // sends the leave event, else leaves the room without a word
+        bool inCountdown; // before the fight begins
     } cases[] = {
         {"the leave event in the fight", true, false},
         {"leaving the room without a word", false, false},
@@ -395,9 +396,11 @@ TEST_F(BattleModeVSTest, APeerThatNeverAnswersIsLeftForAnotherRoom) {
     steps(int(60 * BattleModeVS::kHandshakeSeconds) - 30);
     ASSERT_NE(vs->getLink(), nullptr);
     EXPECT_EQ(vs->getLink()->getRoomName(), first);
-    ASSERT_TRUE(stepUntil([&] {
-        return vs->getLink() && vs->getLink()->getState() == STATE_JOINED && vs->getLink()->getRoomName() != first;
-    }, 120));
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            return vs->getLink() && vs->getLink()->getState() == STATE_JOINED && vs->getLink()->getRoomName() != first;
+        },
+        120));
     EXPECT_NE(vs->getWaitGame(), nullptr);
     // and a real opponent meets it there
     peer = std::make_unique<NetworkLogicPvP>("Rival");
@@ -640,7 +643,8 @@ TEST_F(BattleModeVSTest, NoRelaySaysTheConnectionFailedAndGivingUpLeavesAtOnce) 
     open(BattleModeVS::scene());
     BattleModeVS* vs = layerOf<BattleModeVS>();
     ASSERT_NE(vs, nullptr);
-    ASSERT_TRUE(stepUntil([&] { return vs->getLink() == nullptr; }, 60 * 60 * 4)); // the kit gives up after 3 s of real time
+    ASSERT_TRUE(
+        stepUntil([&] { return vs->getLink() == nullptr; }, 60 * 60 * 4)); // the kit gives up after 3 s of real time
     EXPECT_EQ(vs->getWaitGame()->getStatusLabel()->getString(), LocalizedString("battle_vs_failed"));
     EXPECT_EQ(layerOf<BattleModeVS>(), vs);
     vs->back();

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "common/LocalizedText.h"
 #include "battle/BattleWaitGame0.h"
+#include "common/LocalizedText.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"
@@ -110,10 +110,12 @@ TEST_F(BattleWaitTest, GroupsAreSpawnedTwoHundredFortyApart) {
     open();
     game->show();
     std::set<int> xs;
-    runUntil([&] {
-        for (eng::Sprite* s : game->getObjects()) xs.insert(int(s->getPositionX()));
-        return false;
-    }, 40, 60 * 40);
+    runUntil(
+        [&] {
+            for (eng::Sprite* s : game->getObjects()) xs.insert(int(s->getPositionX()));
+            return false;
+        },
+        40, 60 * 40);
     ASSERT_GT(xs.size(), 20u);
     const int first = GameBaseModel::getGameWidth() - 140;
     for (int x : xs) {

@@ -32,9 +32,8 @@ TEST_F(ClassicFighterTest, StrengthFollowsTheLevelsAndALevelMaximumOfZeroGivesNo
         int attack, defence, levelMax;
         int punch, kick, heading, defence_;
     } cases[] = {
-        {1, 1, 99, 630, 525, 420, 0},       {50, 50, 99, 2115, 1762, 1410, 35},
-        {99, 99, 99, 3600, 3000, 2400, 70}, {0, 0, 99, 600, 500, 400, 0},
-        {5, 7, 0, 600, 500, 400, 0},        {3, 3, 4, 2850, 2375, 1900, 52},
+        {1, 1, 99, 630, 525, 420, 0}, {50, 50, 99, 2115, 1762, 1410, 35}, {99, 99, 99, 3600, 3000, 2400, 70},
+        {0, 0, 99, 600, 500, 400, 0}, {5, 7, 0, 600, 500, 400, 0},        {3, 3, 4, 2850, 2375, 1900, 52},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.attack << "/" << c.defence << " of " << c.levelMax);
@@ -54,10 +53,10 @@ TEST_F(ClassicFighterTest, DamageTakesGuardAndDefenceAndStaysBetweenZeroAndTheMa
         int hp;
         SE_ID se;
     } cases[] = {
-        {0, 10000, 1000, false, 9000, SE_BREAK}, {0, 10000, 1000, true, 9500, SE_CHIP},
+        {0, 10000, 1000, false, 9000, SE_BREAK},  {0, 10000, 1000, true, 9500, SE_CHIP},
         {99, 10000, 1000, false, 9700, SE_BREAK}, {99, 10000, 1000, true, 9850, SE_CHIP},
-        {0, 10000, 999, true, 9501, SE_CHIP},    {0, 500, 500, false, 0, SE_FINISH},
-        {0, 500, 40000, true, 0, SE_FINISH},     {0, 10000, -3000, false, 10000, SE_BREAK},
+        {0, 10000, 999, true, 9501, SE_CHIP},     {0, 500, 500, false, 0, SE_FINISH},
+        {0, 500, 40000, true, 0, SE_FINISH},      {0, 10000, -3000, false, 10000, SE_BREAK},
         {0, 9000, -500, false, 9500, SE_BREAK},
     };
     for (const Case& c : cases) {

@@ -4,13 +4,13 @@
 #include "app/IntroLayer.h"
 #include "base/Log.h"
 #include "classic/Fighter.h"
-#include "hub/TitleLayer2.h"
 #include "classic/HowtoLayer.h"
 #include "classic/PlayLayer.h"
 #include "classic/PowerupLayer.h"
 #include "classic/ResultLayer.h"
 #include "classic/TapFighter.h"
 #include "classic/TitleLayer.h"
+#include "hub/TitleLayer2.h"
 #include "model/Status.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
@@ -96,9 +96,9 @@ TEST_F(ClassicScreensTest, TheFirstButtonRectangleContainingATouchWins) {
         eng::Vec2 point;
         int bits;
     } cases[] = {
-        {{110, 180}, 1}, {{165, 110}, 2}, {{110, 40}, 4},  {{55, 110}, 8},  {{40, 180}, 9},  {{180, 180}, 3},
-        {{40, 40}, 12},  {{180, 40}, 6},  {{110, 110}, 2}, {{110, 140}, 1}, {{80, 140}, 1},  {{80, 80}, 4},
-        {{220, 220}, 3}, {{221, 110}, 0}, {{500, 300}, 0},
+        {{110, 180}, 1}, {{165, 110}, 2}, {{110, 40}, 4},  {{55, 110}, 8},  {{40, 180}, 9},
+        {{180, 180}, 3}, {{40, 40}, 12},  {{180, 40}, 6},  {{110, 110}, 2}, {{110, 140}, 1},
+        {{80, 140}, 1},  {{80, 80}, 4},   {{220, 220}, 3}, {{221, 110}, 0}, {{500, 300}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(play->buttonAt(c.point), c.bits) << c.point.x << "," << c.point.y;
     EXPECT_EQ(play->buttonAt(centre(play->getKeyA()->boundingBox())), PlayLayer::ControlPunch);
@@ -163,7 +163,8 @@ TEST_F(ClassicScreensTest, ARivalIsWorthMoreForFewerAttacks) {
     struct Case {
         int beaten, attacks, points;
     } cases[] = {{0, 1, 500}, {0, 10, 275}, {0, 0, 500}, {1, 1, 700}, {1, 7, 400}, {9, 3, 1533}};
-    for (const Case& c : cases) EXPECT_EQ(PlayLayer::pointsFor(c.beaten, c.attacks), c.points) << c.beaten << "/" << c.attacks;
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayLayer::pointsFor(c.beaten, c.attacks), c.points) << c.beaten << "/" << c.attacks;
 
     for (int attacks : {1, 10}) {
         SCOPED_TRACE(attacks);
@@ -317,7 +318,8 @@ TEST_F(ClassicScreensTest, TheBattleButtonOpensTheBattleTitleOrSaysItIsComing) {
     } else {
         bool notice = false;
         for (eng::Node* n : title->getChildren())
-            if (auto* p = dynamic_cast<PopupMiniLayer*>(n)) notice = notice || (p->isShow() && p != title->getMessagePopup());
+            if (auto* p = dynamic_cast<PopupMiniLayer*>(n))
+                notice = notice || (p->isShow() && p != title->getMessagePopup());
         EXPECT_TRUE(notice);
     }
 }
@@ -531,7 +533,8 @@ TEST_F(ClassicScreensTest, WithNoRivalBeatenNothingFallsAndTheScoreShowsZero) {
 
 TEST_F(ClassicScreensTest, WithoutItsLevelFileTheResultStillBooksTheRunAndCountsButNothingFalls) {
     std::vector<std::string> paths = eng::FileUtils::shared()->searchPaths();
-    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const std::string& p) { return p.find("texture") != std::string::npos; }),
+    paths.erase(std::remove_if(paths.begin(), paths.end(),
+                               [](const std::string& p) { return p.find("texture") != std::string::npos; }),
                 paths.end());
     eng::FileUtils::shared()->setSearchPaths(paths);
     eng::setLogCapture(true);

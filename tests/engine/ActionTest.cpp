@@ -60,10 +60,10 @@ protected:
 
 struct ValueCase {
     const char* name;
-    std::function<Action*()> make;           // one second long
-    std::function<void(Node*)> setup;        // the node's state before the action starts
-    std::function<float(const Node*)> read;  // the value under test
-    float at[4];                             // after 0.25, 0.5, 0.75 and 1 s
+    std::function<Action*()> make;          // one second long
+    std::function<void(Node*)> setup;       // the node's state before the action starts
+    std::function<float(const Node*)> read; // the value under test
+    float at[4];                            // after 0.25, 0.5, 0.75 and 1 s
 };
 
 float posX(const Node* n) { return n->getPositionX(); }
@@ -71,46 +71,103 @@ float posY(const Node* n) { return n->getPositionY(); }
 
 TEST_F(ActionTest, IntervalActionsAtQuarterTimesAndTheirClones) {
     const std::vector<ValueCase> cases = {
-        {"move by", [] { return MoveBy::create(1, Vec2(100, -40)); }, [](Node* n) { n->setPosition(10, 10); }, posX,
+        {"move by",
+         [] { return MoveBy::create(1, Vec2(100, -40)); },
+         [](Node* n) { n->setPosition(10, 10); },
+         posX,
          {35, 60, 85, 110}},
-        {"move by (y)", [] { return MoveBy::create(1, Vec2(100, -40)); }, [](Node* n) { n->setPosition(10, 10); },
-         posY, {0, -10, -20, -30}},
-        {"move to", [] { return MoveTo::create(1, Vec2(100, 0)); }, [](Node* n) { n->setPosition(20, 0); }, posX,
+        {"move by (y)",
+         [] { return MoveBy::create(1, Vec2(100, -40)); },
+         [](Node* n) { n->setPosition(10, 10); },
+         posY,
+         {0, -10, -20, -30}},
+        {"move to",
+         [] { return MoveTo::create(1, Vec2(100, 0)); },
+         [](Node* n) { n->setPosition(20, 0); },
+         posX,
          {40, 60, 80, 100}},
         // lift = height x 4 f (1 - f); two hops: f = 0.5 at 0.25 and 0.75
-        {"jump by, 2 hops", [] { return JumpBy::create(1, Vec2(100, 0), 50, 2); }, [](Node* n) { n->setPosition(0, 5); },
-         posY, {55, 5, 55, 5}},
-        {"jump by, 1 hop", [] { return JumpBy::create(1, Vec2(0, 40), 50, 1); }, [](Node* n) { n->setPosition(0, 0); },
-         posY, {47.5f, 70, 67.5f, 40}},
-        {"jump to (x)", [] { return JumpTo::create(1, Vec2(0, 0), 20, 1); }, [](Node* n) { n->setPosition(40, 10); },
-         posX, {30, 20, 10, 0}},
-        {"jump to (y)", [] { return JumpTo::create(1, Vec2(0, 0), 20, 1); }, [](Node* n) { n->setPosition(40, 10); },
-         posY, {22.5f, 25, 17.5f, 0}},
-        {"rotate by", [] { return RotateBy::create(1, -720); }, [](Node* n) { n->setRotation(30); },
-         [](const Node* n) { return n->getRotation(); }, {-150, -330, -510, -690}},
-        {"rotate by, vertical axis", [] { return RotateBy::createAboutVertical(1, 180); }, [](Node*) {},
-         [](const Node* n) { return n->getRotationY(); }, {45, 90, 135, 180}},
-        {"scale to", [] { return ScaleTo::create(1, 2); }, [](Node*) {}, [](const Node* n) { return n->getScaleY(); },
+        {"jump by, 2 hops",
+         [] { return JumpBy::create(1, Vec2(100, 0), 50, 2); },
+         [](Node* n) { n->setPosition(0, 5); },
+         posY,
+         {55, 5, 55, 5}},
+        {"jump by, 1 hop",
+         [] { return JumpBy::create(1, Vec2(0, 40), 50, 1); },
+         [](Node* n) { n->setPosition(0, 0); },
+         posY,
+         {47.5f, 70, 67.5f, 40}},
+        {"jump to (x)",
+         [] { return JumpTo::create(1, Vec2(0, 0), 20, 1); },
+         [](Node* n) { n->setPosition(40, 10); },
+         posX,
+         {30, 20, 10, 0}},
+        {"jump to (y)",
+         [] { return JumpTo::create(1, Vec2(0, 0), 20, 1); },
+         [](Node* n) { n->setPosition(40, 10); },
+         posY,
+         {22.5f, 25, 17.5f, 0}},
+        {"rotate by",
+         [] { return RotateBy::create(1, -720); },
+         [](Node* n) { n->setRotation(30); },
+         [](const Node* n) { return n->getRotation(); },
+         {-150, -330, -510, -690}},
+        {"rotate by, vertical axis",
+         [] { return RotateBy::createAboutVertical(1, 180); },
+         [](Node*) {},
+         [](const Node* n) { return n->getRotationY(); },
+         {45, 90, 135, 180}},
+        {"scale to",
+         [] { return ScaleTo::create(1, 2); },
+         [](Node*) {},
+         [](const Node* n) { return n->getScaleY(); },
          {1.25f, 1.5f, 1.75f, 2}},
-        {"scale to x/y (y)", [] { return ScaleTo::create(1, 2, 0.5f); }, [](Node*) {},
-         [](const Node* n) { return n->getScaleY(); }, {0.875f, 0.75f, 0.625f, 0.5f}},
-        {"scale by", [] { return ScaleBy::create(1, 3); }, [](Node* n) { n->setScale(2); },
-         [](const Node* n) { return n->getScaleX(); }, {3, 4, 5, 6}},
-        {"scale by 0", [] { return ScaleBy::create(1, 0); }, [](Node*) {},
-         [](const Node* n) { return n->getScaleX(); }, {0.75f, 0.5f, 0.25f, 0}},
+        {"scale to x/y (y)",
+         [] { return ScaleTo::create(1, 2, 0.5f); },
+         [](Node*) {},
+         [](const Node* n) { return n->getScaleY(); },
+         {0.875f, 0.75f, 0.625f, 0.5f}},
+        {"scale by",
+         [] { return ScaleBy::create(1, 3); },
+         [](Node* n) { n->setScale(2); },
+         [](const Node* n) { return n->getScaleX(); },
+         {3, 4, 5, 6}},
+        {"scale by 0",
+         [] { return ScaleBy::create(1, 0); },
+         [](Node*) {},
+         [](const Node* n) { return n->getScaleX(); },
+         {0.75f, 0.5f, 0.25f, 0}},
         // channels are truncated: 255 - 127.5 -> 127
-        {"tint to (r)", [] { return TintTo::create(1, Color3B(0, 100, 255)); }, [](Node*) {},
-         [](const Node* n) { return float(n->getColor().r); }, {191, 127, 63, 0}},
-        {"tint to (g)", [] { return TintTo::create(1, Color3B(0, 100, 255)); }, [](Node*) {},
-         [](const Node* n) { return float(n->getColor().g); }, {216, 177, 138, 100}},
-        {"tint by", [] { return TintBy::create(1, -100, 0, 0); }, [](Node*) {},
-         [](const Node* n) { return float(n->getColor().r); }, {230, 205, 180, 155}},
-        {"fade to", [] { return FadeTo::create(1, 55); }, [](Node*) {},
-         [](const Node* n) { return float(n->getOpacity()); }, {205, 155, 105, 55}},
-        {"fade in starts from transparent", [] { return FadeIn::create(1); }, [](Node* n) { n->setOpacity(200); },
-         [](const Node* n) { return float(n->getOpacity()); }, {63, 127, 191, 255}},
-        {"fade out starts from opaque", [] { return FadeOut::create(1); }, [](Node* n) { n->setOpacity(10); },
-         [](const Node* n) { return float(n->getOpacity()); }, {191, 127, 63, 0}},
+        {"tint to (r)",
+         [] { return TintTo::create(1, Color3B(0, 100, 255)); },
+         [](Node*) {},
+         [](const Node* n) { return float(n->getColor().r); },
+         {191, 127, 63, 0}},
+        {"tint to (g)",
+         [] { return TintTo::create(1, Color3B(0, 100, 255)); },
+         [](Node*) {},
+         [](const Node* n) { return float(n->getColor().g); },
+         {216, 177, 138, 100}},
+        {"tint by",
+         [] { return TintBy::create(1, -100, 0, 0); },
+         [](Node*) {},
+         [](const Node* n) { return float(n->getColor().r); },
+         {230, 205, 180, 155}},
+        {"fade to",
+         [] { return FadeTo::create(1, 55); },
+         [](Node*) {},
+         [](const Node* n) { return float(n->getOpacity()); },
+         {205, 155, 105, 55}},
+        {"fade in starts from transparent",
+         [] { return FadeIn::create(1); },
+         [](Node* n) { n->setOpacity(200); },
+         [](const Node* n) { return float(n->getOpacity()); },
+         {63, 127, 191, 255}},
+        {"fade out starts from opaque",
+         [] { return FadeOut::create(1); },
+         [](Node* n) { n->setOpacity(10); },
+         [](const Node* n) { return float(n->getOpacity()); },
+         {191, 127, 63, 0}},
         {"delay", [] { return DelayTime::create(1); }, [](Node* n) { n->setPosition(7, 0); }, posX, {7, 7, 7, 7}},
     };
     for (const auto& c : cases) {
@@ -166,14 +223,14 @@ TEST_F(ActionTest, RotateToReducesTheStartAndTurnsByAtMostOneTurnLess) {
     };
     const Case cases[] = {
         {0, 90, 45, 90},
-        {350, 10, 360, 370},       // short way across 0, continuing upwards
-        {10, 350, 0, -10},         // and downwards
-        {0, 180, 90, 180},         // half a turn goes the way it is given
+        {350, 10, 360, 370}, // short way across 0, continuing upwards
+        {10, 350, 0, -10},   // and downwards
+        {0, 180, 90, 180},   // half a turn goes the way it is given
         {0, -180, -90, -180},
-        {190, 0, 275, 360},        // -190 is the long way: +170 instead
-        {360, 180, 90, 180},       // a part left on a whole turn starts again from 0
+        {190, 0, 275, 360},  // -190 is the long way: +170 instead
+        {360, 180, 90, 180}, // a part left on a whole turn starts again from 0
         {-1440, 90, 45, 90},
-        {0, -1800, -720, -1440},   // beyond a turn and a half it still spins (four turns)
+        {0, -1800, -720, -1440}, // beyond a turn and a half it still spins (four turns)
         {-1440, -1800, -720, -1440},
         {-1800, -1800, -720, -1440},
         {0, 1080, 360, 720},
@@ -196,8 +253,9 @@ TEST_F(ActionTest, RotateToReducesTheStartAndTurnsByAtMostOneTurnLess) {
 TEST_F(ActionTest, PartLeftAfterASpinSpinsAgainOnTheNextRotateTo) {
     Node* head = add();
     auto buttOnce = [&] {
-        head->runAction(Sequence::create(Spawn::create(MoveTo::create(0.4f, Vec2(300, 0)), RotateTo::create(0.4f, -1800)),
-                                         MoveTo::create(0.5f, Vec2(0, 0))));
+        head->runAction(
+            Sequence::create(Spawn::create(MoveTo::create(0.4f, Vec2(300, 0)), RotateTo::create(0.4f, -1800)),
+                             MoveTo::create(0.5f, Vec2(0, 0))));
         float travelled = 0, previous = head->getRotation();
         for (int i = 0; i < 60; ++i) {
             step(kFrame);
@@ -219,7 +277,8 @@ TEST_F(ActionTest, TurningAMirroredNodeKeepsItMirrored) {
     Node* n = add();
     n->setContentSize(Size(40, 20));
     n->setRotationY(180);
-    n->runAction(Sequence::create(RotateTo::create(0.5f, -120), RotateBy::create(0.5f, 400), RotateTo::create(0.5f, 0)));
+    n->runAction(
+        Sequence::create(RotateTo::create(0.5f, -120), RotateBy::create(0.5f, 400), RotateTo::create(0.5f, 0)));
     for (int i = 0; i < 90; ++i) {
         step(kFrame);
         AffineTransform t = n->getNodeToParentTransform();
@@ -233,23 +292,25 @@ TEST_F(ActionTest, TurningAMirroredNodeKeepsItMirrored) {
 
 TEST_F(ActionTest, SequenceAndSpawnSplitTheirTime) {
     Node* a = add();
-    a->runAction(Sequence::create(MoveBy::create(1, Vec2(100, 0)), DelayTime::create(1), MoveBy::create(2, Vec2(0, 100))));
+    a->runAction(
+        Sequence::create(MoveBy::create(1, Vec2(100, 0)), DelayTime::create(1), MoveBy::create(2, Vec2(0, 100))));
     Node* b = add();
     b->runAction(Spawn::create(MoveBy::create(1, Vec2(100, 0)), RotateBy::create(2, 90)));
     Node* c = add(); // a sequence inside a spawn inside a sequence
-    c->runAction(Sequence::create(DelayTime::create(0.5f),
-                                  Spawn::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(10, 0))),
-                                                ScaleTo::create(0.5f, 3))));
+    c->runAction(Sequence::create(
+        DelayTime::create(0.5f),
+        Spawn::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(10, 0))),
+                      ScaleTo::create(0.5f, 3))));
     struct Expect {
         float ax, ay, bx, brot, cx, cscale;
     };
     const Expect at[] = {
-        {50, 0, 50, 22.5f, 0, 1},       // 0.5 s
-        {100, 0, 100, 45, 10, 3},       // 1.0 s
-        {100, 0, 100, 67.5f, 20, 3},    // 1.5 s
-        {100, 0, 100, 90, 20, 3},       // 2.0 s: the delay of a is over
-        {100, 25, 100, 90, 20, 3},      // 2.5 s
-        {100, 50, 100, 90, 20, 3}, {100, 75, 100, 90, 20, 3}, {100, 100, 100, 90, 20, 3},
+        {50, 0, 50, 22.5f, 0, 1},    // 0.5 s
+        {100, 0, 100, 45, 10, 3},    // 1.0 s
+        {100, 0, 100, 67.5f, 20, 3}, // 1.5 s
+        {100, 0, 100, 90, 20, 3},    // 2.0 s: the delay of a is over
+        {100, 25, 100, 90, 20, 3},   // 2.5 s
+        {100, 50, 100, 90, 20, 3},   {100, 75, 100, 90, 20, 3}, {100, 100, 100, 90, 20, 3},
     };
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(::testing::Message() << "after " << 0.5 * (i + 1) << " s");
@@ -273,10 +334,10 @@ TEST_F(ActionTest, SequenceRunsEveryInstantOnceInOrder) {
         std::string log;
         Node* n = add();
         auto mark = [&log](char c) { return CallFunc::create([&log, c] { log += c; }); };
-        n->runAction(Sequence::create(mark('a'), DelayTime::create(0.1f), mark('b'), mark('c'),
-                                      TintTo::create(0, Color3B(255, 0, 0)),
-                                      CallFuncN::create([&log](Node* t) { log += t->getColor() == Color3B(255, 0, 0) ? 'R' : '?'; }),
-                                      DelayTime::create(0), mark('d'), DelayTime::create(0.1f), mark('e'), nullptr));
+        n->runAction(Sequence::create(
+            mark('a'), DelayTime::create(0.1f), mark('b'), mark('c'), TintTo::create(0, Color3B(255, 0, 0)),
+            CallFuncN::create([&log](Node* t) { log += t->getColor() == Color3B(255, 0, 0) ? 'R' : '?'; }),
+            DelayTime::create(0), mark('d'), DelayTime::create(0.1f), mark('e'), nullptr));
         step(dt);
         EXPECT_EQ(log.substr(0, 1), "a") << "the first instant runs in the first step";
         steps(int(1 / dt) + 2, dt);
@@ -300,7 +361,9 @@ TEST_F(ActionTest, SpawnRunsInstantsInItsFirstStepAndFinishesShortChildrenEarly)
     Node* n = add();
     std::vector<float> xWhenDone;
     n->runAction(Spawn::create(Hide::create(), MoveBy::create(0.5f, Vec2(30, 0)), DelayTime::create(1),
-                               Sequence::create(DelayTime::create(0.5f), CallFuncN::create([&](Node* t) { xWhenDone.push_back(t->getPositionX()); }))));
+                               Sequence::create(DelayTime::create(0.5f), CallFuncN::create([&](Node* t) {
+                                                    xWhenDone.push_back(t->getPositionX());
+                                                }))));
     step(0.25f);
     EXPECT_FALSE(n->isVisible());
     EXPECT_NEAR(n->getPositionX(), 15, 1e-4);
@@ -386,9 +449,15 @@ TEST_F(ActionTest, EveryEaseAtQuarterTimes) {
         {"sine in", [](ActionInterval* a) { return EaseSineIn::create(a); }, {0.076120f, 0.292893f, 0.617317f}},
         {"sine out", [](ActionInterval* a) { return EaseSineOut::create(a); }, {0.382683f, 0.707107f, 0.923880f}},
         {"sine in-out", [](ActionInterval* a) { return EaseSineInOut::create(a); }, {0.146447f, 0.5f, 0.853553f}},
-        {"exponential in", [](ActionInterval* a) { return EaseExponentialIn::create(a); }, {0.005524f, 0.03125f, 0.176777f}},
-        {"exponential out", [](ActionInterval* a) { return EaseExponentialOut::create(a); }, {0.823223f, 0.96875f, 0.994476f}},
-        {"exponential in-out", [](ActionInterval* a) { return EaseExponentialInOut::create(a); }, {0.015625f, 0.5f, 0.984375f}},
+        {"exponential in",
+         [](ActionInterval* a) { return EaseExponentialIn::create(a); },
+         {0.005524f, 0.03125f, 0.176777f}},
+        {"exponential out",
+         [](ActionInterval* a) { return EaseExponentialOut::create(a); },
+         {0.823223f, 0.96875f, 0.994476f}},
+        {"exponential in-out",
+         [](ActionInterval* a) { return EaseExponentialInOut::create(a); },
+         {0.015625f, 0.5f, 0.984375f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,8 +490,8 @@ TEST_F(ActionTest, EveryEaseAtQuarterTimes) {
 TEST_F(ActionTest, EasedSequenceNeverRunsAChildTwice) {
     Node* n = add();
     int calls = 0;
-    n->runAction(EaseBounceOut::create(Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)), CallFunc::create([&] { ++calls; }),
-                                                        MoveBy::create(0.5f, Vec2(0, 100)))));
+    n->runAction(EaseBounceOut::create(Sequence::create(
+        MoveBy::create(0.5f, Vec2(100, 0)), CallFunc::create([&] { ++calls; }), MoveBy::create(0.5f, Vec2(0, 100)))));
     steps(70, kFrame);
     EXPECT_EQ(calls, 1);
     EXPECT_NEAR(n->getPositionX(), 100, 1e-3);
@@ -459,7 +528,8 @@ TEST_F(ActionTest, MemberCallsReachTheirReceiverAndKeepItAlive) {
     CallFunc* pingTwice = ping->clone();
     EXPECT_EQ(r->referenceCount(), before + 2);
     n->runAction(Sequence::create(ping, pingTwice, CallFuncN::create(r, &Receiver::withNode),
-                                  CallFuncN::create(r, &Receiver::withRef), CallFuncND::create(r, &Receiver::withData, &payload)));
+                                  CallFuncN::create(r, &Receiver::withRef),
+                                  CallFuncND::create(r, &Receiver::withData, &payload)));
     step(kFrame);
     EXPECT_EQ(r->pings, 2);
     EXPECT_EQ(r->nodes, (std::vector<Node*>{n, n}));
@@ -510,7 +580,8 @@ TEST_F(ActionTest, RemoveSelfTakesTheNodeOutAndEndsItsSequence) {
     parent->addChild(n);
     const long liveWithNode = Ref::liveObjects();
     bool after = false;
-    n->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
+    n->runAction(
+        Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
     n->runAction(RotateBy::create(1, 90));
     AutoreleasePool::shared().drain(); // only the parent holds the node now
     step(0.05f);
@@ -545,7 +616,8 @@ TEST_F(ActionTest, CallbackStoppingTheNodeEndsEverythingAtOnce) {
         };
         n->runAction(Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), CallFuncN::create(stopper),
                                       CallFunc::create([&] { log += 'x'; }), MoveBy::create(1, Vec2(100, 0))));
-        n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { log += 'y'; }))));
+        n->runAction(
+            RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { log += 'y'; }))));
         Node* other = add();
         other->runAction(RepeatForever::create(RotateBy::create(1, 60)));
         steps(3, 0.1f);
@@ -564,11 +636,12 @@ TEST_F(ActionTest, StopsFromRepeatForeverAndSpawnCallbacks) {
     Node* a = add();
     int calls = 0;
     a->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFuncN::create([&](Node* t) {
-        ++calls;
-        t->stopAllActions();
-    }))));
+                                                            ++calls;
+                                                            t->stopAllActions();
+                                                        }))));
     Node* b = add();
-    b->runAction(Spawn::create(CallFuncN::create([](Node* t) { t->stopAllActions(); }), MoveBy::create(1, Vec2(50, 0))));
+    b->runAction(
+        Spawn::create(CallFuncN::create([](Node* t) { t->stopAllActions(); }), MoveBy::create(1, Vec2(50, 0))));
     step(5);
     steps(10, 0.1f);
     EXPECT_EQ(calls, 1) << "a long step does not keep repeating a stopped action";
@@ -601,8 +674,8 @@ TEST_F(ActionTest, OneShotCallRunsOnTheNextActionStep) {
     frameStep();
     frameStep();
     frameStep();
-    const std::vector<std::string> expected = {"call from outside in 1", "actions 1",       "call from update in 2",
-                                               "actions 2",              "chained call in 3", "actions 3"};
+    const std::vector<std::string> expected = {
+        "call from outside in 1", "actions 1", "call from update in 2", "actions 2", "chained call in 3", "actions 3"};
     EXPECT_EQ(log, expected);
 }
 

@@ -117,11 +117,11 @@ TEST_F(AudioTest, RecordingLogsCallsAndTracksMusic) {
         const char* file;
         bool loop;
     } expected[] = {
-        {"pauseBackgroundMusic", "", false}, {"resumeBackgroundMusic", "", false},
+        {"pauseBackgroundMusic", "", false},       {"resumeBackgroundMusic", "", false},
         {"playBackgroundMusic", "tune.wav", true}, {"playEffect", "beep.wav", false},
-        {"playEffect", "beep.wav", true}, {"pauseBackgroundMusic", "", false},
-        {"resumeBackgroundMusic", "", false}, {"stopEffect", "", false},
-        {"stopBackgroundMusic", "", false}, {"resumeBackgroundMusic", "", false},
+        {"playEffect", "beep.wav", true},          {"pauseBackgroundMusic", "", false},
+        {"resumeBackgroundMusic", "", false},      {"stopEffect", "", false},
+        {"stopBackgroundMusic", "", false},        {"resumeBackgroundMusic", "", false},
         {"playEffect", "beep.wav", false},
     };
     ASSERT_EQ(audio.calls().size(), std::size(expected));

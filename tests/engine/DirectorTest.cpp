@@ -401,8 +401,8 @@ TEST_F(DirectorTest, ASceneChangeDuringATransitionCompletesItFirst) {
     LogScene* c = LogScene::make("C");
     d.replaceScene(c);
     step();
-    EXPECT_EQ(takeLog(), (Log{"A.exit", "A.cleanup", "B.ready", "B.leaving", "B.exit", "B.cleanup", "C.enter",
-                              "C.ready"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"A.exit", "A.cleanup", "B.ready", "B.leaving", "B.exit", "B.cleanup", "C.enter", "C.ready"}));
     EXPECT_EQ(d.getRunningScene(), c);
     EXPECT_TRUE(TouchDispatcher::shared().isEnabled());
     EXPECT_TRUE(b->isVisible());
@@ -615,7 +615,8 @@ TEST_F(TransitionLookTest, TileFadesCutTheOldSceneAwayFromOneCornerToTheOther) {
         TransitionFadeTR* t = towardsTopRight ? TransitionFadeTR::create(0.5f, blueScene(blue))
                                               : TransitionFadeBL::create(0.5f, blueScene(blue));
         start(t);
-        const Vec2 bottomLeft(5, 5), topRight(win.width - 5, win.height - 5), middle(win.width / 2, win.height / 2 - 20);
+        const Vec2 bottomLeft(5, 5), topRight(win.width - 5, win.height - 5),
+            middle(win.width / 2, win.height / 2 - 20);
         const Vec2 first = towardsTopRight ? bottomLeft : topRight, last = towardsTopRight ? topRight : bottomLeft;
         // At the start the old scene covers everything, in one piece over the new one.
         auto reds = drawsOf(red);
@@ -660,7 +661,7 @@ TEST_F(DirectorTest, TheCanvasIsShownWholeScaledAndCentred) {
     };
     const Case cases[] = {
         {{960, 640}, {960, 640}, 1, {0, 0, 960, 640}},
-        {{1136, 640}, {960, 640}, 1, {88, 0, 960, 640}},         // wider: bands left and right
+        {{1136, 640}, {960, 640}, 1, {88, 0, 960, 640}},                         // wider: bands left and right
         {{1024, 768}, {960, 640}, 1024 / 960.f, {0, 42.6667f, 1024, 682.6667f}}, // taller: bands top and bottom
         {{2272, 1280}, {1136, 640}, 2, {0, 0, 2272, 1280}},
         {{480, 320}, {960, 640}, 0.5f, {0, 0, 480, 320}},

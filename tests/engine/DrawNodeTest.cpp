@@ -37,22 +37,43 @@ TEST_F(DrawNodeTest, ShapesCoverWhatTheySayAndNothingElse) {
         std::function<void(DrawNode*)> draw;
         std::vector<Vec2> inside, outside;
     } cases[] = {
-        {"dot", [](DrawNode* d) { d->drawDot({50, 50}, 10, kRed); },
-         {{50, 50}, {58, 50}, {50, 41}}, {{61, 50}, {57, 57}, {50, 62}}},
-        {"segment with round ends", [](DrawNode* d) { d->drawSegment({20, 10}, {80, 10}, 3, kRed); },
-         {{50, 10}, {50, 12}, {18, 10}, {81, 10}}, {{50, 14}, {15, 10}, {85, 10}}},
-        {"line with square ends", [](DrawNode* d) { d->drawLine({20, 10}, {80, 10}, 6, kRed); },
-         {{50, 10}, {21, 12}, {79, 8}}, {{50, 14}, {18, 10}, {81, 10}}},
-        {"diagonal line", [](DrawNode* d) { d->drawLine({10, 10}, {90, 90}, 4, kRed); },
-         {{50, 50}, {20, 20}}, {{50, 55}, {55, 50}}},
-        {"rectangle outline", [](DrawNode* d) { d->drawRect({20, 20}, {80, 60}, 4, kRed); },
-         {{20, 40}, {79, 40}, {50, 20}, {50, 60}, {18, 18}, {81, 61}}, {{50, 40}, {25, 25}, {16, 16}, {83, 63}}},
+        {"dot",
+         [](DrawNode* d) {
+             d->drawDot({50, 50}, 10, kRed);
+         },
+         {{50, 50}, {58, 50}, {50, 41}},
+         {{61, 50}, {57, 57}, {50, 62}}},
+        {"segment with round ends",
+         [](DrawNode* d) {
+             d->drawSegment({20, 10}, {80, 10}, 3, kRed);
+         },
+         {{50, 10}, {50, 12}, {18, 10}, {81, 10}},
+         {{50, 14}, {15, 10}, {85, 10}}},
+        {"line with square ends",
+         [](DrawNode* d) {
+             d->drawLine({20, 10}, {80, 10}, 6, kRed);
+         },
+         {{50, 10}, {21, 12}, {79, 8}},
+         {{50, 14}, {18, 10}, {81, 10}}},
+        {"diagonal line",
+         [](DrawNode* d) {
+             d->drawLine({10, 10}, {90, 90}, 4, kRed);
+         },
+         {{50, 50}, {20, 20}},
+         {{50, 55}, {55, 50}}},
+        {"rectangle outline",
+         [](DrawNode* d) {
+             d->drawRect({20, 20}, {80, 60}, 4, kRed);
+         },
+         {{20, 40}, {79, 40}, {50, 20}, {50, 60}, {18, 18}, {81, 61}},
+         {{50, 40}, {25, 25}, {16, 16}, {83, 63}}},
         {"filled triangle with border",
          [](DrawNode* d) {
              const Vec2 tri[3] = {{10, 10}, {90, 10}, {50, 80}};
              d->drawPolygon(tri, 3, Color4F(1, 0, 0, 1), 2, Color4F(0, 1, 0, 1));
          },
-         {{50, 40}, {30, 20}}, {{50, 10}, {10, 50}, {90, 50}}},
+         {{50, 40}, {30, 20}},
+         {{50, 10}, {10, 50}, {90, 50}}},
     };
     for (const Case& c : cases) {
         DrawNode* node = DrawNode::create();

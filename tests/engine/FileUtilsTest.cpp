@@ -1,6 +1,6 @@
 // Tests for file lookup through search paths, whole-file reads, atomic writes and the writable directory.
-#include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -92,9 +92,14 @@ TEST_F(FileUtilsTest, ParentSegmentsAreRefused) {
         const char* name;
         bool found;
     } cases[] = {
-        {"../res/secret.txt", false}, {"se/../secret.txt", false}, {"..", false},
-        {"se/..", false},             {"secret.txt", true},        {"..dots", true},
-        {"a..b", true},               {"./secret.txt", true},
+        {"../res/secret.txt", false},
+        {"se/../secret.txt", false},
+        {"..", false},
+        {"se/..", false},
+        {"secret.txt", true},
+        {"..dots", true},
+        {"a..b", true},
+        {"./secret.txt", true},
     };
     for (const Case& c : cases) EXPECT_EQ(!files_.fullPathForFilename(c.name).empty(), c.found) << c.name;
     const std::string sneaky = root_.string() + "/se/../secret.txt";

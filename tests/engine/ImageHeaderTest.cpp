@@ -37,9 +37,9 @@ TEST(TextureFile, AbsurdHeaderDimensionsAreRefusedBeforeDecoding) {
     struct Case {
         uint32_t width, height;
         bool refused;
-    } cases[] = {{100000, 100000, true}, {20000, 1, true}, {1, 20000, true}, {0, 5, true},
-                 {16384, 16384, true},   {8192, 8192, true},  {8193, 1, true},
-                 {4097, 4096, true},     {8192, 2048, false}, {4096, 4096, false}, {2, 3, false}};
+    } cases[] = {{100000, 100000, true}, {20000, 1, true},    {1, 20000, true}, {0, 5, true},
+                 {16384, 16384, true},   {8192, 8192, true},  {8193, 1, true},  {4097, 4096, true},
+                 {8192, 2048, false},    {4096, 4096, false}, {2, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         std::string patched = bytes;

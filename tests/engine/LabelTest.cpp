@@ -163,10 +163,8 @@ TEST_F(LabelTest, ShippedFacesDrawLatinAndJapaneseWithoutFontconfig) {
     EXPECT_GT(inkOf(jp, "日本語"), 100);
 
     ResourceResolver::setPathResolver(nullptr);
-    if (before)
-        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
-    else
-        unsetenv("FONTCONFIG_FILE");
+    if (before) setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
     lib.shutdown();
 }
 
@@ -254,7 +252,8 @@ TEST_F(LabelTest, JapaneseSentenceWrapsWithinTheWidthWithoutSplittingCharacters)
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         int rowTop = int(float(i) * label->getLineHeight()), ink = 0;
         for (int y = rowTop; y < rowTop + int(label->getLineHeight()) && y < tex->getPixelHeight(); ++y)
-            for (int x = 0; x < tex->getPixelWidth(); ++x) ink += tex->pixels()[(size_t(y) * tex->getPixelWidth() + x) * 4 + 3] > 0;
+            for (int x = 0; x < tex->getPixelWidth(); ++x)
+                ink += tex->pixels()[(size_t(y) * tex->getPixelWidth() + x) * 4 + 3] > 0;
         EXPECT_GT(ink, 50) << "line " << i;
     }
 }
@@ -317,8 +316,8 @@ TEST_F(LabelTest, TintsAtDrawAndKeepsItsTextureUntilTheTextChanges) {
 }
 
 TEST_F(LabelTest, MalformedTextIsRepairedNotTrusted) {
-    LabelTTF* label = LabelTTF::create(std::string("ok\xff\xc3", 4), "", 20, Size(50, 0), TextHAlignment::Left,
-                                       TextVAlignment::Top);
+    LabelTTF* label =
+        LabelTTF::create(std::string("ok\xff\xc3", 4), "", 20, Size(50, 0), TextHAlignment::Left, TextVAlignment::Top);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_NE(label->getTexture(), nullptr);

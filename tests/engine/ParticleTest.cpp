@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "base/Log.h"
 #include "base/Ref.h"
@@ -32,7 +32,8 @@ protected:
 
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\"><dict>" +
            body + "</dict></plist>";
 }
@@ -64,16 +65,16 @@ void run(ParticleSystem* s, int frames, float dt = 1.0f / 60) {
 } // namespace
 
 TEST_F(ParticleTest, ReadsTheStandardKeys) {
-    std::string xml = plist(
-        integer("maxParticles", 120) + real("duration", -1) + integer("emitterType", 0) + real("angle", 90) +
-        real("angleVariance", 15) + real("speed", 200) + real("speedVariance", 20) + real("gravityx", 1.5) +
-        real("gravityy", -300) + real("particleLifespan", 0.8) + real("particleLifespanVariance", 0.1) +
-        real("startParticleSize", 30) + real("finishParticleSize", -1) + real("startColorRed", 1) +
-        real("startColorGreen", 0.5) + real("startColorAlpha", 0.75) + real("finishColorAlpha", 0) +
-        real("sourcePositionx", 160) + real("sourcePositiony", 240) + real("sourcePositionVariancex", 8) +
-        integer("blendFuncSource", 770) + integer("blendFuncDestination", 1) + real("radialAcceleration", -10) +
-        real("tangentialAccelVariance", 4) + "<key>textureFileName</key><string> spark.png </string>" +
-        "<key>unknownKey</key><array><string>x</string></array><key>rotationIsDir</key><true/>");
+    std::string xml =
+        plist(integer("maxParticles", 120) + real("duration", -1) + integer("emitterType", 0) + real("angle", 90) +
+              real("angleVariance", 15) + real("speed", 200) + real("speedVariance", 20) + real("gravityx", 1.5) +
+              real("gravityy", -300) + real("particleLifespan", 0.8) + real("particleLifespanVariance", 0.1) +
+              real("startParticleSize", 30) + real("finishParticleSize", -1) + real("startColorRed", 1) +
+              real("startColorGreen", 0.5) + real("startColorAlpha", 0.75) + real("finishColorAlpha", 0) +
+              real("sourcePositionx", 160) + real("sourcePositiony", 240) + real("sourcePositionVariancex", 8) +
+              integer("blendFuncSource", 770) + integer("blendFuncDestination", 1) + real("radialAcceleration", -10) +
+              real("tangentialAccelVariance", 4) + "<key>textureFileName</key><string> spark.png </string>" +
+              "<key>unknownKey</key><array><string>x</string></array><key>rotationIsDir</key><true/>");
     std::optional<ParticleConfig> c = parseParticlePlist(xml);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->maxParticles, 120);
@@ -111,9 +112,9 @@ TEST_F(ParticleTest, ReadsTheStandardKeys) {
         EXPECT_EQ(bc->additive, b.additive) << b.src << "/" << b.dst;
     }
 
-    auto radius = parseParticlePlist(plist(integer("maxParticles", 5) + integer("emitterType", 1) +
-                                           real("maxRadius", 100) + real("minRadius", 10) +
-                                           real("rotatePerSecond", 90) + real("emissionRate", 3)));
+    auto radius =
+        parseParticlePlist(plist(integer("maxParticles", 5) + integer("emitterType", 1) + real("maxRadius", 100) +
+                                 real("minRadius", 10) + real("rotatePerSecond", 90) + real("emissionRate", 3)));
     ASSERT_TRUE(radius.has_value());
     EXPECT_EQ(radius->mode, ParticleConfig::Mode::Radius);
     EXPECT_FLOAT_EQ(radius->maxRadius, 100);
@@ -158,8 +159,8 @@ TEST_F(ParticleTest, CountIsBoundedByEmissionAndCapacity) {
         float life, rate;
         int frames;
     } cases[] = {
-        {50, 1.0f, 50, 30},  // still filling: about 25
-        {50, 1.0f, 50, 240}, // steady state: births balance deaths
+        {50, 1.0f, 50, 30},    // still filling: about 25
+        {50, 1.0f, 50, 240},   // steady state: births balance deaths
         {20, 10.0f, 100, 120}, // capacity reached after 0.2 s and held
         {10, 0.1f, 30, 200},
     };
@@ -252,7 +253,8 @@ TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereEmittedGroupedOnesFollow) {
 }
 
 TEST_F(ParticleTest, LoadsFromAFileAndSharesTheBatchTexture) {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("pindol-particles-" + std::to_string(getpid()))).string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("pindol-particles-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir + "/burst.plist")
@@ -294,7 +296,8 @@ TEST_F(ParticleTest, ParticlesMoveByAngleSpeedGravityAndRadius) {
              c.maxRadius = c.minRadius = 40;
              c.rotatePerSecond = 90;
          },
-         {0, -40}, 0.5f}, // starts at (-40, 0), opposite its angle of 0
+         {0, -40},
+         0.5f}, // starts at (-40, 0), opposite its angle of 0
     };
     for (const Case& c : cases) {
         ParticleConfig config = stillConfig(1, 5, 1000);

@@ -91,9 +91,9 @@ TEST_F(ProgressTimerTest, BarGrowsFromItsMidpointAlongTheRateAxes) {
         float percent;
         Rect shown;
     } cases[] = {
-        {{0, 0.5f}, {1, 0}, 50, Rect(0, 0, 50, 50)},   // left to right
-        {{1, 0.5f}, {1, 0}, 30, Rect(70, 0, 30, 50)},  // right to left
-        {{0.5f, 0}, {0, 1}, 30, Rect(0, 0, 100, 15)},  // bottom to top
+        {{0, 0.5f}, {1, 0}, 50, Rect(0, 0, 50, 50)},         // left to right
+        {{1, 0.5f}, {1, 0}, 30, Rect(70, 0, 30, 50)},        // right to left
+        {{0.5f, 0}, {0, 1}, 30, Rect(0, 0, 100, 15)},        // bottom to top
         {{0.5f, 0.5f}, {1, 1}, 50, Rect(25, 12.5f, 50, 25)}, // from the centre out
         {{0, 0.5f}, {1, 0}, 100, Rect(0, 0, 100, 50)},
     };

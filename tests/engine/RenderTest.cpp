@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <stdlib.h>
 #include <functional>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -151,29 +151,42 @@ TEST_F(RenderTest, SpriteGeometryAndColour) {
         {"plain", "quad.png", [](Sprite*) {}, kRed, kGreen, kBlue, kWhite},
         {"rotated frame in the sheet", "rot.png", [](Sprite*) {}, kRed, kGreen, kBlue, kWhite},
         {"rotation 90 clockwise", "quad.png", [](Sprite* s) { s->setRotation(90); }, kBlue, kRed, kWhite, kGreen},
-        {"mirrored by rotationY 180", "quad.png", [](Sprite* s) { s->setRotationY(180); }, kGreen, kRed, kWhite,
-         kBlue},
+        {"mirrored by rotationY 180", "quad.png", [](Sprite* s) { s->setRotationY(180); }, kGreen, kRed, kWhite, kBlue},
         {"flipX", "quad.png", [](Sprite* s) { s->setFlipX(true); }, kGreen, kRed, kWhite, kBlue},
         {"flipY", "quad.png", [](Sprite* s) { s->setFlipY(true); }, kBlue, kWhite, kRed, kGreen},
         {"rotated frame flipped in x", "rot.png", [](Sprite* s) { s->setFlipX(true); }, kGreen, kRed, kWhite, kBlue},
         // Drawn in software as two separate triangles; their shared edge (the diagonal through
         // the top-left and bottom-right samples) must not be blended twice.
-        {"rotated frame flipped in x, half opacity", "rot.png",
+        {"rotated frame flipped in x, half opacity",
+         "rot.png",
          [](Sprite* s) {
              s->setFlipX(true);
              s->setOpacity(128);
          },
-         {0, 128, 0, 255}, {128, 0, 0, 255}, half, {0, 0, 128, 255}},
+         {0, 128, 0, 255},
+         {128, 0, 0, 255},
+         half,
+         {0, 0, 128, 255}},
         {"rotated frame turned 90 and flipped in y", "rot.png",
          [](Sprite* s) {
              s->setRotation(90);
              s->setFlipY(true);
          },
          kRed, kBlue, kGreen, kWhite},
-        {"tint", "quad.png", [](Sprite* s) { s->setColor(Color3B(128, 255, 0)); }, {128, 0, 0, 255},
-         {0, 255, 0, 255}, {0, 0, 0, 255}, {128, 255, 0, 255}},
-        {"opacity", "quad.png", [](Sprite* s) { s->setOpacity(128); }, {128, 0, 0, 255}, {0, 128, 0, 255},
-         {0, 0, 128, 255}, half},
+        {"tint",
+         "quad.png",
+         [](Sprite* s) { s->setColor(Color3B(128, 255, 0)); },
+         {128, 0, 0, 255},
+         {0, 255, 0, 255},
+         {0, 0, 0, 255},
+         {128, 255, 0, 255}},
+        {"opacity",
+         "quad.png",
+         [](Sprite* s) { s->setOpacity(128); },
+         {128, 0, 0, 255},
+         {0, 128, 0, 255},
+         {0, 0, 128, 255},
+         half},
     };
     for (const Case& c : cases) {
         root->removeAllChildren();
@@ -182,10 +195,10 @@ TEST_F(RenderTest, SpriteGeometryAndColour) {
         s->setPosition(50, 25);
         c.setup(s);
         // The sprite spans design x 30..70, y 5..45, i.e. pixel rows 5..45.
-        expectSamples(frame(),
-                      {{40, 15, c.tl}, {60, 15, c.tr}, {40, 35, c.bl}, {60, 35, c.br}, {25, 25, kBlack},
-                       {75, 25, kBlack}},
-                      c.name);
+        expectSamples(
+            frame(),
+            {{40, 15, c.tl}, {60, 15, c.tr}, {40, 35, c.bl}, {60, 35, c.br}, {25, 25, kBlack}, {75, 25, kBlack}},
+            c.name);
     }
 }
 
@@ -202,8 +215,15 @@ TEST_F(RenderTest, AnchorAndTrimOffsetPlaceTheImage) {
     t->setScale(5);
     t->setPosition(60, 0);
     expectSamples(frame(),
-                  {{12, 27, kRed}, {28, 43, kWhite}, {8, 35, kBlack}, {32, 35, kBlack}, {80, 40, kYellow},
-                   {72, 40, kBlack}, {88, 40, kBlack}, {80, 32, kBlack}, {80, 47, kBlack}},
+                  {{12, 27, kRed},
+                   {28, 43, kWhite},
+                   {8, 35, kBlack},
+                   {32, 35, kBlack},
+                   {80, 40, kYellow},
+                   {72, 40, kBlack},
+                   {88, 40, kBlack},
+                   {80, 32, kBlack},
+                   {80, 47, kBlack}},
                   "anchor and trim");
 }
 
@@ -233,8 +253,8 @@ TEST_F(RenderTest, SmallTexturesTurnFreely) {
         for (Q q : {Q{0.25f, 0.75f, kRed}, Q{0.75f, 0.75f, kGreen}, Q{0.25f, 0.25f, kBlue}, Q{0.75f, 0.25f, kWhite}}) {
             Vec2 world = s->convertToWorldSpace(Vec2(q.lx * float(w), q.ly * float(h)));
             int x = int(world.x), y = int(50 - world.y);
-            EXPECT_TRUE(near(img.at(x, y), q.c)) << w << "x" << h << " at (" << x << "," << y << "): "
-                                                 << colorText(img.at(x, y)) << " expected " << colorText(q.c);
+            EXPECT_TRUE(near(img.at(x, y), q.c)) << w << "x" << h << " at (" << x << "," << y
+                                                 << "): " << colorText(img.at(x, y)) << " expected " << colorText(q.c);
         }
     }
 }
@@ -272,9 +292,10 @@ TEST_F(RenderTest, FlatColourTrianglesBlend) {
     renderer->endFrame();
     Image img;
     ASSERT_TRUE(renderer->readFrame(img.w, img.h, img.rgba));
-    expectSamples(img, {{25, 25, {128, 128, 128, 255}}, {20, 15, {128, 128, 128, 255}}, {3, 3, kBlack},
-                        {75, 25, {255, 0, 255, 255}}},
-                  "flat colour");
+    expectSamples(
+        img,
+        {{25, 25, {128, 128, 128, 255}}, {20, 15, {128, 128, 128, 255}}, {3, 3, kBlack}, {75, 25, {255, 0, 255, 255}}},
+        "flat colour");
 }
 
 TEST_F(RenderTest, OpaqueLayersFillAndHideWhatIsUnderThem) {
@@ -307,7 +328,9 @@ TEST_F(RenderTest, GradientsShadeEachPixelByItsCentre) {
     LayerGradient* g = LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255));
     g->setContentSize(Size(100, 50));
     root->addChild(g);
-    auto mix = [](float t) { return Color4B(uint8_t(std::lround(255 * (1 - t))), 0, uint8_t(std::lround(255 * t)), 255); };
+    auto mix = [](float t) {
+        return Color4B(uint8_t(std::lround(255 * (1 - t))), 0, uint8_t(std::lround(255 * t)), 255);
+    };
     Image img = frame();
     expectSamples(img, {{0, 0, mix(0.5f / 50)}, {70, 25, mix(25.5f / 50)}, {99, 49, mix(49.5f / 50)}}, "down");
 
@@ -374,8 +397,17 @@ TEST_F(RenderTest, ClippingNormalAndInverted) {
         const Color4B grey(128, 128, 128, 255);
         Color4B in = inverted ? kBlack : grey, out = inverted ? grey : kBlack;
         expectSamples(frame(),
-                      {{50, 25, in}, {41, 16, in}, {58, 33, in}, {38, 25, out}, {62, 25, out}, {50, 12, out},
-                       {50, 37, out}, {5, 5, out}, {95, 45, out}, {5, 45, out}, {95, 5, out}},
+                      {{50, 25, in},
+                       {41, 16, in},
+                       {58, 33, in},
+                       {38, 25, out},
+                       {62, 25, out},
+                       {50, 12, out},
+                       {50, 37, out},
+                       {5, 5, out},
+                       {95, 45, out},
+                       {5, 45, out},
+                       {95, 5, out}},
                       inverted ? "inverted clip" : "clip");
     }
 }
@@ -449,8 +481,14 @@ TEST_F(RenderTest, RenderTextureSavesUprightAndItsSpriteIsUpsideDown) {
         rt->setPosition(75, 25);
         root->addChild(rt);
         expectSamples(frame(),
-                      {{15, 15, kBlue}, {35, 15, kWhite}, {15, 35, kRed}, {35, 35, kGreen}, {65, 15, kRed},
-                       {85, 15, kGreen}, {65, 35, kBlue}, {85, 35, kWhite}},
+                      {{15, 15, kBlue},
+                       {35, 15, kWhite},
+                       {15, 35, kRed},
+                       {35, 35, kGreen},
+                       {65, 15, kRed},
+                       {85, 15, kGreen},
+                       {65, 35, kBlue},
+                       {85, 35, kWhite}},
                       mode + ": on screen");
         // Flipping the sprite with scaleY -1 shows it upright.
         shot->setScaleY(-1);
@@ -507,7 +545,8 @@ TEST_F(RenderTest, RenderTargetInsideAFrameLeavesTheScreenIntact) {
     renderer->endFrame();
     Image img;
     ASSERT_TRUE(renderer->readFrame(img.w, img.h, img.rgba));
-    expectSamples(img, {{15, 25, kRed}, {45, 25, kRed}, {55, 25, kBlack}, {30, 25, kBlack}, {80, 25, kGreen}}, "mid-frame target");
+    expectSamples(img, {{15, 25, kRed}, {45, 25, kRed}, {55, 25, kBlack}, {30, 25, kBlack}, {80, 25, kGreen}},
+                  "mid-frame target");
 }
 
 TEST_F(RenderTest, TexturesReuploadOnChangeAndOutliveRenderers) {
@@ -701,8 +740,8 @@ TEST_F(RenderTest, BrokenImageFilesAreRefusedOrDrawEmpty) {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
     // A header that claims 100000 x 100000 pixels: refused on the header, nothing allocated.
-    const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                  0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0, 0xa8, 0x52, 0x0b, 0xc8};
+    const unsigned char huge[] = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I',  'H',  'D',  'R', 0,
+                                  1,    0x86, 0xa0, 0,   1,    0x86, 0xa0, 8,    6, 0, 0, 0,  0xa8, 0x52, 0x0b, 0xc8};
     std::ofstream(dir + "/huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
     // A good header over cut-off image data: a texture that draws nothing and does not crash.
     std::ifstream in(std::string(PINDOL_TEST_DATA) + "/render/sheet.png", std::ios::binary);

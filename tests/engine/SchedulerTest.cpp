@@ -38,10 +38,10 @@ TEST_F(SchedulerTest, TimerRunsRepeatPlusOneTimesAtTheDueFrames) {
     };
     // Intervals and delays fall between frames so that rounding cannot move a call.
     const Case cases[] = {
-        {0.09f, 2, 0.24f, {15, 20, 26}},      // delay first, then the interval
-        {0.09f, 0, 0, {6}},                   // repeat 0: once
-        {0.0f, 3, 0, {1, 2, 3, 4}},           // interval 0: every frame
-        {0.0f, 1, 0.04f, {3, 4}},             // delay with every-frame calls
+        {0.09f, 2, 0.24f, {15, 20, 26}}, // delay first, then the interval
+        {0.09f, 0, 0, {6}},              // repeat 0: once
+        {0.0f, 3, 0, {1, 2, 3, 4}},      // interval 0: every frame
+        {0.0f, 1, 0.04f, {3, 4}},        // delay with every-frame calls
         {0.042f, kRepeatForever, 0, {3, 6, 8, 11, 13, 16, 18, 21, 23, 26, 28, 31, 33, 36, 38}},
     };
     for (const auto& c : cases) {
@@ -158,11 +158,13 @@ TEST_F(SchedulerTest, CallbacksMayUnscheduleThemselvesAndOthers) {
     scene->addChild(a);
     scene->addChild(b);
     int aCalls = 0, bCalls = 0;
-    a->schedule([&](float) {
-        ++aCalls;
-        a->unschedule("t");
-        b->unscheduleAllSelectors();
-    }, "t");
+    a->schedule(
+        [&](float) {
+            ++aCalls;
+            a->unschedule("t");
+            b->unscheduleAllSelectors();
+        },
+        "t");
     b->schedule([&](float) { ++bCalls; }, "t");
     frames(3);
     EXPECT_EQ(aCalls, 1);
@@ -173,10 +175,12 @@ TEST_F(SchedulerTest, RemovingANodeInsideItsOwnTimerIsSafe) {
     Node* n = Node::create();
     scene->addChild(n);
     int calls = 0;
-    n->schedule([&](float) {
-        ++calls;
-        n->removeFromParent(); // frees the node once the pool drains
-    }, "t");
+    n->schedule(
+        [&](float) {
+            ++calls;
+            n->removeFromParent(); // frees the node once the pool drains
+        },
+        "t");
     frames(3);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
@@ -187,10 +191,12 @@ TEST_F(SchedulerTest, ATimerMayScheduleManyMoreFromItsCallback) {
     Node* n = Node::create();
     scene->addChild(n);
     int calls = 0, spawned = 0;
-    n->schedule([&](float) {
-        if (++calls > 1) return;
-        for (int i = 0; i < 64; ++i) n->schedule([&](float) { ++spawned; }, "spawn" + std::to_string(i), 0, 0);
-    }, "t", 0.05f);
+    n->schedule(
+        [&](float) {
+            if (++calls > 1) return;
+            for (int i = 0; i < 64; ++i) n->schedule([&](float) { ++spawned; }, "spawn" + std::to_string(i), 0, 0);
+        },
+        "t", 0.05f);
     frames(4);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(spawned, 64) << "each new timer fires once, on the frame after it was added";

@@ -30,8 +30,8 @@ TEST(SheetParseTest, ReadsFramesAndTextureNameWithoutTouchingTheCache) {
     SpriteFrameCache::Sheet sheet;
     std::string error;
     const size_t before = SpriteFrameCache::shared().size();
-    ASSERT_TRUE(SpriteFrameCache::parseSheet(readFile(std::string(PINDOL_TEST_DATA) + "/render/sheet.plist"), sheet,
-                                             error))
+    ASSERT_TRUE(
+        SpriteFrameCache::parseSheet(readFile(std::string(PINDOL_TEST_DATA) + "/render/sheet.plist"), sheet, error))
         << error;
     EXPECT_EQ(SpriteFrameCache::shared().size(), before);
     EXPECT_EQ(sheet.textureName, "sheet.png");

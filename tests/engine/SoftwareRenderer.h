@@ -14,7 +14,7 @@ namespace eng {
 class SoftwareRenderer : public Renderer {
 public:
     struct Call {
-        Texture* texture; // not retained: only for identity checks while the test holds it
+        Texture* texture;             // not retained: only for identity checks while the test holds it
         std::vector<Vertex> vertices; // three per triangle, indices already applied
         BlendMode blend;
     };

@@ -127,7 +127,8 @@ TEST_F(SpriteFrameCacheTest, BareNamesGoThroughThePathResolverAndLoadOnce) {
     EXPECT_EQ(frames.size(), count);
 
     // A frame name already known keeps its first frame.
-    SpriteFrame* mine = SpriteFrame::createWithTexture(frames.findSpriteFrame("red.png")->getTexture(), Rect(1, 1, 1, 1));
+    SpriteFrame* mine =
+        SpriteFrame::createWithTexture(frames.findSpriteFrame("red.png")->getTexture(), Rect(1, 1, 1, 1));
     frames.removeAll();
     frames.addSpriteFrame(mine, "quad.png");
     ASSERT_TRUE(frames.addSpriteFramesWithFile("sheet.plist"));
@@ -156,19 +157,23 @@ TEST_F(SpriteFrameCacheTest, BadSheetsAreRefusedWithAClearErrorAndAddNothing) {
         {"binary", "bplist00\x01\x02", "binary"},
         {"no_frames", "<plist><dict><key>metadata</key><dict/></dict></plist>", "no \"frames\""},
         {"top_array", "<plist><array/></plist>", "not a dictionary"},
-        {"frame_not_dict", "<plist><dict><key>frames</key><dict><key>f.png</key><string>x</string></dict></dict></plist>",
+        {"frame_not_dict",
+         "<plist><dict><key>frames</key><dict><key>f.png</key><string>x</string></dict></dict></plist>",
          "\"f.png\" is not a dictionary"},
         {"short_rect", sheetWith("<key>frame</key><string>{{0,0},{4}}</string>", png), "malformed \"frame\""},
         {"text_rect", sheetWith("<key>frame</key><string>{{0,0},{four,4}}</string>", png), "malformed \"frame\""},
-        {"bad_offset", sheetWith("<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{1}</string>", png),
+        {"bad_offset",
+         sheetWith("<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{1}</string>", png),
          "malformed \"offset\""},
         {"outside", sheetWith("<key>frame</key><string>{{14,0},{4,4}}</string>", png), "outside"},
         {"rotated_outside", sheetWith("<key>frame</key><string>{{0,0},{10,4}}</string><key>rotated</key><true/>", png),
          "outside"},
         {"negative", sheetWith("<key>frame</key><string>{{0,0},{-4,4}}</string>", png), "negative"},
         {"no_rect_key", sheetWith("<key>rotated</key><false/>", png), "no \"frame\""},
-        {"format0_missing_y", sheetWith("<key>x</key><integer>0</integer><key>width</key><integer>2</integer>"
-                                        "<key>height</key><integer>2</integer>", png),
+        {"format0_missing_y",
+         sheetWith("<key>x</key><integer>0</integer><key>width</key><integer>2</integer>"
+                   "<key>height</key><integer>2</integer>",
+                   png),
          "malformed \"y\""},
         {"missing_texture", sheetWith("<key>frame</key><string>{{0,0},{4,4}}</string>", "nowhere_at_all.png"),
          "nowhere_at_all.png"},

@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -87,7 +87,8 @@ void runIsolated(const std::function<std::string(const fs::path& dir)>& scenario
         std::string result;
         int code = 0;
         try {
-            if (unshare(CLONE_NEWNS) != 0) throw SkipScenario{std::string("no mount namespace: ") + std::strerror(errno)};
+            if (unshare(CLONE_NEWNS) != 0)
+                throw SkipScenario{std::string("no mount namespace: ") + std::strerror(errno)};
             if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
                 throw SkipScenario{std::string("cannot make mounts private: ") + std::strerror(errno)};
             result = scenario(dir.path());
@@ -132,9 +133,9 @@ void writeProgress(const std::string& path) {
     s->flush();
 }
 
-#define CHECK(cond)                                                                              \
-    do {                                                                                         \
-        if (!(cond)) return std::string(__FILE__ ":") + std::to_string(__LINE__) + ": " #cond;  \
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond)) return std::string(__FILE__ ":") + std::to_string(__LINE__) + ": " #cond;                         \
     } while (0)
 
 std::string captured(const std::function<void()>& f) {
@@ -299,10 +300,10 @@ TEST(StoreEnv, DescriptorLimitLeavesTheFileAloneAndNeverClaimsSaved) {
 // Tables named kv that are not ours are kept aside as they were, and a fresh store starts.
 TEST(StoreEnv, WrongTableShapesAreKeptAsideIntact) {
     const char* const shapes[] = {
-        "CREATE TABLE kv(key TEXT, type INTEGER NOT NULL, value)",                       // no key constraint
-        "CREATE TABLE kv(key TEXT, type INTEGER PRIMARY KEY, value)",                    // key on the type
-        "CREATE TABLE kv(key TEXT, type INTEGER, value, PRIMARY KEY(key, type))",        // key of two columns
-        "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value, extra)",    // one column more
+        "CREATE TABLE kv(key TEXT, type INTEGER NOT NULL, value)",                    // no key constraint
+        "CREATE TABLE kv(key TEXT, type INTEGER PRIMARY KEY, value)",                 // key on the type
+        "CREATE TABLE kv(key TEXT, type INTEGER, value, PRIMARY KEY(key, type))",     // key of two columns
+        "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value, extra)", // one column more
         "CREATE TABLE real(key TEXT PRIMARY KEY, type, value); CREATE VIEW kv AS SELECT * FROM real", // a view
     };
     for (const char* shape : shapes) {

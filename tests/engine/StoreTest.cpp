@@ -10,11 +10,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -558,10 +558,8 @@ void expectStateAfter(KeyValueStore& s, int n) {
     EXPECT_EQ(s.getBool("odd"), n % 2 == 1);
     for (int j = 0; j < 8; ++j) {
         int last = n - ((n - j) % 8 + 8) % 8; // the latest m <= n with m % 8 == j
-        if (last >= 1)
-            EXPECT_EQ(s.getString("text." + std::to_string(j)), "value " + std::to_string(last)) << j;
-        else
-            EXPECT_FALSE(s.contains("text." + std::to_string(j))) << j;
+        if (last >= 1) EXPECT_EQ(s.getString("text." + std::to_string(j)), "value " + std::to_string(last)) << j;
+        else EXPECT_FALSE(s.contains("text." + std::to_string(j))) << j;
     }
 }
 

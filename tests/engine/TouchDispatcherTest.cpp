@@ -165,8 +165,8 @@ TEST_F(TouchDispatcherTest, TouchesKnowWhereTheyStartedAndWhereTheyWere) {
     Targeted a("a", &log, true);
     std::vector<std::string> seen;
     auto where = [&](Touch* t) {
-        seen.push_back(std::to_string(int(t->getStartLocation().x)) + " " + std::to_string(int(t->getPreviousLocation().x)) +
-                       " " + std::to_string(int(t->getLocation().x)));
+        seen.push_back(std::to_string(int(t->getStartLocation().x)) + " " +
+                       std::to_string(int(t->getPreviousLocation().x)) + " " + std::to_string(int(t->getLocation().x)));
     };
     a.onBegan = where;
     a.onMoved = where;
@@ -306,10 +306,16 @@ TEST_F(TouchDispatcherTest, InputThatMakesNoSenseIsAbsorbed) {
     };
     const Case cases[] = {
         {"moves and ends of unknown fingers", {{'m', 1}, {'e', 2}, {'c', 3}}, {}, 0},
-        {"a second began ends the first", {{'b', 1}, {'b', 1}, {'e', 1}}, {"a.began.1", "a.ended.1", "a.began.1", "a.ended.1"}, 0},
+        {"a second began ends the first",
+         {{'b', 1}, {'b', 1}, {'e', 1}},
+         {"a.began.1", "a.ended.1", "a.began.1", "a.ended.1"},
+         0},
         {"nothing after the end", {{'b', 1}, {'e', 1}, {'m', 1}, {'e', 1}}, {"a.began.1", "a.ended.1"}, 0},
         {"cancel ends it too", {{'b', 1}, {'c', 1}, {'m', 1}}, {"a.began.1", "a.cancelled.1"}, 0},
-        {"ended then began again in one frame", {{'b', 1}, {'e', 1}, {'b', 1}}, {"a.began.1", "a.ended.1", "a.began.1"}, 1},
+        {"ended then began again in one frame",
+         {{'b', 1}, {'e', 1}, {'b', 1}},
+         {"a.began.1", "a.ended.1", "a.began.1"},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

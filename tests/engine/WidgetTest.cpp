@@ -187,13 +187,13 @@ TEST_F(WidgetTest, MenuIsServedBeforeDefaultHandlersAndHonoursItsPriority) {
 TEST_F(WidgetTest, ToggleCyclesThroughItsSubItemsBeforeTheCallback) {
     std::vector<unsigned> seen;
     MenuItemToggle* toggle = nullptr;
-    toggle = MenuItemToggle::create(
-        {MenuItemSprite::create(box(40, 40), nullptr), MenuItemSprite::create(box(50, 40), nullptr),
-         MenuItemSprite::create(box(60, 40), nullptr)},
-        [&](Ref* sender) {
-            EXPECT_EQ(sender, toggle);
-            seen.push_back(toggle->getSelectedIndex());
-        });
+    toggle = MenuItemToggle::create({MenuItemSprite::create(box(40, 40), nullptr),
+                                     MenuItemSprite::create(box(50, 40), nullptr),
+                                     MenuItemSprite::create(box(60, 40), nullptr)},
+                                    [&](Ref* sender) {
+                                        EXPECT_EQ(sender, toggle);
+                                        seen.push_back(toggle->getSelectedIndex());
+                                    });
     ASSERT_NE(toggle, nullptr);
     toggle->setPosition(200, 200);
     Menu* menu = Menu::create(toggle);
@@ -226,10 +226,10 @@ TEST_F(WidgetTest, NineSliceKeepsCornersAndStretchesTheRest) {
         float x0, y0, x1, y1, u0, v0, u1, v1;
     };
     const Quad want[9] = {
-        {10, 110, 30, 130, 0, 0, .25f, .25f},    {30, 110, 190, 130, .25f, 0, .75f, .25f},
-        {190, 110, 210, 130, .75f, 0, 1, .25f},  {10, 50, 30, 110, 0, .25f, .25f, .75f},
+        {10, 110, 30, 130, 0, 0, .25f, .25f},       {30, 110, 190, 130, .25f, 0, .75f, .25f},
+        {190, 110, 210, 130, .75f, 0, 1, .25f},     {10, 50, 30, 110, 0, .25f, .25f, .75f},
         {30, 50, 190, 110, .25f, .25f, .75f, .75f}, {190, 50, 210, 110, .75f, .25f, 1, .75f},
-        {10, 30, 30, 50, 0, .75f, .25f, 1},      {30, 30, 190, 50, .25f, .75f, .75f, 1},
+        {10, 30, 30, 50, 0, .75f, .25f, 1},         {30, 30, 190, 50, .25f, .75f, .75f, 1},
         {190, 30, 210, 50, .75f, .75f, 1, 1},
     };
     std::vector<RecordingRenderer::Call> quads;
@@ -291,15 +291,17 @@ TEST_F(WidgetTest, NineSliceOfATurnedFrameSamplesTheSameImagePoints) {
 
 TEST_F(WidgetTest, ControlButtonSendsUpInsideOnlyWhenLiftedInside) {
     std::vector<unsigned> events;
-    auto* bg = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(solidTexture(80, 80), Rect(0, 0, 80, 80)),
-                                                   Rect(20, 20, 40, 40));
+    auto* bg = Scale9Sprite::createWithSpriteFrame(
+        SpriteFrame::createWithTexture(solidTexture(80, 80), Rect(0, 0, 80, 80)), Rect(20, 20, 40, 40));
     ControlButton* b = ControlButton::create(bg);
     b->setPreferredSize(Size(100, 50));
     b->setPosition(300, 300); // covers (250..350, 275..325)
-    b->addHandlerForControlEvents([&](Ref* sender, ControlEvent e) {
-        EXPECT_EQ(sender, b);
-        events.push_back(e);
-    }, ~0u);
+    b->addHandlerForControlEvents(
+        [&](Ref* sender, ControlEvent e) {
+            EXPECT_EQ(sender, b);
+            events.push_back(e);
+        },
+        ~0u);
     scene->addChild(b);
     EXPECT_EQ(b->getBackgroundSprite()->getPreferredSize(), Size(100, 50));
 
@@ -342,7 +344,8 @@ TEST_F(WidgetTest, ControlButtonSendsUpInsideOnlyWhenLiftedInside) {
 
 TEST_F(WidgetTest, ControlButtonShowsItsStatesAndHonoursTouchPriority) {
     auto* frame = SpriteFrame::createWithTexture(solidTexture(80, 80), Rect(0, 0, 80, 80));
-    ControlButton* b = ControlButton::create(LabelTTF::create("Go", "", 20), Scale9Sprite::createWithSpriteFrame(frame));
+    ControlButton* b =
+        ControlButton::create(LabelTTF::create("Go", "", 20), Scale9Sprite::createWithSpriteFrame(frame));
     b->setPreferredSize(Size(100, 50));
     b->setTitleColorForState(Color3B(255, 0, 0), ControlState::Highlighted);
     auto* pressedBg = Scale9Sprite::createWithSpriteFrame(frame);
@@ -383,7 +386,8 @@ TEST_F(WidgetTest, EditBoxCountsCharactersAndDropsMalformedInput) {
     HeadlessTextInput input;
     TextInputSource::setShared(&input);
     RecordingDelegate delegate;
-    auto* bg = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(solidTexture(30, 30), Rect(0, 0, 30, 30)));
+    auto* bg =
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(solidTexture(30, 30), Rect(0, 0, 30, 30)));
     EditBox* e = EditBox::create(Size(300, 60), bg);
     e->setPosition(480, 320);
     e->setMaxLength(6);
@@ -403,7 +407,7 @@ TEST_F(WidgetTest, EditBoxCountsCharactersAndDropsMalformedInput) {
     input.deliverComposition("にほ");
     EXPECT_EQ(e->getLabel()->getString(), "にほ");
     EXPECT_EQ(e->getText(), "");
-    input.deliverText("日本\xff語");           // a stray byte is dropped
+    input.deliverText("日本\xff語");             // a stray byte is dropped
     input.deliverText("\xe3\x81テ\x01ストです"); // a truncated character and a control byte
     EXPECT_EQ(e->getText(), "日本語テスト") << "six characters, eighteen bytes";
     EXPECT_EQ(e->getText().size(), 18u);

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A file that was not used is kept, moved aside exactly as it was.
     std::string aside;
-    if (read("gameservice.json.damaged-1", &aside)) FUZZ_CHECK(aside == service, "game service file changed when moved aside");
+    if (read("gameservice.json.damaged-1", &aside))
+        FUZZ_CHECK(aside == service, "game service file changed when moved aside");
     if (read("notifications.json.damaged-1", &aside))
         FUZZ_CHECK(aside == notifications, "notifications file changed when moved aside");
     eng::takeLogCapture();

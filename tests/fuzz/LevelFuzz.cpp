@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!LevelFile::parse(text, level, error, "fuzz.plhs")) {
         FUZZ_CHECK(error.rfind("level fuzz.plhs: ", 0) == 0, "an error that does not name its file");
-        FUZZ_CHECK(level.bodies.empty() && level.joints.empty() && level.images.empty(), "a refused level left data behind");
+        FUZZ_CHECK(level.bodies.empty() && level.joints.empty() && level.images.empty(),
+                   "a refused level left data behind");
         return 0;
     }
     FUZZ_CHECK(level.pointsPerMeter > 0, "a level without a scale");
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        size_t(j.bodyB) < level.bodies.size() && j.bodyA != j.bodyB,
                    "a joint to a body that is not there");
     for (const LevelFile::Image& m : level.images)
-        FUZZ_CHECK(m.body >= -1 && m.body < int(level.bodies.size()) && !m.frame.empty(), "a picture on a missing body");
+        FUZZ_CHECK(m.body >= -1 && m.body < int(level.bodies.size()) && !m.frame.empty(),
+                   "a picture on a missing body");
 
     b2World world(b2Vec2(0, -10));
     LevelBodies bodies;

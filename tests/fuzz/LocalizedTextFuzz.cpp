@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::snprintf(out, sizeof out, LocalizedFormat(key.c_str(), "d"), 12345);
         std::snprintf(out, sizeof out, LocalizedFormat(key.c_str(), "s"), "name");
         std::snprintf(out, sizeof out, LocalizedFormat(key.c_str(), "sd"), "name", 7);
-        if (LocalizedText::fitsFormat(text, "sd")) FUZZ_CHECK(!LocalizedText::fitsFormat(text, "d"), "one text fits two uses");
+        if (LocalizedText::fitsFormat(text, "sd"))
+            FUZZ_CHECK(!LocalizedText::fitsFormat(text, "d"), "one text fits two uses");
     }
     LocalizedText::reset();
     LocalizedText::setLoader(nullptr);

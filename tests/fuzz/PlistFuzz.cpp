@@ -13,8 +13,9 @@ namespace {
 int walk(const eng::PlistValue& v, int depth) {
     FUZZ_CHECK(depth <= eng::PlistReader::kMaxDepth, "a tree deeper than the limit was accepted");
     double d = 0;
-    if (v.toNumber(d)) FUZZ_CHECK(v.isNumber() || v.type() == eng::PlistValue::Type::Bool || v.isString(),
-                                  "a container read as a number");
+    if (v.toNumber(d))
+        FUZZ_CHECK(v.isNumber() || v.type() == eng::PlistValue::Type::Bool || v.isString(),
+                   "a container read as a number");
     (void)v.asInt(7);
     (void)v.asFloat(1.5f);
     (void)v.asBool(true);

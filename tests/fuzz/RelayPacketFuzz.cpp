@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(net::isValidUserName(m.userName), "a bad user name passed");
             FUZZ_CHECK(m.userId.empty() || net::isValidToken(m.userId), "a bad user id passed");
             break;
-        case net::Op::SelectRegion:
-            FUZZ_CHECK(net::isValidToken(m.region), "a bad region passed");
-            break;
+        case net::Op::SelectRegion: FUZZ_CHECK(net::isValidToken(m.region), "a bad region passed"); break;
         case net::Op::JoinRandomOrCreate:
             FUZZ_CHECK(m.maxPlayers >= 0 && m.maxPlayers <= 255, "a room size out of range passed");
             break;
@@ -41,10 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case net::Op::SetRoomFlags:
-        case net::Op::LeaveRoom:
-            break;
-        default:
-            FUZZ_CHECK(false, "a relay-to-client operation was accepted from a client");
+        case net::Op::LeaveRoom: break;
+        default: FUZZ_CHECK(false, "a relay-to-client operation was accepted from a client");
         }
     }
     // The client's reader sees the same bytes without harm.

@@ -169,8 +169,7 @@ std::vector<Action> actions() {
          [](GameModel& m) { ASSERT_TRUE(ResultLayer::bookRun(&m, 3, 1500, 300)); }},
         {"version-1 level bought", [](GameModel& m) { m.saveCoin(100000); },
          [](GameModel& m) { ASSERT_TRUE(PowerupLayer::buyLevel(&m, m.getStatus(), 0)); }},
-        {"title-world materials",
-         [](GameModel& m) { m.getGame2()->getItem2()->getSaveGroup().setAutosave(false); },
+        {"title-world materials", [](GameModel& m) { m.getGame2()->getItem2()->getSaveGroup().setAutosave(false); },
          [](GameModel& m) {
              Item2* items = m.getGame2()->getItem2();
              for (int k = 0; k < 6; ++k) items->increment(k * 3);

@@ -23,47 +23,123 @@ std::string yes(bool v) { return v ? "true" : "false"; }
 
 std::vector<Op> operations() {
     return {
-        {"SetDisplay", [] { AppPlatform::SetDisplay(960, 640, 1, false); return std::string(); },
+        {"SetDisplay",
+         [] {
+             AppPlatform::SetDisplay(960, 640, 1, false);
+             return std::string();
+         },
          "SetDisplay(960,640,1,false)", "", ""},
         {"GetLanguage", [] { return AppPlatform::GetLanguage(); }, "GetLanguage()", "ja", ""},
         {"GetModelName", [] { return AppPlatform::GetModelName(); }, "GetModelName()", "TestPhone", ""},
         {"GetOSVersion", [] { return AppPlatform::GetOSVersion(); }, "GetOSVersion()", "1.0", ""},
         {"IsNetworked", [] { return yes(AppPlatform::IsNetworked()); }, "IsNetworked()", "true", "false"},
-        {"OpenURL", [] { AppPlatform::OpenURL("https://example.org/"); return std::string(); },
+        {"OpenURL",
+         [] {
+             AppPlatform::OpenURL("https://example.org/");
+             return std::string();
+         },
          "OpenURL(https://example.org/)", "", ""},
-        {"ShareWithText", [] { AppPlatform::ShareWithText("hello", 10, 20); return std::string(); },
+        {"ShareWithText",
+         [] {
+             AppPlatform::ShareWithText("hello", 10, 20);
+             return std::string();
+         },
          "ShareWithText(hello)", "", ""},
-        {"ShareWithImage", [] { AppPlatform::ShareWithImage("hi", "/tmp/a.png"); return std::string(); },
+        {"ShareWithImage",
+         [] {
+             AppPlatform::ShareWithImage("hi", "/tmp/a.png");
+             return std::string();
+         },
          "ShareWithImage(hi,/tmp/a.png)", "", ""},
-        {"IsInstalled", [] { return yes(AppPlatform::IsInstalled("jp.example")); }, "IsInstalled(jp.example)",
-         "true", "false"},
-        {"ExecApp", [] { AppPlatform::ExecApp("jp.example"); return std::string(); }, "ExecApp(jp.example)", "", ""},
+        {"IsInstalled", [] { return yes(AppPlatform::IsInstalled("jp.example")); }, "IsInstalled(jp.example)", "true",
+         "false"},
+        {"ExecApp",
+         [] {
+             AppPlatform::ExecApp("jp.example");
+             return std::string();
+         },
+         "ExecApp(jp.example)", "", ""},
         {"IsLoginedLeaderBoard", [] { return yes(AppPlatform::IsLoginedLeaderBoard()); }, "IsLoginedLeaderBoard()",
          "true", "false"},
         {"IsLoginedAchievement", [] { return yes(AppPlatform::IsLoginedAchievement()); }, "IsLoginedAchievement()",
          "true", "false"},
-        {"LoginLeaderBoard", [] { AppPlatform::LoginLeaderBoard(); return std::string(); }, "LoginLeaderBoard()", "",
-         ""},
-        {"LoginAchievement", [] { AppPlatform::LoginAchievement(); return std::string(); }, "LoginAchievement()", "",
-         ""},
-        {"ShowAchievement", [] { AppPlatform::ShowAchievement(); return std::string(); }, "ShowAchievement()", "", ""},
-        {"SendScore", [] { AppPlatform::SendScore("board", 123); return std::string(); }, "SendScore(board,123)", "",
-         ""},
-        {"ShowLeaderBoard", [] { AppPlatform::ShowLeaderBoard("board"); return std::string(); },
+        {"LoginLeaderBoard",
+         [] {
+             AppPlatform::LoginLeaderBoard();
+             return std::string();
+         },
+         "LoginLeaderBoard()", "", ""},
+        {"LoginAchievement",
+         [] {
+             AppPlatform::LoginAchievement();
+             return std::string();
+         },
+         "LoginAchievement()", "", ""},
+        {"ShowAchievement",
+         [] {
+             AppPlatform::ShowAchievement();
+             return std::string();
+         },
+         "ShowAchievement()", "", ""},
+        {"SendScore",
+         [] {
+             AppPlatform::SendScore("board", 123);
+             return std::string();
+         },
+         "SendScore(board,123)", "", ""},
+        {"ShowLeaderBoard",
+         [] {
+             AppPlatform::ShowLeaderBoard("board");
+             return std::string();
+         },
          "ShowLeaderBoard(board)", "", ""},
-        {"ResetAchievements", [] { AppPlatform::ResetAchievements(); return std::string(); }, "ResetAchievements()",
-         "", ""},
-        {"AddAchievements", [] { AppPlatform::AddAchievements("ach", 40); return std::string(); },
+        {"ResetAchievements",
+         [] {
+             AppPlatform::ResetAchievements();
+             return std::string();
+         },
+         "ResetAchievements()", "", ""},
+        {"AddAchievements",
+         [] {
+             AppPlatform::AddAchievements("ach", 40);
+             return std::string();
+         },
          "AddAchievements(ach,40)", "", ""},
-        {"SendAchievements", [] { AppPlatform::SendAchievements(); return std::string(); }, "SendAchievements()", "",
-         ""},
-        {"RegistLocalPush", [] { AppPlatform::RegistLocalPush("come back", 3600, 1005); return std::string(); },
+        {"SendAchievements",
+         [] {
+             AppPlatform::SendAchievements();
+             return std::string();
+         },
+         "SendAchievements()", "", ""},
+        {"RegistLocalPush",
+         [] {
+             AppPlatform::RegistLocalPush("come back", 3600, 1005);
+             return std::string();
+         },
          "RegistLocalPush(come back,3600,1005)", "", ""},
-        {"RemoveLocalPush", [] { AppPlatform::RemoveLocalPush(1000, 1006); return std::string(); },
+        {"RemoveLocalPush",
+         [] {
+             AppPlatform::RemoveLocalPush(1000, 1006);
+             return std::string();
+         },
          "RemoveLocalPush(1000,1006)", "", ""},
-        {"ShowReviewAlert", [] { AppPlatform::ShowReviewAlert(); return std::string(); }, "ShowReviewAlert()", "", ""},
-        {"CheckUMP", [] { AppPlatform::CheckUMP(); return std::string(); }, "CheckUMP()", "", ""},
-        {"OpenAppPage", [] { AppPlatform::OpenAppPage(); return std::string(); },
+        {"ShowReviewAlert",
+         [] {
+             AppPlatform::ShowReviewAlert();
+             return std::string();
+         },
+         "ShowReviewAlert()", "", ""},
+        {"CheckUMP",
+         [] {
+             AppPlatform::CheckUMP();
+             return std::string();
+         },
+         "CheckUMP()", "", ""},
+        {"OpenAppPage",
+         [] {
+             AppPlatform::OpenAppPage();
+             return std::string();
+         },
          "OpenURL(https://quorbelstane.jp/apps/)", "", ""},
     };
 }
@@ -110,7 +186,8 @@ TEST_F(AppPlatformTest, ShareWithCaptureSharesTheScreenshotOfTheWritableDirector
     HostBridge::setShared(&host);
     AppPlatform::ShareWithCapture("my score", 100, 200);
     ASSERT_EQ(host.calls.size(), 1u);
-    EXPECT_EQ(host.calls[0], "ShareWithImage(my score," + eng::FileUtils::shared()->getWritablePath() + "screenshot.png)");
+    EXPECT_EQ(host.calls[0],
+              "ShareWithImage(my score," + eng::FileUtils::shared()->getWritablePath() + "screenshot.png)");
 }
 
 TEST_F(AppPlatformTest, TerminateAppEndsTheDirector) {

@@ -174,7 +174,8 @@ TEST_F(CoinRobotScreenTest, LongFrameMovesCoinsAndFillsThePoolInProportion) {
     };
     std::vector<Seen> seen;
     for (eng::Sprite* coin : screen->getCoins())
-        if (coin->isVisible() && coin->getTag() >= 0 && coin->getPositionY() > 400) seen.push_back({coin, coin->getPositionY()});
+        if (coin->isVisible() && coin->getTag() >= 0 && coin->getPositionY() > 400)
+            seen.push_back({coin, coin->getPositionY()});
     ASSERT_FALSE(seen.empty());
     const double poolBefore = robot->getPool();
     const float dt = 0.25f; // 15 frames at once
@@ -197,10 +198,8 @@ TEST_F(CoinRobotScreenTest, BackArrowAndBackKeyReturnToTheTitle) {
     for (bool arrow : {true, false}) {
         open();
         sounds();
-        if (arrow)
-            tap(Vec2(40, float(GameBaseModel::getGameHeight() / 2)));
-        else
-            backKey();
+        if (arrow) tap(Vec2(40, float(GameBaseModel::getGameHeight() / 2)));
+        else backKey();
         frame();
         EXPECT_EQ(sounds(), std::vector<std::string>{se(SE_DECIDE)}) << (arrow ? "arrow" : "key");
         wait(1);

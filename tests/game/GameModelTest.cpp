@@ -1,9 +1,9 @@
 // The game model: fresh installation, scores, coins, guarded wins, panels, button guard, music and notifications.
 #include "RecordingHostBridge.h"
 
+#include "audio/RecordingAudio.h"
 #include "common/GameUtility.h"
 #include "common/LocalizedText.h"
-#include "audio/RecordingAudio.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "model/Game2.h"
@@ -94,9 +94,9 @@ TEST_F(GameModelTest, FreshInstallationWritesEveryDefault) {
         EXPECT_EQ(it->second.intValue, k.value);
     }
     const std::map<std::string, bool> bools = {
-        {"GameBaseModel.soundOn", true},    {"GameModel.flagReview", false},      {"GameModel.flagReviewPvP", false},
-        {"GameModel.flagExistSave", false}, {"GameModel.flagAchievement", false}, {"GameModel.flagShop", false},
-        {"GameModel.flagCollection", false}, {"GameModel.flagCoinBoost", false},  {"GameModel.flagLocalPush", true}};
+        {"GameBaseModel.soundOn", true},     {"GameModel.flagReview", false},      {"GameModel.flagReviewPvP", false},
+        {"GameModel.flagExistSave", false},  {"GameModel.flagAchievement", false}, {"GameModel.flagShop", false},
+        {"GameModel.flagCollection", false}, {"GameModel.flagCoinBoost", false},   {"GameModel.flagLocalPush", true}};
     for (const auto& [key, value] : bools) {
         SCOPED_TRACE(key);
         auto it = stored.find(kPrefix + key);
@@ -218,8 +218,7 @@ TEST_F(GameModelTest, FlagsAndCountersPersistUnderTheirOwnKeys) {
         std::function<bool(GameModel*)> changed;
     };
     const Flag flags[] = {
-        {"GameModel.flagReview", true, [](GameModel* m) { m->doReview(); },
-         [](GameModel* m) { return m->isReview(); }},
+        {"GameModel.flagReview", true, [](GameModel* m) { m->doReview(); }, [](GameModel* m) { return m->isReview(); }},
         {"GameModel.flagReviewPvP", true, [](GameModel* m) { m->doReviewPvP(); },
          [](GameModel* m) { return m->isReviewPvP(); }},
         {"GameModel.flagExistSave", true, [](GameModel* m) { m->doExistSave(); },
@@ -552,13 +551,11 @@ TEST_F(GameModelTest, NotificationsFollowTheWorldState) {
     host.calls.clear();
     m->pauseBackground();
     EXPECT_EQ(host.callsOf("RegistLocalPush"),
-              (std::vector<std::string>{"RegistLocalPush(push_mine_finish,3000,1000)",
-                                        "RegistLocalPush(push_mine_12hour,43200,1001)",
-                                        "RegistLocalPush(push_coin_day1,86400,1002)",
-                                        "RegistLocalPush(push_coin_day2,172800,1003)",
-                                        "RegistLocalPush(push_coin_day3,259200,1004)",
-                                        "RegistLocalPush(push_normal_week1,604800,1005)",
-                                        "RegistLocalPush(push_normal_month1,2592000,1006)"}));
+              (std::vector<std::string>{
+                  "RegistLocalPush(push_mine_finish,3000,1000)", "RegistLocalPush(push_mine_12hour,43200,1001)",
+                  "RegistLocalPush(push_coin_day1,86400,1002)", "RegistLocalPush(push_coin_day2,172800,1003)",
+                  "RegistLocalPush(push_coin_day3,259200,1004)", "RegistLocalPush(push_normal_week1,604800,1005)",
+                  "RegistLocalPush(push_normal_month1,2592000,1006)"}));
 
     // Once the treasure has appeared only the 12-hour reminder is left for the site.
     eng::Clock::shared().advance(3000);

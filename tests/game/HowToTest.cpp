@@ -36,12 +36,13 @@ TEST_F(HowToTest, EachDemonstrationIsAnsweredInsideTheFlashForACounter) {
         int motion; // the announced attack
         bool a, b;  // the fingers that rise
     };
-    const Show shows[] = {{FighterAttackPunch, true, false}, {FighterAttackKick, false, true}, {FighterAttackHeading, true, true}};
+    const Show shows[] = {
+        {FighterAttackPunch, true, false}, {FighterAttackKick, false, true}, {FighterAttackHeading, true, true}};
     auto announcing = [&] {
-        return rival->isMotionPunch() ? FighterAttackPunch
-             : rival->isMotionKick()  ? FighterAttackKick
-             : rival->isMotionHeading() ? FighterAttackHeading
-                                        : FighterAttackNone;
+        return rival->isMotionPunch()     ? FighterAttackPunch
+               : rival->isMotionKick()    ? FighterAttackKick
+               : rival->isMotionHeading() ? FighterAttackHeading
+                                          : FighterAttackNone;
     };
     double rivalHp = rival->getHP();
     for (int round = 0; round < 2; ++round) {

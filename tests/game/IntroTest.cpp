@@ -3,9 +3,9 @@
 
 #include "app/GameApplication.h"
 #include "app/IntroLayer.h"
+#include "audio/RecordingAudio.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
-#include "audio/RecordingAudio.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "model/GameModel.h"

@@ -1,6 +1,6 @@
 // The localized text format, lookup order with English fallback, one-time loading and Japanese frames.
-#include "common/LocalizedText.h"
 #include "base/Log.h"
+#include "common/LocalizedText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,12 @@
 namespace {
 
 TEST(LocalizedParseTest, LineRules) {
-    const struct { const char* line; bool used; const char* key; const char* text; } cases[] = {
+    const struct {
+        const char* line;
+        bool used;
+        const char* key;
+        const char* text;
+    } cases[] = {
         {"\"logo_start\" = \"Start\\nGame\";", true, "logo_start", "Start\nGame"},
         {"\"path\" = \"a//b\";", false, "", ""},
         {"/* header */", false, "", ""},
@@ -40,13 +45,12 @@ TEST(LocalizedParseTest, LineRules) {
 }
 
 TEST(LocalizedParseTest, FileKeepsFirstDefinitionAndSkipsComments) {
-    const std::string content =
-        "// comment line\n"
-        "\"one\" = \"first\";\n"
-        "\n"
-        "\"two\" = \"2\";\n"
-        "\"one\" = \"second\";\n"
-        "\"last\" = \"no newline at end\";";
+    const std::string content = "// comment line\n"
+                                "\"one\" = \"first\";\n"
+                                "\n"
+                                "\"two\" = \"2\";\n"
+                                "\"one\" = \"second\";\n"
+                                "\"last\" = \"no newline at end\";";
     const LocalizedText::Table table = LocalizedText::parse(content);
     const LocalizedText::Table expected = {{"one", "first"}, {"two", "2"}, {"last", "no newline at end"}};
     EXPECT_EQ(table, expected);
@@ -176,18 +180,18 @@ TEST(LocalizedFormat, ConversionsMustBeExactlyTheArguments) {
         {"%-3.2s (%+04i wins)", "sd", true},
         {"no number", "", true},
         {"%% only", "", true},
-        {"Best %s", "d", false},         // a string where an int is given: reads an int as a pointer
-        {"%s%s%s%s", "d", false},        // more conversions than arguments
+        {"Best %s", "d", false},  // a string where an int is given: reads an int as a pointer
+        {"%s%s%s%s", "d", false}, // more conversions than arguments
         {"You can dig %d times %d", "d", false},
-        {"BEST", "d", false},            // fewer than the game gives
-        {"%ld", "d", false},             // length modifiers
-        {"%*d", "d", false},             // width taken from the arguments
-        {"%1$d", "d", false},            // positional arguments
-        {"%n", "d", false},              // writes through a pointer
+        {"BEST", "d", false}, // fewer than the game gives
+        {"%ld", "d", false},  // length modifiers
+        {"%*d", "d", false},  // width taken from the arguments
+        {"%1$d", "d", false}, // positional arguments
+        {"%n", "d", false},   // writes through a pointer
         {"%x", "d", false},
         {"%c", "d", false},
-        {"100%", "", false},             // a lone percent at the end
-        {"%d (%s wins)", "sd", false},   // right kinds, wrong order
+        {"100%", "", false},           // a lone percent at the end
+        {"%d (%s wins)", "sd", false}, // right kinds, wrong order
         {"%s", "sd", false},
     };
     for (const Case& c : cases) EXPECT_EQ(LocalizedText::fitsFormat(c.text, c.conversions), c.fits) << c.text;
@@ -210,8 +214,10 @@ TEST_F(LocalizedLookupTest, HostileFormatsFallBackToEnglishThenToTheKeyWithOneWa
     eng::setLogCapture(false);
     // One warning per unfit text: title_score, mine_get_pickel and broken in Japanese, broken in English.
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
-    EXPECT_NE(log.find("\"title_score\" in Localized_ja does not fit the values it is shown with (%d); using the English text"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "\"title_score\" in Localized_ja does not fit the values it is shown with (%d); using the English text"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("\"broken\" in Localized_en"), std::string::npos) << log;
     // What the game then does with them is safe.

@@ -113,9 +113,8 @@ TEST_F(MiningScreenTest, RouletteSectorsGiveTheirPickaxe) {
         int digs;
     };
     const Case cases[] = {
-        {0, 300},   {29.9f, 300}, {30, 240},  {89, 240},  {90, 200},  {149, 200}, {150, 160},
-        {209, 160}, {210, 120},   {269, 120}, {270, 100}, {329, 100}, {330, 300}, {359, 300},
-        {405, 240}, {1080, 300},
+        {0, 300},   {29.9f, 300}, {30, 240},  {89, 240},  {90, 200},  {149, 200}, {150, 160}, {209, 160},
+        {210, 120}, {269, 120},   {270, 100}, {329, 100}, {330, 300}, {359, 300}, {405, 240}, {1080, 300},
     };
     open();
     for (const Case& c : cases) {
@@ -220,10 +219,8 @@ TEST_F(MiningScreenTest, TouchesMapToCellsWithTheFarEdgesFolded) {
         int column, row;
     };
     const Case cases[] = {
-        {Vec2(f.minX(), f.minY()), 0, 0},
-        {Vec2(f.minX() + 39.9f, f.minY() + 40), 0, 1},
-        {Vec2(f.maxX(), f.minY() + 1), 19, 0},
-        {Vec2(f.minX() + 1, f.maxY()), 0, 10},
+        {Vec2(f.minX(), f.minY()), 0, 0},      {Vec2(f.minX() + 39.9f, f.minY() + 40), 0, 1},
+        {Vec2(f.maxX(), f.minY() + 1), 19, 0}, {Vec2(f.minX() + 1, f.maxY()), 0, 10},
         {Vec2(f.maxX(), f.maxY()), 19, 10},
     };
     for (const Case& c : cases) {
@@ -354,8 +351,8 @@ TEST_F(MiningScreenTest, RankFollowsCloseness) {
         float closeness;
         int rank;
     };
-    const Case cases[] = {{1.0f, 6},  {0.9f, 6},   {0.89f, 5}, {0.8f, 5}, {0.7f, 4}, {0.69f, 3},
-                          {0.55f, 3}, {0.54f, 2},  {0.4f, 2},  {0.2f, 1}, {0.19f, 0}, {0, 0}};
+    const Case cases[] = {{1.0f, 6},  {0.9f, 6},  {0.89f, 5}, {0.8f, 5}, {0.7f, 4},  {0.69f, 3},
+                          {0.55f, 3}, {0.54f, 2}, {0.4f, 2},  {0.2f, 1}, {0.19f, 0}, {0, 0}};
     for (const Case& c : cases) EXPECT_EQ(MiningLayer2::rankForCloseness(c.closeness), c.rank) << c.closeness;
 }
 

@@ -4,10 +4,10 @@
 #include "RecordingHostBridge.h"
 
 #include "app/GameApplication.h"
+#include "audio/RecordingAudio.h"
 #include "common/GameUtility.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
-#include "audio/RecordingAudio.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"
@@ -25,8 +25,8 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -1,13 +1,13 @@
 // The fight screen: pad and keys to control bits, the opening, the rival stream and its scores, hits on the gauges, pausing and the end of a run.
 #include "NormalScreens.h"
 
-#include "model/FighterList.h"
-#include "model/FighterModel.h"
-#include "model/FighterStatus.h"
-#include "hub/TitleLayer2.h"
 #include "fighter/Fighter00.h"
 #include "fighter/Fighter01.h"
 #include "fighter/FighterBase.h"
+#include "hub/TitleLayer2.h"
+#include "model/FighterList.h"
+#include "model/FighterModel.h"
+#include "model/FighterStatus.h"
 #include "normal/NormalText.h"
 #include "normal/PlayLayer2.h"
 #include "normal/ResultLayer2.h"
@@ -300,9 +300,12 @@ TEST_F(PlayTest, HitsShakeTheGaugesCountersHarderAndAGuardNotAtAll) {
     // Both fighters still and idle at the given places, no shake left over. The rival's own
     // program starts again on the next frame, so each case acts in the same frame.
     auto stand = [&](float px, float rx) {
-        runUntil([&] { return play->getGaugeBack(0)->getNumberOfRunningActions() == 0 &&
-                              play->getGaugeBack(1)->getNumberOfRunningActions() == 0; },
-                 2);
+        runUntil(
+            [&] {
+                return play->getGaugeBack(0)->getNumberOfRunningActions() == 0 &&
+                       play->getGaugeBack(1)->getNumberOfRunningActions() == 0;
+            },
+            2);
         for (FighterBase* f : {player, rival}) {
             f->stopAllActions();
             f->reset();
@@ -372,8 +375,8 @@ TEST_F(PlayTest, PauseHoldsTheFightOnceAndResumeOrGiveUpLeavesIt) {
 
     // Resume is the right-hand button of the popup.
     eng::Node* base = play->getPausePopup()->getBaseLayer();
-    const eng::Vec2 resume = base->convertToWorldSpace(eng::Vec2(base->getContentSize().width / 2 + 70,
-                                                                 base->getContentSize().height / 2));
+    const eng::Vec2 resume =
+        base->convertToWorldSpace(eng::Vec2(base->getContentSize().width / 2 + 70, base->getContentSize().height / 2));
     runFor(0.3); // past the button guard
     tap(resume.x, resume.y);
     frame();
@@ -407,8 +410,8 @@ TEST_F(PlayTest, PauseHoldsTheFightOnceAndResumeOrGiveUpLeavesIt) {
     frame();
     ASSERT_EQ(play->getState(), PlayLayer2::StatePause);
     runFor(0.3); // past the button guard, the popup grown in
-    const eng::Vec2 giveup = base->convertToWorldSpace(eng::Vec2(base->getContentSize().width / 2 - 70,
-                                                                 base->getContentSize().height / 2));
+    const eng::Vec2 giveup =
+        base->convertToWorldSpace(eng::Vec2(base->getContentSize().width / 2 - 70, base->getContentSize().height / 2));
     effects();
     tap(giveup.x, giveup.y);
     frame();
@@ -477,8 +480,12 @@ TEST(NormalTextTest, FillsTheFirstNumberAndLeavesOtherConversionsAlone) {
         int value;
         const char* text;
     } cases[] = {
-        {"★ %d", 7, "★ 7"},        {"%d KO", -3, "-3 KO"},     {"no number", 5, "no number"},
-        {"%d and %d", 1, "1 and %d"}, {"100%% %d", 2, "100% 2"}, {"%s %n %d", 4, "%s %n 4"},
+        {"★ %d", 7, "★ 7"},
+        {"%d KO", -3, "-3 KO"},
+        {"no number", 5, "no number"},
+        {"%d and %d", 1, "1 and %d"},
+        {"100%% %d", 2, "100% 2"},
+        {"%s %n %d", 4, "%s %n 4"},
         {"trailing %", 9, "trailing %"},
     };
     for (const auto& c : cases) EXPECT_EQ(NormalText::formatIntText(c.format, c.value), c.text) << c.format;

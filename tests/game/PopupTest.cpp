@@ -359,12 +359,9 @@ TEST_F(PopupTest, GalleryOpensEveryPopupKind) {
         return [](eng::Node* n) { return typeid(*n) == typeid(T); };
     };
     const std::vector<Case> cases = {
-        {"popup", {150, 470}, kind((PopupLayer*)nullptr)},
-        {"alert", {370, 470}, kind((PopupMiniLayer*)nullptr)},
-        {"ok", {590, 470}, kind((PopupOk*)nullptr)},
-        {"confirm", {810, 470}, kind((PopupConfirm*)nullptr)},
-        {"review", {150, 390}, kind((PopupReview*)nullptr)},
-        {"review 2", {370, 390}, kind((PopupReview2*)nullptr)},
+        {"popup", {150, 470}, kind((PopupLayer*)nullptr)},   {"alert", {370, 470}, kind((PopupMiniLayer*)nullptr)},
+        {"ok", {590, 470}, kind((PopupOk*)nullptr)},         {"confirm", {810, 470}, kind((PopupConfirm*)nullptr)},
+        {"review", {150, 390}, kind((PopupReview*)nullptr)}, {"review 2", {370, 390}, kind((PopupReview2*)nullptr)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

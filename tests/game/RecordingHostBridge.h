@@ -29,19 +29,40 @@ public:
     void SetDisplay(int w, int h, int mode, bool fit) override {
         add("SetDisplay(" + n(w) + "," + n(h) + "," + n(mode) + "," + b(fit) + ")");
     }
-    std::string GetLanguage() override { add("GetLanguage()"); return language; }
-    std::string GetModelName() override { add("GetModelName()"); return modelName; }
-    std::string GetOSVersion() override { add("GetOSVersion()"); return osVersion; }
-    bool IsNetworked() override { add("IsNetworked()"); return networked; }
+    std::string GetLanguage() override {
+        add("GetLanguage()");
+        return language;
+    }
+    std::string GetModelName() override {
+        add("GetModelName()");
+        return modelName;
+    }
+    std::string GetOSVersion() override {
+        add("GetOSVersion()");
+        return osVersion;
+    }
+    bool IsNetworked() override {
+        add("IsNetworked()");
+        return networked;
+    }
     void OpenURL(const std::string& url) override { add("OpenURL(" + url + ")"); }
     void ShareWithText(const std::string& text) override { add("ShareWithText(" + text + ")"); }
     void ShareWithImage(const std::string& text, const std::string& path) override {
         add("ShareWithImage(" + text + "," + path + ")");
     }
-    bool IsInstalled(const std::string& p) override { add("IsInstalled(" + p + ")"); return installed; }
+    bool IsInstalled(const std::string& p) override {
+        add("IsInstalled(" + p + ")");
+        return installed;
+    }
     void ExecApp(const std::string& p) override { add("ExecApp(" + p + ")"); }
-    bool IsLoginedLeaderBoard() override { add("IsLoginedLeaderBoard()"); return logined; }
-    bool IsLoginedAchievement() override { add("IsLoginedAchievement()"); return logined; }
+    bool IsLoginedLeaderBoard() override {
+        add("IsLoginedLeaderBoard()");
+        return logined;
+    }
+    bool IsLoginedAchievement() override {
+        add("IsLoginedAchievement()");
+        return logined;
+    }
     void LoginLeaderBoard() override { add("LoginLeaderBoard()"); }
     void LoginAchievement() override { add("LoginAchievement()"); }
     void ShowAchievement() override { add("ShowAchievement()"); }

@@ -88,13 +88,14 @@ TEST_F(LevelTest, HeroCurveThresholds) {
 }
 
 TEST_F(LevelTest, AddExpGainsEveryThresholdReached) {
-    const struct { std::vector<int> grants; int level; int exp; int lastGain; } cases[] = {
-        {{139}, 1, 139, 0},
-        {{139, 1}, 2, 140, 1},
-        {{10000}, 11, 10000, 10},
-        {{140, 270}, 3, 410, 1},
-        {{0}, 1, 0, 0},
-        {{2000000000}, 99, 2000000000, 98},
+    const struct {
+        std::vector<int> grants;
+        int level;
+        int exp;
+        int lastGain;
+    } cases[] = {
+        {{139}, 1, 139, 0},      {{139, 1}, 2, 140, 1}, {{10000}, 11, 10000, 10},
+        {{140, 270}, 3, 410, 1}, {{0}, 1, 0, 0},        {{2000000000}, 99, 2000000000, 98},
     };
     for (const auto& c : cases) {
         Level hero("hero.0", 1, 99, 50, 90.0f);

@@ -2,10 +2,10 @@
 #include "NormalScreens.h"
 
 #include "common/ProductSettings.h"
+#include "fighter/FighterBase.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/TitleLayer2.h"
 #include "model/Variable.h"
-#include "fighter/FighterBase.h"
 #include "normal/ResultLayer2.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"

@@ -75,7 +75,10 @@ TEST_F(Game2Test, BuildPriceOfFighterZero) {
     freshInstall(g);
     FighterModel* f = g.getFighterList()->getFighterModel(0);
     Item2* items = g.getItem2();
-    const struct { int item1, item6; bool enabled; } cases[] = {{0, 0, false}, {3, 2, false}, {2, 3, false}, {3, 3, true}, {9, 9, true}};
+    const struct {
+        int item1, item6;
+        bool enabled;
+    } cases[] = {{0, 0, false}, {3, 2, false}, {2, 3, false}, {3, 3, true}, {9, 9, true}};
     for (auto c : cases) {
         items->setNum(1, c.item1);
         items->setNum(6, c.item6);

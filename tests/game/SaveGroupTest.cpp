@@ -118,9 +118,13 @@ TEST_F(SaveGroupTest, UnregisteredKeysAndAddressesDoNothing) {
 }
 
 TEST_F(SaveGroupTest, DefaultTextsReadAsTheCLibraryReadsThem) {
-    const struct { const char* text; int asInt; bool asBool; } cases[] = {
-        {"true", 0, true}, {"TRUE", 0, false}, {"1", 1, false}, {"true ", 0, false},
-        {"12abc", 12, false}, {"-7", -7, false}, {"abc", 0, false}, {"", 0, false},
+    const struct {
+        const char* text;
+        int asInt;
+        bool asBool;
+    } cases[] = {
+        {"true", 0, true},    {"TRUE", 0, false}, {"1", 1, false},   {"true ", 0, false},
+        {"12abc", 12, false}, {"-7", -7, false},  {"abc", 0, false}, {"", 0, false},
     };
     for (const auto& c : cases) {
         SaveGroup g;

@@ -54,7 +54,9 @@ protected:
         return {t->getMiningTouchArea()->isVisible(), t->getMiningIcon()->isVisible(), t->getDrillTimer()->isVisible(),
                 t->getTresureMark()->isVisible()};
     }
-    long countOf(const std::vector<std::string>& list, SE_ID id) { return std::count(list.begin(), list.end(), se(id)); }
+    long countOf(const std::vector<std::string>& list, SE_ID id) {
+        return std::count(list.begin(), list.end(), se(id));
+    }
     long hostCalls(const std::string& call) const { return std::count(host.calls.begin(), host.calls.end(), call); }
 };
 

@@ -25,9 +25,18 @@ public:
     int getInt(const std::string& k, int d) override { return inner_->getInt(k, d); }
     bool getBool(const std::string& k, bool d) override { return inner_->getBool(k, d); }
     std::string getString(const std::string& k, const std::string& d) override { return inner_->getString(k, d); }
-    void setInt(const std::string& k, int v) override { ++writes[k]; inner_->setInt(k, v); }
-    void setBool(const std::string& k, bool v) override { ++writes[k]; inner_->setBool(k, v); }
-    void setString(const std::string& k, const std::string& v) override { ++writes[k]; inner_->setString(k, v); }
+    void setInt(const std::string& k, int v) override {
+        ++writes[k];
+        inner_->setInt(k, v);
+    }
+    void setBool(const std::string& k, bool v) override {
+        ++writes[k];
+        inner_->setBool(k, v);
+    }
+    void setString(const std::string& k, const std::string& v) override {
+        ++writes[k];
+        inner_->setString(k, v);
+    }
     bool contains(const std::string& k) override { return inner_->contains(k); }
     void remove(const std::string& k) override { inner_->remove(k); }
     bool commit() override { return inner_->flush(); }
@@ -72,7 +81,9 @@ protected:
         for (int k = 0; k < Item2::kKindMax; ++k) out.push_back(items()->getNum(k));
         return out;
     }
-    long countOf(const std::vector<std::string>& list, SE_ID id) { return std::count(list.begin(), list.end(), se(id)); }
+    long countOf(const std::vector<std::string>& list, SE_ID id) {
+        return std::count(list.begin(), list.end(), se(id));
+    }
 
     GameApplication app;
 };

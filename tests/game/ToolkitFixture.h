@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "common/GameUtility.h"
-#include "common/HostBridge.h"
 #include "assets/SpriteFrameCache.h"
 #include "assets/TextureCache.h"
 #include "audio/AudioEngine.h"
 #include "audio/RecordingAudio.h"
+#include "common/GameUtility.h"
+#include "common/HostBridge.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/TouchDispatcher.h"

@@ -6,19 +6,19 @@
 #include <filesystem>
 
 #include "core/Touch.h"
-#include "scene/ParticleSystem.h"
-#include "ui/GameUtilityWidgets.h"
-#include "ui/KiraLayer.h"
-#include "widgets/MenuItemSprite.h"
 #include "scene/LabelAtlas.h"
 #include "scene/Layer.h"
+#include "scene/ParticleSystem.h"
 #include "scene/Sprite.h"
 #include "ui/GameModelButtons.h"
+#include "ui/GameUtilityWidgets.h"
+#include "ui/KiraLayer.h"
 #include "ui/LabelCoin.h"
 #include "ui/PopupLayer.h"
 #include "ui/PopupOk.h"
 #include "ui/QSControlButton.h"
 #include "ui/TapSprite.h"
+#include "widgets/MenuItemSprite.h"
 #include "widgets/Scale9Sprite.h"
 
 namespace {
@@ -63,10 +63,10 @@ TEST_F(ToolkitTest, BackKeyGoesThroughTheModalStack) {
     enum Kind { Closable, NotClosable };
     struct Case {
         const char* name;
-        std::vector<Kind> popups;   // shown in this order
-        std::vector<float> gaps;    // seconds waited before each back key
-        int backs;                  // calls of the screen's back()
-        std::vector<bool> shown;    // each popup afterwards
+        std::vector<Kind> popups; // shown in this order
+        std::vector<float> gaps;  // seconds waited before each back key
+        int backs;                // calls of the screen's back()
+        std::vector<bool> shown;  // each popup afterwards
     };
     const std::vector<Case> cases = {
         {"empty stack", {}, {0.4f}, 1, {}},
@@ -151,7 +151,7 @@ TEST_F(ToolkitTest, OverlaySwallowsEveryTouchWhileShown) {
     frame();
     int backPresses = 0;
     screen->getBackButton()->addHandlerForControlEvents([&](eng::Ref*, eng::ControlEvent) { ++backPresses; },
-                                                       eng::kControlEventTouchUpInside);
+                                                        eng::kControlEventTouchUpInside);
     PopupLayer* p = PopupLayer::create();
     screen->addChild(p, p->getZOrder());
     p->showPopup(screen);

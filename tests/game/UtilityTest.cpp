@@ -39,7 +39,9 @@ TEST(GameUtilityTest, MsecToFrame) {
 }
 
 TEST(GameUtilityTest, CollisionCircleIncludesTouching) {
-    struct P { float x, y; };
+    struct P {
+        float x, y;
+    };
     EXPECT_TRUE(GameUtility::collisionCircle(P{0, 0}, 1.0f, P{3, 0}, 2.0f));
     EXPECT_FALSE(GameUtility::collisionCircle(P{0, 0}, 1.0f, P{3.01f, 0}, 2.0f));
     EXPECT_TRUE(GameUtility::collisionCircle(P{1, 1}, 2.0f, P{2, 2}, 0.0f));

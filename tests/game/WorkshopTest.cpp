@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "fighter/FighterBase.h"
 #include "hub/FighterGetLayer.h"
 #include "hub/ItemLayer2.h"
 #include "hub/PowerupLayer2.h"
@@ -11,7 +12,6 @@
 #include "model/Game2.h"
 #include "model/Item2.h"
 #include "model/ObjectList.h"
-#include "fighter/FighterBase.h"
 #include "scene/LabelAtlas.h"
 #include "scene/LabelTTF.h"
 #include "scene/LayerColor.h"

@@ -30,9 +30,15 @@ struct TempDir {
 
 TEST(DesktopHost, OpensOnlyHttpAndHttpsAddresses) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://example.org/app", true}, {"http://example.org", true},     {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},    {"-h", false},                    {"https://a b", false},
-        {"https://x\n--foo", false},       {"ftp://example.org", false},     {"", false},
+        {"https://example.org/app", true},
+        {"http://example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-h", false},
+        {"https://a b", false},
+        {"https://x\n--foo", false},
+        {"ftp://example.org", false},
+        {"", false},
     };
     for (auto& [url, ok] : cases) EXPECT_EQ(DesktopHost::isOpenableUrl(url), ok) << url;
 }
@@ -105,8 +111,8 @@ TEST(DesktopHost, LanguageFromTheLocale) {
         const char* expected;
     };
     const Case cases[] = {
-        {"", "ja_JP.UTF-8", "ja"}, {"", "C.UTF-8", "en"},        {"", "POSIX", "en"},
-        {"", "fr_FR@euro", "fr"},  {"C.UTF-8", "ja_JP.UTF-8", "en"}, {"", "", "en"},
+        {"", "ja_JP.UTF-8", "ja"},        {"", "C.UTF-8", "en"}, {"", "POSIX", "en"}, {"", "fr_FR@euro", "fr"},
+        {"C.UTF-8", "ja_JP.UTF-8", "en"}, {"", "", "en"},
     };
     TempDir dir;
     for (const Case& c : cases) {

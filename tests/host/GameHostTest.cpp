@@ -181,8 +181,10 @@ TEST_F(WindowGame, TwoKeysOnOneControlHoldItUntilBothAreUp) {
 
 // The battle's two sides: Z and X are fighter 1's keys, K and L the second player's.
 TEST_F(WindowGame, EachBattleSideHasItsOwnTwoKeys) {
-    const std::pair<SDL_Keycode, eng::BoundKey> keys[] = {
-        {SDLK_z, eng::BoundKey::A}, {SDLK_x, eng::BoundKey::B}, {SDLK_k, eng::BoundKey::P2A}, {SDLK_l, eng::BoundKey::P2B}};
+    const std::pair<SDL_Keycode, eng::BoundKey> keys[] = {{SDLK_z, eng::BoundKey::A},
+                                                          {SDLK_x, eng::BoundKey::B},
+                                                          {SDLK_k, eng::BoundKey::P2A},
+                                                          {SDLK_l, eng::BoundKey::P2B}};
     for (const auto& k : keys) eng::InputBindings::shared().bind(k.second, {100, 100});
     {
         Window window{game};

@@ -79,9 +79,24 @@ TEST(ScriptReader, BlankAndCommentLinesAreNothing) {
 
 TEST(ScriptReader, RejectsMalformedLinesNamingTheLine) {
     const char* bad[] = {
-        "jump 1 2",        "wait",          "wait -1",      "wait abc",   "wait 1 2",   "wait nan",
-        "frames 1.5",      "tap 1",         "tap 1 y",      "tap 1 2 3",  "down 1 2",   "down -1 2 3",
-        "hold 1 2",        "shot",          "shot a.jpg",   "scene now",  "key a left", "tap 1e9 0",
+        "jump 1 2",
+        "wait",
+        "wait -1",
+        "wait abc",
+        "wait 1 2",
+        "wait nan",
+        "frames 1.5",
+        "tap 1",
+        "tap 1 y",
+        "tap 1 2 3",
+        "down 1 2",
+        "down -1 2 3",
+        "hold 1 2",
+        "shot",
+        "shot a.jpg",
+        "scene now",
+        "key a left",
+        "tap 1e9 0",
         "frames 99999999999999999999",
     };
     for (const char* line : bad) {

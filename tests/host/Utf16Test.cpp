@@ -36,7 +36,10 @@ TEST(Utf16Test, EachMalformedSequenceBecomesOneReplacement) {
         {"encoded surrogate (modified UTF-8's pairs)", "\xED\xA0\xBD\xED\xB3\xB1", u"\uFFFD\uFFFD"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
         {"truncated at the end", "ab\xE3\x81", u"ab\uFFFD"},
-        {"truncated by a new character", "\xE3\x81" "a", u"\uFFFDa"},
+        {"truncated by a new character",
+         "\xE3\x81"
+         "a",
+         u"\uFFFDa"},
         {"truncated by a new lead byte", "\xF0\x9F\xE3\x81\x82", u"\uFFFD\u3042"},
     };
     for (const Case& c : cases) EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16) << c.what;
@@ -47,8 +50,10 @@ TEST(Utf16Test, UnpairedSurrogatesFromJavaBecomeReplacements) {
     const std::u16string lone_low = {char16_t(0xDCF1), u'c'};
     const std::u16string high_at_end = {u'd', char16_t(0xD83D)};
     const std::u16string reversed = {char16_t(0xDCF1), char16_t(0xD83D)};
-    EXPECT_EQ(utf16ToUtf8(lone_high), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(utf16ToUtf8(lone_low), "\xEF\xBF\xBD" "c");
+    EXPECT_EQ(utf16ToUtf8(lone_high), "a\xEF\xBF\xBD"
+                                      "b");
+    EXPECT_EQ(utf16ToUtf8(lone_low), "\xEF\xBF\xBD"
+                                     "c");
     EXPECT_EQ(utf16ToUtf8(high_at_end), "d\xEF\xBF\xBD");
     EXPECT_EQ(utf16ToUtf8(reversed), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }

@@ -114,7 +114,7 @@ std::string run(const std::string& op, const std::string& a, const std::string& 
 } // namespace
 
 extern "C" JNIEXPORT jstring JNICALL Java_pindoltest_PlatformProbe_call(JNIEnv* env, jclass, jstring op, jstring a,
-                                                                         jstring b, jint i, jint j) {
+                                                                        jstring b, jint i, jint j) {
     bool known = false;
     const std::string answer = run(toUtf8(env, op), toUtf8(env, a), toUtf8(env, b), i, j, known);
     return known ? toJava(env, answer) : nullptr;

@@ -154,22 +154,29 @@ TEST_F(LevelKitTest, BadLevelsAreRefusedWithOneLineNamingFileAndFault) {
     const Case cases[] = {
         {"{\"body\": [", "not JSON"},
         {"[1, 2]", "top level is not an object"},
-        {R"({"body": [{"type": 2}, {"type": 2}], "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 5}]})", "bodyB 5 does not exist"},
-        {R"({"body": [{"type": 2}], "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 0}]})", "joins a body to itself"},
-        {R"({"body": [{"type": 2}, {}], "joint": [{"type": "weld", "bodyA": 0, "bodyB": 1}]})", "unsupported joint type"},
+        {R"({"body": [{"type": 2}, {"type": 2}], "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 5}]})",
+         "bodyB 5 does not exist"},
+        {R"({"body": [{"type": 2}], "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 0}]})",
+         "joins a body to itself"},
+        {R"({"body": [{"type": 2}, {}], "joint": [{"type": "weld", "bodyA": 0, "bodyB": 1}]})",
+         "unsupported joint type"},
         {R"({"body": [{"position": {"x": "7fc00000", "y": 0}}]})", "not a finite number"},
         {R"({"body": [{"position": {"x": 1e30, "y": 0}}]})", "out of range"},
         {R"({"body": [{"type": 7}]})", "\"type\" is out of range"},
         {R"({"body": [{"fixture": [{"density": -1, "circle": {"radius": 1}}]}]})", "\"density\" is out of range"},
-        {R"({"body": [{"fixture": [{"polygon": {"vertices": {"x": [0, 2, 1, 1], "y": [0, 0, 0.2, 2]}}}]}]})", "not convex"},
-        {R"({"body": [{"fixture": [{"polygon": {"vertices": {"x": [0, 1, 2], "y": [0, 0, 0]}}}]}]})", "straight or folded"},
+        {R"({"body": [{"fixture": [{"polygon": {"vertices": {"x": [0, 2, 1, 1], "y": [0, 0, 0.2, 2]}}}]}]})",
+         "not convex"},
+        {R"({"body": [{"fixture": [{"polygon": {"vertices": {"x": [0, 1, 2], "y": [0, 0, 0]}}}]}]})",
+         "straight or folded"},
         {R"({"body": [{"fixture": [{"chain": {"vertices": {"x": [0, 0], "y": [0, 0]}}}]}]})", "too close"},
-        {R"({"body": [{"fixture": [{"circle": {"radius": 1}, "edge": {"vertex1": 0, "vertex2": {"x": 1, "y": 0}}}]}]})", "more than one shape"},
+        {R"({"body": [{"fixture": [{"circle": {"radius": 1}, "edge": {"vertex1": 0, "vertex2": {"x": 1, "y": 0}}}]}]})",
+         "more than one shape"},
         {R"({"body": [{"fixture": [{"density": 1}]}]})", "no shape"},
         {R"({"body": [{"name": "a"}, {"name": "a"}]})", "\"a\" is used twice"},
         {R"({"body": [{}], "image": [{"file": "x.png", "body": 3}]})", "body 3 does not exist"},
         {R"({"image": [{"body": -1}]})", "names no picture"},
-        {R"({"body": [{}, {}], "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 1, "lowerLimit": 1, "upperLimit": 0}]})", "lower limit above upper"},
+        {R"({"body": [{}, {}], "joint": [{"type": "revolute", "bodyA": 0, "bodyB": 1, "lowerLimit": 1, "upperLimit": 0}]})",
+         "lower limit above upper"},
     };
     for (const Case& c : cases) {
         eng::setLogCapture(true);
@@ -212,7 +219,8 @@ TEST_F(LevelKitTest, TaggedContactsReportBeginThenEndWithTheRegisteredTagFirst) 
     int other = 0;
     const int owner = 0, otherOwner = 0;
     // Registered in the opposite order to Box2D's fixture order on purpose: body A must carry tag 8.
-    loader.registerBeginOrEndCollisionCallbackBetweenTagA(8, 3, &owner, [&seen](LevelContactInfo* i) { seen.push_back(*i); });
+    loader.registerBeginOrEndCollisionCallbackBetweenTagA(8, 3, &owner,
+                                                          [&seen](LevelContactInfo* i) { seen.push_back(*i); });
     loader.registerBeginOrEndCollisionCallbackBetweenTagA(8, 1, &otherOwner, [&other](LevelContactInfo*) { ++other; });
     b2Body* floor = loader.spriteWithUniqueName("floor")->getBody();
     b2Body* ball = loader.spriteWithUniqueName("ball")->getBody();

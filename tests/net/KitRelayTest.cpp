@@ -21,7 +21,8 @@ struct KitRelay : ::testing::Test {
     void meet(KitPeer& a, KitPeer& b) {
         ASSERT_TRUE(connectAndJoin(a, relay->port()));
         ASSERT_TRUE(connectAndJoin(b, relay->port(), {&a}));
-        ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.joins.size() == 2 && b.joins.size() == 1; }, 3000));
+        ASSERT_TRUE(pumpUntil(
+            {&a, &b}, [&] { return a.joins.size() == 2 && b.joins.size() == 1; }, 3000));
     }
     std::unique_ptr<RelayProcess> relay;
 };
@@ -47,13 +48,15 @@ TEST_F(KitRelay, TwoClientsMeetAsOneAndTwoAndAThirdFindsANewRoomOnceClosed) {
 
     // Closed at once: the next client gets a room of its own.
     a.client.getCurrentlyJoinedRoom().setIsOpen(false);
-    pumpUntil({&a, &b}, [] { return false; }, 50);
+    pumpUntil(
+        {&a, &b}, [] { return false; }, 50);
     ASSERT_TRUE(connectAndJoin(c, relay->port(), {&a, &b}));
     EXPECT_EQ(c.number, 1);
     EXPECT_NE(c.client.getCurrentlyJoinedRoom().getName(), a.client.getCurrentlyJoinedRoom().getName());
     // Hidden (but open) is never matched either.
     c.client.getCurrentlyJoinedRoom().setIsVisible(false);
-    pumpUntil({&a, &b, &c}, [] { return false; }, 50);
+    pumpUntil(
+        {&a, &b, &c}, [] { return false; }, 50);
     ASSERT_TRUE(connectAndJoin(d, relay->port(), {&a, &b, &c}));
     EXPECT_EQ(d.number, 1);
     EXPECT_NE(d.client.getCurrentlyJoinedRoom().getName(), c.client.getCurrentlyJoinedRoom().getName());
@@ -73,10 +76,12 @@ TEST_F(KitRelay, RoomSizeIsHonouredAndAKnownUserIdIsKept) {
 
     const std::string id = a.client.getUserID();
     ASSERT_TRUE(a.client.disconnect());
-    ASSERT_TRUE(pumpUntil({&a, &b, &c}, [&] { return a.disconnected; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b, &c}, [&] { return a.disconnected; }, 3000));
     KitPeer again("a");
     ASSERT_TRUE(again.connect(relay->port(), id));
-    ASSERT_TRUE(pumpUntil({&again}, [&] { return again.connected; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&again}, [&] { return again.connected; }, 3000));
     EXPECT_EQ(again.client.getUserID(), id);
 }
 
@@ -84,7 +89,8 @@ TEST_F(KitRelay, TablesOfEveryTypeReachExactlyTheReceiversAsked) {
     KitPeer a("a"), b("b"), other("o");
     meet(a, b);
     a.client.getCurrentlyJoinedRoom().setIsOpen(false);
-    pumpUntil({&a, &b}, [] { return false; }, 50);
+    pumpUntil(
+        {&a, &b}, [] { return false; }, 50);
     ASSERT_TRUE(connectAndJoin(other, relay->port(), {&a, &b}));
 
     Table inner;
@@ -95,7 +101,7 @@ TEST_F(KitRelay, TablesOfEveryTypeReachExactlyTheReceiversAsked) {
     t.set(3, Value("\xe5\x90\x8d\xe5\x89\x8d"));
     t.set(4, Value(true));
     t.set(5, Value(inner));
-    ASSERT_TRUE(a.client.opRaiseEvent(true, t, 1));  // to the others
+    ASSERT_TRUE(a.client.opRaiseEvent(true, t, 1)); // to the others
     net::RaiseEventOptions both;
     both.targetPlayers = {1, 2};
     ASSERT_TRUE(a.client.opRaiseEvent(true, Table(), 3, both)); // the sender among the targets
@@ -106,8 +112,10 @@ TEST_F(KitRelay, TablesOfEveryTypeReachExactlyTheReceiversAsked) {
     self.targetPlayers = {2};
     ASSERT_TRUE(b.client.opRaiseEvent(true, Table(), 9, self));
     ASSERT_TRUE(other.client.opRaiseEvent(true, t, 7)); // alone in its room: nobody
-    ASSERT_TRUE(pumpUntil({&a, &b, &other}, [&] { return a.events.size() >= 2 && b.events.size() >= 4; }, 3000));
-    pumpUntil({&a, &b, &other}, [] { return false; }, 100);
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b, &other}, [&] { return a.events.size() >= 2 && b.events.size() >= 4; }, 3000));
+    pumpUntil(
+        {&a, &b, &other}, [] { return false; }, 100);
 
     ASSERT_EQ(b.events.size(), 4u);
     const auto first = std::find_if(b.events.begin(), b.events.end(), [](auto& e) { return e.code == 1; });
@@ -145,10 +153,14 @@ TEST_F(KitRelay, ReliableEventsArriveOnceAndInOrderBesideAnUnreliableStream) {
         t.set(1, Value(int32_t(i)));
         ASSERT_TRUE(a.client.opRaiseEvent(true, t, 2));
         ASSERT_TRUE(a.client.opRaiseEvent(false, t, 6));
-        pumpUntil({&a, &b}, [] { return false; }, 5);
+        pumpUntil(
+            {&a, &b}, [] { return false; }, 5);
     }
-    auto reliable = [&] { return std::count_if(b.events.begin(), b.events.end(), [](auto& e) { return e.code == 2; }); };
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return reliable() == n; }, 5000));
+    auto reliable = [&] {
+        return std::count_if(b.events.begin(), b.events.end(), [](auto& e) { return e.code == 2; });
+    };
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return reliable() == n; }, 5000));
     int expect = 0, unreliable = 0, lastUnreliable = -1;
     for (auto& e : b.events) {
         if (e.code == 2) EXPECT_EQ(e.content.getInt(1, -1), expect++);
@@ -165,19 +177,22 @@ TEST_F(KitRelay, LeaveAndDisconnectAreSeenOnBothSides) {
     KitPeer a("a"), b("b");
     meet(a, b);
     ASSERT_TRUE(a.client.opLeaveRoom());
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.leftRoom && b.leaves.size() == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return a.leftRoom && b.leaves.size() == 1; }, 3000));
     EXPECT_EQ(b.leaves, (std::vector<int>{1}));
     EXPECT_EQ(a.client.getState(), net::RealtimeClient::State::Connected);
     EXPECT_FALSE(a.client.opRaiseEvent(true, Table(), 1)) << "raising outside a room";
     // After leaving, the room is still b's; a rejoins it as number 3.
     a.joinedRoom = false;
     ASSERT_TRUE(a.client.opJoinRandomOrCreateRoom());
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.joinedRoom && b.joins.size() == 2; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return a.joinedRoom && b.joins.size() == 2; }, 3000));
     EXPECT_EQ(a.number, 3);
     EXPECT_EQ(a.lastNumbers, (std::vector<int>{2, 3}));
 
     ASSERT_TRUE(b.client.disconnect());
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return b.disconnected && a.leaves.size() == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return b.disconnected && a.leaves.size() == 1; }, 3000));
     EXPECT_EQ(a.leaves, (std::vector<int>{2}));
     EXPECT_EQ(b.client.getState(), net::RealtimeClient::State::Disconnected);
     EXPECT_EQ(b.connectionError, -1);
@@ -188,20 +203,24 @@ TEST_F(KitRelay, AClientThatFallsSilentIsSeenToLeaveWithinThreeSeconds) {
     meet(a, b);
     // b stops pumping, as a killed or frozen game does: nothing more leaves it.
     const auto silentFrom = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pumpUntil({&a}, [&] { return a.leaves.size() == 1; }, 6000));
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - silentFrom).count();
+    ASSERT_TRUE(pumpUntil(
+        {&a}, [&] { return a.leaves.size() == 1; }, 6000));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - silentFrom).count();
     EXPECT_EQ(a.leaves, (std::vector<int>{2}));
     EXPECT_LE(ms, 3300) << "seen to leave after " << ms << " ms";
     EXPECT_GE(ms, 2000) << "dropped before it was silent for long";
     // The silent one learns of it when it wakes: its connection is gone.
-    ASSERT_TRUE(pumpUntil({&b}, [&] { return b.connectionError > 0; }, 5000));
+    ASSERT_TRUE(pumpUntil(
+        {&b}, [&] { return b.connectionError > 0; }, 5000));
 }
 
 TEST_F(KitRelay, ARelayThatGoesAwayEndsInAConnectionError) {
     KitPeer a("a"), b("b");
     meet(a, b);
     relay->process().kill(SIGKILL);
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.connectionError > 0 && b.connectionError > 0; }, 5000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return a.connectionError > 0 && b.connectionError > 0; }, 5000));
     EXPECT_EQ(a.client.getState(), net::RealtimeClient::State::Disconnected);
     EXPECT_FALSE(a.disconnected);
 }
@@ -218,7 +237,8 @@ TEST(KitConnect, AServerThatNeverAnswersEndsInAConnectionError) {
     KitPeer a("a");
     ASSERT_TRUE(a.connect(ntohs(addr.sin_port)));
     EXPECT_FALSE(a.connect(ntohs(addr.sin_port))) << "a second connect while connecting";
-    ASSERT_TRUE(pumpUntil({&a}, [&] { return a.connectionError > 0; }, 6000));
+    ASSERT_TRUE(pumpUntil(
+        {&a}, [&] { return a.connectionError > 0; }, 6000));
     EXPECT_EQ(a.connectionError, net::kErrTimeout);
     EXPECT_FALSE(a.connected);
     close(s);
@@ -227,13 +247,15 @@ TEST(KitConnect, AServerThatNeverAnswersEndsInAConnectionError) {
 TEST_F(KitRelay, AnUnknownApplicationIsRefusedAndTheClientClosesItself) {
     KitPeer a("a", "someone-else");
     ASSERT_TRUE(a.connect(relay->port()));
-    ASSERT_TRUE(pumpUntil({&a}, [&] { return a.disconnected; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a}, [&] { return a.disconnected; }, 3000));
     EXPECT_EQ(a.connectError, net::kErrBadApp);
     EXPECT_FALSE(a.connected);
     // A name the relay would refuse is refused at once, and still reported.
     KitPeer b("bad\nname");
     EXPECT_FALSE(b.connect(relay->port()));
-    ASSERT_TRUE(pumpUntil({&b}, [&] { return b.connectionError > 0; }, 100));
+    ASSERT_TRUE(pumpUntil(
+        {&b}, [&] { return b.connectionError > 0; }, 100));
     EXPECT_EQ(b.connectionError, net::kErrBadRequest);
 }
 
@@ -313,7 +335,8 @@ TEST_F(KitRelay, GarbageAndForgedTicketsAreRefusedWhileTheRoomPlaysOn) {
     Table t;
     t.set(1, Value(int32_t(5)));
     ASSERT_TRUE(a.client.opRaiseEvent(true, t, 2));
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return b.events.size() == 1; }, 2000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return b.events.size() == 1; }, 2000));
     EXPECT_EQ(b.events[0].content.getInt(1), 5);
     std::string malformed;
     EXPECT_TRUE(relay->process().waitForLine("summary: .* ([1-9][0-9]*) malformed", 3000, malformed));
@@ -333,13 +356,19 @@ TEST_F(KitRelay, AFloodingClientIsDroppedAndItsRoomMateSeesItLeave) {
             std::this_thread::sleep_for(std::chrono::microseconds(1500));
         }
     }
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return b.leaves.size() == 1 && a.connectionError > 0; }, 5000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return b.leaves.size() == 1 && a.connectionError > 0; }, 5000));
     EXPECT_EQ(b.leaves, (std::vector<int>{1}));
     EXPECT_TRUE(b.client.isInRoom());
 }
 
 TEST(KitConnect, TheRelaySettingIsReadOrRefusedWhole) {
-    const struct { const char* text; bool ok; const char* host; uint16_t port; } cases[] = {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* host;
+        uint16_t port;
+    } cases[] = {
         {"", true, net::kDefaultRelayHost, net::kDefaultRelayPort},
         {"relay.example:7000", true, "relay.example", 7000},
         {"10.0.0.2:1", true, "10.0.0.2", 1},

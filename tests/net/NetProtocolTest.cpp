@@ -68,9 +68,15 @@ TEST(NetProtocol, OutOfShapeOrRangeIsRefused) {
     Table t;
     t.set(1, Value(int32_t(1)));
     const std::vector<uint8_t> good = t.encode();
-    ASSERT_TRUE([&] { Message m; return client(rawEvent(6, 0, {2}, good), m); }());
+    ASSERT_TRUE([&] {
+        Message m;
+        return client(rawEvent(6, 0, {2}, good), m);
+    }());
     std::vector<int64_t> tooMany(kMaxTargets + 1, 1);
-    const struct { const char* what; std::vector<uint8_t> in; } cases[] = {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> in;
+    } cases[] = {
         {"empty", {}},
         {"unknown op", std::vector<uint8_t>{0x91, 0x63}},
         {"not an array", std::vector<uint8_t>{0x81, 0x01, 0x01}},

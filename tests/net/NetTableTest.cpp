@@ -82,15 +82,24 @@ TEST(NetTable, AgreesWithAStandardMessagePackLibraryBothWays) {
     msgpack::sbuffer buf;
     msgpack::packer<msgpack::sbuffer> pk(&buf);
     pk.pack_map(9);
-    pk.pack(1); pk.pack(2.5);                        // float64 reads as a float
-    pk.pack(2); pk.pack(std::string("hi"));
-    pk.pack(3); pk.pack(int64_t(1) << 40);           // outside int32: missing
-    pk.pack(4); pk.pack(std::vector<int>{1, 2, 3});  // an array: missing
-    pk.pack(5); pk.pack_nil();                       // nil: missing
-    pk.pack(std::string("k")); pk.pack(1);           // a string key: skipped
-    pk.pack(int64_t(1) << 33); pk.pack(1);           // a key outside int32: skipped
-    pk.pack(6); pk.pack(1e300);                      // a double beyond float: missing
-    pk.pack(7); pk.pack(uint8_t(250));
+    pk.pack(1);
+    pk.pack(2.5); // float64 reads as a float
+    pk.pack(2);
+    pk.pack(std::string("hi"));
+    pk.pack(3);
+    pk.pack(int64_t(1) << 40); // outside int32: missing
+    pk.pack(4);
+    pk.pack(std::vector<int>{1, 2, 3}); // an array: missing
+    pk.pack(5);
+    pk.pack_nil(); // nil: missing
+    pk.pack(std::string("k"));
+    pk.pack(1); // a string key: skipped
+    pk.pack(int64_t(1) << 33);
+    pk.pack(1); // a key outside int32: skipped
+    pk.pack(6);
+    pk.pack(1e300); // a double beyond float: missing
+    pk.pack(7);
+    pk.pack(uint8_t(250));
     Table back;
     ASSERT_TRUE(Table::decode(reinterpret_cast<const uint8_t*>(buf.data()), buf.size(), back));
     EXPECT_FLOAT_EQ(back.getFloat(1), 2.5f);
@@ -103,7 +112,10 @@ TEST(NetTable, AgreesWithAStandardMessagePackLibraryBothWays) {
 TEST(NetTable, BrokenInputIsRefusedWhole) {
     // Nesting one past the limit.
     std::vector<uint8_t> deep;
-    for (int i = 0; i < net::kMaxTableDepth; ++i) { deep.push_back(0x81); deep.push_back(0x01); }
+    for (int i = 0; i < net::kMaxTableDepth; ++i) {
+        deep.push_back(0x81);
+        deep.push_back(0x01);
+    }
     deep.push_back(0x80);
     std::vector<uint8_t> okDepth(deep.begin() + 2, deep.end());
     Table t;
@@ -111,9 +123,15 @@ TEST(NetTable, BrokenInputIsRefusedWhole) {
     // More entries in all than the bound.
     net::MsgpackWriter many;
     many.mapHeader(static_cast<uint32_t>(net::kMaxTableEntries + 1));
-    for (size_t i = 0; i <= net::kMaxTableEntries; ++i) { many.integer(int64_t(i)); many.boolean(true); }
+    for (size_t i = 0; i <= net::kMaxTableEntries; ++i) {
+        many.integer(int64_t(i));
+        many.boolean(true);
+    }
 
-    const struct { const char* what; std::vector<uint8_t> in; } cases[] = {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> in;
+    } cases[] = {
         {"empty input", {}},
         {"not a map", bytes({0x91, 0x01})},
         {"a bare int", bytes({0x05})},

@@ -52,25 +52,29 @@ TEST(RedisRelay, ClientsOfTwoRelaysMeetInOneRoomAndADeadRelaysRoomsExpire) {
     KitPeer a("a"), b("b");
     ASSERT_TRUE(connectAndJoin(a, first->port()));
     ASSERT_TRUE(connectAndJoin(b, second.port(), {&a}));
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.joins.size() == 2; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return a.joins.size() == 2; }, 3000));
     EXPECT_EQ(a.number, 1);
     EXPECT_EQ(b.number, 2);
     EXPECT_EQ(a.client.getCurrentlyJoinedRoom().getName(), b.client.getCurrentlyJoinedRoom().getName());
     net::Table t;
     t.set(1, net::Value("across"));
     ASSERT_TRUE(b.client.opRaiseEvent(true, t, 1));
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.events.size() == 1; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return a.events.size() == 1; }, 3000));
     EXPECT_EQ(a.events[0].content.getString(1), "across");
 
     // Closing the room reaches the other relay's matchmaker: a third client gets a new room.
     a.client.getCurrentlyJoinedRoom().setIsOpen(false);
-    pumpUntil({&a, &b}, [] { return false; }, 100);
+    pumpUntil(
+        {&a, &b}, [] { return false; }, 100);
     KitPeer c("c");
     ASSERT_TRUE(connectAndJoin(c, second.port(), {&a, &b}));
     EXPECT_EQ(c.number, 1);
     EXPECT_NE(c.client.getCurrentlyJoinedRoom().getName(), a.client.getCurrentlyJoinedRoom().getName());
     c.client.getCurrentlyJoinedRoom().setIsOpen(false);
-    pumpUntil({&c}, [] { return false; }, 50);
+    pumpUntil(
+        {&c}, [] { return false; }, 50);
 
     // A relay that dies takes its open rooms with it once its registration expires.
     KitPeer d("d");
@@ -80,8 +84,10 @@ TEST(RedisRelay, ClientsOfTwoRelaysMeetInOneRoomAndADeadRelaysRoomsExpire) {
     // Room names start with the id of the relay that made them: d's room is the first relay's.
     ASSERT_EQ(deadRoom.substr(0, 9), a.client.getCurrentlyJoinedRoom().getName().substr(0, 9));
     first->process().kill(SIGKILL);
-    ASSERT_TRUE(pumpUntil({&a, &d}, [&] { return a.connectionError > 0 && d.connectionError > 0; }, 5000));
-    pumpUntil({&b, &c}, [] { return false; }, 5500);
+    ASSERT_TRUE(pumpUntil(
+        {&a, &d}, [&] { return a.connectionError > 0 && d.connectionError > 0; }, 5000));
+    pumpUntil(
+        {&b, &c}, [] { return false; }, 5500);
     KitPeer e("e");
     ASSERT_TRUE(connectAndJoin(e, second.port(), {&b, &c}));
     EXPECT_EQ(e.number, 1);
@@ -103,11 +109,13 @@ TEST(RedisRelay, ClaimsAtTheSameTimeOnTwoRelaysNeverOverfillARoom) {
         all.push_back(peers.back().get());
         ASSERT_TRUE(all.back()->connect(i % 2 ? second.port() : first.port()));
     }
-    ASSERT_TRUE(pumpUntil(all, [&] { return std::all_of(all.begin(), all.end(), [](KitPeer* p) { return p->connected; }); }, 5000));
+    ASSERT_TRUE(pumpUntil(
+        all, [&] { return std::all_of(all.begin(), all.end(), [](KitPeer* p) { return p->connected; }); }, 5000));
     net::RoomOptions two;
     two.maxPlayers = 2;
     for (KitPeer* p : all) ASSERT_TRUE(p->client.opJoinRandomOrCreateRoom(two));
-    ASSERT_TRUE(pumpUntil(all, [&] { return std::all_of(all.begin(), all.end(), [](KitPeer* p) { return p->joinedRoom; }); }, 8000));
+    ASSERT_TRUE(pumpUntil(
+        all, [&] { return std::all_of(all.begin(), all.end(), [](KitPeer* p) { return p->joinedRoom; }); }, 8000));
     std::map<std::string, std::vector<int>> rooms;
     for (KitPeer* p : all) rooms[p->client.getCurrentlyJoinedRoom().getName()].push_back(p->number);
     EXPECT_EQ(rooms.size(), 4u);
@@ -268,7 +276,8 @@ TEST(RedisRelay, APasswordAndADatabaseInTheUrlAreUsedAndThePasswordIsNeverLogged
     // Once its players leave, the room is gone from Redis too, its places with it.
     a.client.opLeaveRoom();
     b.client.opLeaveRoom();
-    ASSERT_TRUE(pumpUntil({&a, &b}, [&] { return a.leftRoom && b.leftRoom; }, 3000));
+    ASSERT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return a.leftRoom && b.leftRoom; }, 3000));
     freeReplyObject(redisCommand(c, "SELECT 3"));
     auto none = [&](const char* pattern) {
         auto* r = static_cast<redisReply*>(redisCommand(c, "KEYS %s", pattern));
@@ -276,7 +285,8 @@ TEST(RedisRelay, APasswordAndADatabaseInTheUrlAreUsedAndThePasswordIsNeverLogged
         freeReplyObject(r);
         return empty;
     };
-    EXPECT_TRUE(pumpUntil({&a, &b}, [&] { return none("pindol:room:*") && none("pindol:pending:*"); }, 2000))
+    EXPECT_TRUE(pumpUntil(
+        {&a, &b}, [&] { return none("pindol:room:*") && none("pindol:pending:*"); }, 2000))
         << "room and pending records left behind";
     redisFree(c);
 

@@ -175,20 +175,28 @@ bool serve(PlayingMatch& m, const std::vector<KitPeer*>& others, const std::func
 // now), the match pumped meanwhile.
 std::string latestSummary(ChildProcess& p, PlayingMatch& m) {
     std::string last, line;
-    serve(m, {}, [&] {
-        while (p.waitForLine("(summary: .*)", 1, line)) last = line;
-        return false;
-    }, 1100);
+    serve(
+        m, {},
+        [&] {
+            while (p.waitForLine("(summary: .*)", 1, line)) last = line;
+            return false;
+        },
+        1100);
     return last;
 }
 
 bool join(PlayingMatch& m, KitPeer& p, uint16_t port, const std::vector<KitPeer*>& others) {
     std::vector<KitPeer*> all = others;
     all.push_back(&p);
-    if (!p.connect(port) || !serve(m, all, [&] { return p.connected || p.connectError > 0; }, 3000) || !p.connected)
+    if (!p.connect(port) ||
+        !serve(
+            m, all, [&] { return p.connected || p.connectError > 0; }, 3000) ||
+        !p.connected)
         return false;
     return p.client.opJoinRandomOrCreateRoom(twoPlayers()) &&
-           serve(m, all, [&] { return p.joinedRoom || p.joinError > 0; }, 3000) && p.joinedRoom;
+           serve(
+               m, all, [&] { return p.joinedRoom || p.joinError > 0; }, 3000) &&
+           p.joinedRoom;
 }
 
 // Two new players press VS one after the other; the time from the first's connect until
@@ -200,7 +208,9 @@ int newPairMeets(PlayingMatch& m, uint16_t port, KitPeer& c, KitPeer& d, const s
     if (!join(m, c, port, all)) return -1;
     if (!join(m, d, port, all)) return -1;
     all.push_back(&d);
-    if (!serve(m, all, [&] { return c.joins.size() == 2; }, 5000 - msFrom(t0))) return -1;
+    if (!serve(
+            m, all, [&] { return c.joins.size() == 2; }, 5000 - msFrom(t0)))
+        return -1;
     return c.client.getCurrentlyJoinedRoom().getName() == d.client.getCurrentlyJoinedRoom().getName() ? msFrom(t0) : -1;
 }
 
@@ -213,7 +223,9 @@ struct RelayAttack : ::testing::Test {
         ASSERT_NE(relay->port(), 0) << "the relay did not start";
         ASSERT_TRUE(join(*match, match->a, relay->port(), {}));
         ASSERT_TRUE(join(*match, match->b, relay->port(), {&match->a}));
-        ASSERT_TRUE(serve(*match, {}, [&] { return match->seen > 10; }, 2000)) << "the match does not flow";
+        ASSERT_TRUE(serve(
+            *match, {}, [&] { return match->seen > 10; }, 2000))
+            << "the match does not flow";
         match->restartGaps();
     }
     std::unique_ptr<RelayProcess> relay;
@@ -243,9 +255,9 @@ TEST_F(RelayAttack, HandshakeFloodsTakeNoSlotWhileAMatchPlaysAndANewPairMeets) {
             const int per = 10000 / flood.addresses;
             const auto t0 = Clock::now();
             for (int i = 0; i < flood.addresses; ++i) {
-                const std::string ip = flood.addresses == 1 ? "127.0.0.9"
-                                                            : "127.1." + std::to_string(i / 250) + "." +
-                                                                  std::to_string(i % 250 + 1);
+                const std::string ip = flood.addresses == 1
+                                           ? "127.0.0.9"
+                                           : "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
                 RawSocket s(ip);
                 if (!s.ok()) continue;
                 for (int k = 0; k < per; ++k) {
@@ -267,17 +279,20 @@ TEST_F(RelayAttack, HandshakeFloodsTakeNoSlotWhileAMatchPlaysAndANewPairMeets) {
             done = true;
         });
         // Halfway: more CONNECTs so far than the front has slots.
-        serve(*match, {}, [&] { return sent.load() >= 5000; }, 3000);
+        serve(
+            *match, {}, [&] { return sent.load() >= 5000; }, 3000);
         KitPeer c("Carol"), d("Dan");
         const int meetMs = newPairMeets(*match, port, c, d);
         const bool midFlood = !done.load();
-        serve(*match, {&c, &d}, [&] { return done.load(); }, 5000);
+        serve(
+            *match, {&c, &d}, [&] { return done.load(); }, 5000);
         flooder.join();
         EXPECT_EQ(sent.load(), 10000);
         EXPECT_GE(meetMs, 0) << "the new pair never met";
         EXPECT_LT(meetMs, 1000);
         EXPECT_TRUE(midFlood) << "the pair met only after the flood";
-        serve(*match, {&c, &d}, [] { return false; }, 300);
+        serve(
+            *match, {&c, &d}, [] { return false; }, 300);
         EXPECT_FALSE(match->broken());
         EXPECT_LT(match->longestGapMs, kStallMs) << "the match stalled";
 
@@ -319,11 +334,13 @@ TEST_F(RelayAttack, OnlyAFreshIntactAnswerFromTheSameAddressOpensAConnection) {
         s.sendTo(port, connectDatagram(42));
         const Answer a = readAnswer(s.receive(1000));
         ASSERT_TRUE(a.ok) << "no handshake answer";
-        serve(*match, {}, [] { return false; }, c.delayMs);
+        serve(
+            *match, {}, [] { return false; }, c.delayMs);
         Answer back = a;
         if (c.alter) back.sentTime ^= 0x0100;
         (c.otherPort ? other : s).sendTo(port, ackDatagram(back));
-        serve(*match, {}, [] { return false; }, 50);
+        serve(
+            *match, {}, [] { return false; }, 50);
         const std::string after = latestSummary(relay->process(), *match);
         if (c.counted) {
             EXPECT_EQ(counter(after, c.counted), counter(before, c.counted) + 1) << after;
@@ -331,7 +348,8 @@ TEST_F(RelayAttack, OnlyAFreshIntactAnswerFromTheSameAddressOpensAConnection) {
         } else {
             EXPECT_EQ(counter(after, "connections"), 5) << after;
             // It never says hello: dropped within the hello deadline.
-            serve(*match, {}, [] { return false; }, 2300);
+            serve(
+                *match, {}, [] { return false; }, 2300);
             const std::string later = latestSummary(relay->process(), *match);
             EXPECT_EQ(counter(later, "connections"), 4) << later;
             EXPECT_EQ(counter(later, "half-open expired"), counter(after, "half-open expired") + 1) << later;
@@ -458,7 +476,8 @@ TEST_F(RelayAttack, HoardersOfPlacesKeepNoPairApart) {
 TEST_F(RelayAttack, SigtermLetsTheMatchFinishThenExitsAndSighupIsIgnored) {
     start();
     relay->process().signal(SIGHUP);
-    serve(*match, {}, [] { return false; }, 300);
+    serve(
+        *match, {}, [] { return false; }, 300);
     ASSERT_TRUE(relay->process().running());
     int status = 0;
     ASSERT_FALSE(relay->process().waitExit(0, status)) << "SIGHUP ended the relay";
@@ -468,16 +487,19 @@ TEST_F(RelayAttack, SigtermLetsTheMatchFinishThenExitsAndSighupIsIgnored) {
     ASSERT_TRUE(relay->process().waitForLine("(relay: draining)", 2000, line));
     KitPeer late("Late");
     ASSERT_TRUE(late.connect(relay->port()));
-    serve(*match, {&late}, [&] { return late.connected || late.connectionError > 0; }, 4000);
+    serve(
+        *match, {&late}, [&] { return late.connected || late.connectionError > 0; }, 4000);
     EXPECT_FALSE(late.connected) << "a new player got in while stopping";
     // The match goes on to its end, then both leave.
-    serve(*match, {}, [] { return false; }, 500);
+    serve(
+        *match, {}, [] { return false; }, 500);
     EXPECT_FALSE(match->broken());
     EXPECT_LT(match->longestGapMs, kStallMs);
     EXPECT_FALSE(relay->process().waitExit(0, status)) << "the relay left before the match ended";
     ASSERT_TRUE(match->a.client.opLeaveRoom());
     ASSERT_TRUE(match->b.client.opLeaveRoom());
-    serve(*match, {}, [&] { return match->a.leftRoom && match->b.leftRoom; }, 2000);
+    serve(
+        *match, {}, [&] { return match->a.leftRoom && match->b.leftRoom; }, 2000);
     const auto t0 = Clock::now();
     ASSERT_TRUE(relay->process().waitExit(3000, status)) << "still running once every room finished";
     EXPECT_LT(msFrom(t0), 1000);

@@ -74,7 +74,11 @@ TEST(RelayDirectory, OnlyTheSameApplicationVersionAndRegionMeet) {
     MemoryDirectory d("r");
     RoomOffer base;
     ASSERT_TRUE(d.claim(spec(0), kWho, kHostA, base));
-    const struct { const char* what; RoomSpec s; bool same; } cases[] = {
+    const struct {
+        const char* what;
+        RoomSpec s;
+        bool same;
+    } cases[] = {
         {"same", spec(0), true},
         {"other version", spec(0, "1.8"), false},
         {"other region", spec(0, "1.7", "eu"), false},
@@ -147,7 +151,9 @@ TEST(ClaimLedger, APlaceGivenUpFreesTheConnectionButStillExpiresUnused) {
 }
 
 TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
-    const struct { std::vector<const char*> args; bool ok;
+    const struct {
+        std::vector<const char*> args;
+        bool ok;
     } cases[] = {
         {{}, true},
         {{"--listen", "0.0.0.0:7000", "--workers", "4", "--regions", "jp,eu", "--app-id", "a,b", "--quiet"}, true},
@@ -184,7 +190,8 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
         RelayOptions o;
         std::string error;
         bool help = false;
-        EXPECT_EQ(o.parse(static_cast<int>(argv.size()), argv.data(), error, help), c.ok) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(o.parse(static_cast<int>(argv.size()), argv.data(), error, help), c.ok)
+            << (c.args.empty() ? "" : c.args[0]);
         if (!c.ok) {
             EXPECT_FALSE(error.empty());
         }
@@ -195,7 +202,8 @@ TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
     RelayOptions any;
     std::string error;
     bool help = false;
-    std::vector<char*> argv{const_cast<char*>("pindol-relay"), const_cast<char*>("--listen"), const_cast<char*>("0.0.0.0:7000")};
+    std::vector<char*> argv{const_cast<char*>("pindol-relay"), const_cast<char*>("--listen"),
+                            const_cast<char*>("0.0.0.0:7000")};
     ASSERT_TRUE(any.parse(3, argv.data(), error, help));
     EXPECT_EQ(any.advertiseHost, "127.0.0.1") << "the wildcard address is no address to hand clients";
 }

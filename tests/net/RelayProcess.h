@@ -190,7 +190,10 @@ struct KitPeer : net::RealtimeListener {
     }
     void leaveRoomEventAction(int nr) override { leaves.push_back(nr); }
     void customEventAction(int nr, uint8_t code, const net::Table& t) override { events.push_back({nr, code, t}); }
-    void leaveRoomReturn(int e, const std::string&) override { leftRoom = e == 0; leaveError = e; }
+    void leaveRoomReturn(int e, const std::string&) override {
+        leftRoom = e == 0;
+        leaveError = e;
+    }
     void disconnectReturn() override { disconnected = true; }
     void connectionErrorReturn(int e) override { connectionError = e; }
 
@@ -231,10 +234,15 @@ inline bool connectAndJoin(KitPeer& p, uint16_t port, const std::vector<KitPeer*
                            net::RoomOptions options = net::RoomOptions()) {
     std::vector<KitPeer*> all = alsoPump;
     all.push_back(&p);
-    if (!p.connect(port) || !pumpUntil(all, [&] { return p.connected || p.connectError > 0; }, 5000) || !p.connected)
+    if (!p.connect(port) ||
+        !pumpUntil(
+            all, [&] { return p.connected || p.connectError > 0; }, 5000) ||
+        !p.connected)
         return false;
     return p.client.opJoinRandomOrCreateRoom(options) &&
-           pumpUntil(all, [&] { return p.joinedRoom || p.joinError > 0; }, 5000) && p.joinedRoom;
+           pumpUntil(
+               all, [&] { return p.joinedRoom || p.joinError > 0; }, 5000) &&
+           p.joinedRoom;
 }
 
 } // namespace nettest

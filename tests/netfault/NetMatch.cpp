@@ -49,7 +49,8 @@ struct Player : net::RealtimeListener {
     }
     static double nowUs() {
         return static_cast<double>(
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count() % 1000000000000LL);
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count() %
+            1000000000000LL);
     }
     void send(bool reliableEvent, int seq) {
         const double us = nowUs();
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
         std::printf("the players did not meet\n");
         return 1;
     }
-    std::printf("met in room %s as %d and %d\n", a.client.getCurrentlyJoinedRoom().getName().c_str(), a.number, b.number);
+    std::printf("met in room %s as %d and %d\n", a.client.getCurrentlyJoinedRoom().getName().c_str(), a.number,
+                b.number);
     int frame = 0, sentReliable = 0;
     const auto start = Clock::now();
     auto next = start;
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
     }
     const bool all = pump(a, b, 15000, [](Player& x, Player& y) {
         return !x.reliable.empty() && !y.reliable.empty() && x.reliable.size() == y.reliable.size() &&
-               x.reliable.back() == y.reliable.back() && x.reliable.size() >= static_cast<size_t>(x.reliable.back() + 1);
+               x.reliable.back() == y.reliable.back() &&
+               x.reliable.size() >= static_cast<size_t>(x.reliable.back() + 1);
     });
     (void)all;
     pump(a, b, 500, [](Player&, Player&) { return false; });
@@ -131,7 +134,8 @@ int main(int argc, char** argv) {
         std::sort(p->latenciesMs.begin(), p->latenciesMs.end());
         const double p50 = p->latenciesMs.empty() ? 0 : p->latenciesMs[p->latenciesMs.size() / 2];
         const double p99 = p->latenciesMs.empty() ? 0 : p->latenciesMs[p->latenciesMs.size() * 99 / 100];
-        std::printf("%s: reliable %zu of %d %s; state events %d of %d (%.0f %%), %d backwards; latency p50 %.1f ms, p99 %.1f ms\n",
+        std::printf("%s: reliable %zu of %d %s; state events %d of %d (%.0f %%), %d backwards; latency p50 %.1f ms, "
+                    "p99 %.1f ms\n",
                     p->name, p->reliable.size(), sentReliable, inOrder ? "once and in order" : "NOT once and in order",
                     p->states, frame, 100.0 * p->states / frame, p->backwards, p50, p99);
         if (!inOrder || p->backwards > 0 || p->states < frame / 2) ++failures;

@@ -3,13 +3,13 @@
 
 #include <memory>
 
+#include "audio/AudioEngine.h"
+#include "audio/RecordingAudio.h"
+#include "base/Ref.h"
 #include "common/GameUtility.h"
 #include "common/HostBridge.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
-#include "audio/AudioEngine.h"
-#include "audio/RecordingAudio.h"
-#include "base/Ref.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "model/GameBaseModel.h"

@@ -156,8 +156,10 @@ bool writeSheet(const std::string& dir, const std::string& sheet, const std::vec
         std::vector<int> stack;
         OpaqueArea best{0, 0, 0, 0};
         for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-            for (int x = 0; x < w; ++x) run[static_cast<size_t>(x)] = (row[x] >> 24) == 0xff ? run[static_cast<size_t>(x)] + 1 : 0;
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+            for (int x = 0; x < w; ++x)
+                run[static_cast<size_t>(x)] = (row[x] >> 24) == 0xff ? run[static_cast<size_t>(x)] + 1 : 0;
             stack.clear();
             for (int x = 0; x <= w; ++x) {
                 while (!stack.empty() && run[static_cast<size_t>(stack.back())] >= run[static_cast<size_t>(x)]) {

@@ -186,7 +186,7 @@ using Table = std::map<std::string, std::string>;
 // How the checker names a language in what it says.
 std::string languageName(const std::string& code) {
     static const std::map<std::string, std::string> names = {
-        {"en", "English"}, {"ja", "Japanese"}, {"de", "German"},  {"fr", "French"},   {"es", "Spanish"},
+        {"en", "English"}, {"ja", "Japanese"},   {"de", "German"}, {"fr", "French"},  {"es", "Spanish"},
         {"it", "Italian"}, {"pt", "Portuguese"}, {"ko", "Korean"}, {"zh", "Chinese"}, {"ru", "Russian"}};
     auto it = names.find(code);
     return it != names.end() ? it->second : "language \"" + code + "\"";
@@ -302,7 +302,8 @@ void checkName(const std::string& root, const AssetName& a, const Found& c, std:
         // English names the images every language falls back to; a language naming its own
         // (lettered) ones must name ones that exist.
         auto names = [&](const std::string& lang, const std::string& text) {
-            if (a.kind == AssetKind::FrameText && !c.isFrame(text)) bad.push_back(lang + n + " names missing frame " + text);
+            if (a.kind == AssetKind::FrameText && !c.isFrame(text))
+                bad.push_back(lang + n + " names missing frame " + text);
             if (a.kind == AssetKind::ImageText && !inSearchPath(root, text + ".png"))
                 bad.push_back(lang + n + " names missing image " + text);
         };
@@ -379,9 +380,11 @@ std::vector<std::string> checkRoot(const std::string& root, std::vector<std::str
                 warned.push_back("no " + languageName(code) + " lettering of " + base + "; the English one is shown");
     }
     for (int size : appIconSizes()) {
-        const std::string icon = "icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/pindol.png";
+        const std::string icon =
+            "icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/pindol.png";
         int w = 0, h = 0;
-        if (!pngSize(root + "/" + icon, &w, &h) || w != size || h != size) bad.push_back("missing or wrong icon " + icon);
+        if (!pngSize(root + "/" + icon, &w, &h) || w != size || h != size)
+            bad.push_back("missing or wrong icon " + icon);
     }
     if (!fileExists(root + "/asset_names.txt")) bad.push_back("missing asset_names.txt");
     if (!fileExists(root + "/contact_sheet.png")) bad.push_back("missing contact_sheet.png");

@@ -24,20 +24,20 @@ inline constexpr uint8_t kUnreliableChannel = 1;
 inline constexpr size_t kChannelCount = 2;
 
 // Sizes, in bytes unless said otherwise. Anything larger is refused on both sides.
-inline constexpr size_t kMaxPacketBytes = 4096;      // one ENet packet of ours
-inline constexpr size_t kMaxEventBytes = 2048;       // an event's encoded table
-inline constexpr size_t kMaxNameBytes = 64;          // user, room, region names, app id, version
-inline constexpr size_t kMaxTableEntries = 256;      // entries of one table, nested ones included
-inline constexpr int kMaxTableDepth = 8;             // nesting of tables in one event
-inline constexpr int kMaxRoomPlayers = 16;           // the most players a room ever holds
+inline constexpr size_t kMaxPacketBytes = 4096; // one ENet packet of ours
+inline constexpr size_t kMaxEventBytes = 2048;  // an event's encoded table
+inline constexpr size_t kMaxNameBytes = 64;     // user, room, region names, app id, version
+inline constexpr size_t kMaxTableEntries = 256; // entries of one table, nested ones included
+inline constexpr int kMaxTableDepth = 8;        // nesting of tables in one event
+inline constexpr int kMaxRoomPlayers = 16;      // the most players a room ever holds
 inline constexpr size_t kMaxTargets = kMaxRoomPlayers;
 inline constexpr size_t kMaxRegions = 16;
 
 // Times, in milliseconds.
-inline constexpr uint32_t kConnectTimeoutMs = 3000;  // ENet connection plus the hello answer
-inline constexpr uint32_t kSilenceLimitMs = 3000;    // a peer not heard from this long is dropped
-inline constexpr uint32_t kPingIntervalMs = 250;     // keep-alive when nothing else is sent
-inline constexpr uint32_t kTicketLifetimeMs = 2000;  // a matched place waits this long for its player
+inline constexpr uint32_t kConnectTimeoutMs = 3000; // ENet connection plus the hello answer
+inline constexpr uint32_t kSilenceLimitMs = 3000;   // a peer not heard from this long is dropped
+inline constexpr uint32_t kPingIntervalMs = 250;    // keep-alive when nothing else is sent
+inline constexpr uint32_t kTicketLifetimeMs = 2000; // a matched place waits this long for its player
 // A client whose room host has not answered its hand-off in this long gives that place up and
 // asks the front again (a room host whose relay died would otherwise hold it): ENet resends a
 // lost connect after 500 ms, so one lost packet on a slow link still gets through. The front

@@ -30,14 +30,36 @@ MsgpackReader::Kind MsgpackReader::peek() const {
     if (t <= 0xbf) return Kind::Str;
     switch (t) {
     case 0xc0: return Kind::Nil;
-    case 0xc2: case 0xc3: return Kind::Bool;
-    case 0xc4: case 0xc5: case 0xc6: return Kind::Bin;
-    case 0xc7: case 0xc8: case 0xc9: case 0xd4: case 0xd5: case 0xd6: case 0xd7: case 0xd8: return Kind::Ext;
-    case 0xca: case 0xcb: return Kind::Float;
-    case 0xcc: case 0xcd: case 0xce: case 0xcf: case 0xd0: case 0xd1: case 0xd2: case 0xd3: return Kind::Int;
-    case 0xd9: case 0xda: case 0xdb: return Kind::Str;
-    case 0xdc: case 0xdd: return Kind::Array;
-    case 0xde: case 0xdf: return Kind::Map;
+    case 0xc2:
+    case 0xc3: return Kind::Bool;
+    case 0xc4:
+    case 0xc5:
+    case 0xc6: return Kind::Bin;
+    case 0xc7:
+    case 0xc8:
+    case 0xc9:
+    case 0xd4:
+    case 0xd5:
+    case 0xd6:
+    case 0xd7:
+    case 0xd8: return Kind::Ext;
+    case 0xca:
+    case 0xcb: return Kind::Float;
+    case 0xcc:
+    case 0xcd:
+    case 0xce:
+    case 0xcf:
+    case 0xd0:
+    case 0xd1:
+    case 0xd2:
+    case 0xd3: return Kind::Int;
+    case 0xd9:
+    case 0xda:
+    case 0xdb: return Kind::Str;
+    case 0xdc:
+    case 0xdd: return Kind::Array;
+    case 0xde:
+    case 0xdf: return Kind::Map;
     default: return Kind::Invalid; // 0xc1 is never used
     }
 }
@@ -57,22 +79,49 @@ bool MsgpackReader::readBool(bool& v) {
 bool MsgpackReader::readInt(int64_t& v) {
     if (peek() != Kind::Int) return fail();
     const uint8_t t = *p_++;
-    if (t <= 0x7f) { v = t; return true; }
-    if (t >= 0xe0) { v = static_cast<int8_t>(t); return true; }
+    if (t <= 0x7f) {
+        v = t;
+        return true;
+    }
+    if (t >= 0xe0) {
+        v = static_cast<int8_t>(t);
+        return true;
+    }
     uint64_t u = 0;
     switch (t) {
-    case 0xcc: if (!beUint(1, u)) return false; v = static_cast<int64_t>(u); return true;
-    case 0xcd: if (!beUint(2, u)) return false; v = static_cast<int64_t>(u); return true;
-    case 0xce: if (!beUint(4, u)) return false; v = static_cast<int64_t>(u); return true;
+    case 0xcc:
+        if (!beUint(1, u)) return false;
+        v = static_cast<int64_t>(u);
+        return true;
+    case 0xcd:
+        if (!beUint(2, u)) return false;
+        v = static_cast<int64_t>(u);
+        return true;
+    case 0xce:
+        if (!beUint(4, u)) return false;
+        v = static_cast<int64_t>(u);
+        return true;
     case 0xcf:
         if (!beUint(8, u)) return false;
         if (u > static_cast<uint64_t>(INT64_MAX)) return fail();
         v = static_cast<int64_t>(u);
         return true;
-    case 0xd0: if (!beUint(1, u)) return false; v = static_cast<int8_t>(static_cast<uint8_t>(u)); return true;
-    case 0xd1: if (!beUint(2, u)) return false; v = static_cast<int16_t>(static_cast<uint16_t>(u)); return true;
-    case 0xd2: if (!beUint(4, u)) return false; v = static_cast<int32_t>(static_cast<uint32_t>(u)); return true;
-    default: if (!beUint(8, u)) return false; v = static_cast<int64_t>(u); return true;
+    case 0xd0:
+        if (!beUint(1, u)) return false;
+        v = static_cast<int8_t>(static_cast<uint8_t>(u));
+        return true;
+    case 0xd1:
+        if (!beUint(2, u)) return false;
+        v = static_cast<int16_t>(static_cast<uint16_t>(u));
+        return true;
+    case 0xd2:
+        if (!beUint(4, u)) return false;
+        v = static_cast<int32_t>(static_cast<uint32_t>(u));
+        return true;
+    default:
+        if (!beUint(8, u)) return false;
+        v = static_cast<int64_t>(u);
+        return true;
     }
 }
 
@@ -127,14 +176,20 @@ bool MsgpackReader::readBin(const uint8_t*& data, size_t& size, size_t maxBytes)
 bool MsgpackReader::readArrayHeader(uint32_t& count) {
     if (peek() != Kind::Array) return fail();
     const uint8_t t = *p_++;
-    if (t <= 0x9f) { count = t & 0x0f; return true; }
+    if (t <= 0x9f) {
+        count = t & 0x0f;
+        return true;
+    }
     return length(t == 0xdc ? 2 : 4, count);
 }
 
 bool MsgpackReader::readMapHeader(uint32_t& count) {
     if (peek() != Kind::Map) return fail();
     const uint8_t t = *p_++;
-    if (t <= 0x8f) { count = t & 0x0f; return true; }
+    if (t <= 0x8f) {
+        count = t & 0x0f;
+        return true;
+    }
     return length(t == 0xde ? 2 : 4, count);
 }
 
@@ -150,12 +205,29 @@ bool MsgpackReader::skip(int maxDepth, size_t& budget) {
     const Kind k = peek();
     switch (k) {
     case Kind::Nil: return readNil();
-    case Kind::Bool: { bool b; return readBool(b); }
-    case Kind::Int: { int64_t i; return readInt(i); }
-    case Kind::Float: { double d; return readFloat(d); }
-    case Kind::Str: { std::string s; return readStr(s, remaining()); }
-    case Kind::Bin: { const uint8_t* d; size_t n; return readBin(d, n, remaining()); }
-    case Kind::Array: case Kind::Map: {
+    case Kind::Bool: {
+        bool b;
+        return readBool(b);
+    }
+    case Kind::Int: {
+        int64_t i;
+        return readInt(i);
+    }
+    case Kind::Float: {
+        double d;
+        return readFloat(d);
+    }
+    case Kind::Str: {
+        std::string s;
+        return readStr(s, remaining());
+    }
+    case Kind::Bin: {
+        const uint8_t* d;
+        size_t n;
+        return readBin(d, n, remaining());
+    }
+    case Kind::Array:
+    case Kind::Map: {
         uint32_t n = 0;
         if (!(k == Kind::Array ? readArrayHeader(n) : readMapHeader(n))) return false;
         const uint64_t items = k == Kind::Map ? uint64_t(n) * 2 : n;
@@ -173,7 +245,8 @@ bool MsgpackReader::skip(int maxDepth, size_t& budget) {
         case 0xd6: n = 4; break;
         case 0xd7: n = 8; break;
         case 0xd8: n = 16; break;
-        default: if (!length(t == 0xc7 ? 1 : t == 0xc8 ? 2 : 4, n)) return false;
+        default:
+            if (!length(t == 0xc7 ? 1 : t == 0xc8 ? 2 : 4, n)) return false;
         }
         const uint8_t* b;
         return take(size_t(n) + 1, b); // type byte, then data

@@ -41,7 +41,10 @@ public:
 
     // Convenience for packet fields: reads an int in [lo, hi].
     bool readIntIn(int64_t& v, int64_t lo, int64_t hi);
-    bool fail() { ok_ = false; return false; }
+    bool fail() {
+        ok_ = false;
+        return false;
+    }
 
 private:
     bool take(size_t n, const uint8_t*& out);

@@ -11,8 +11,8 @@ namespace net {
 bool isValidToken(const std::string& s) {
     if (s.empty() || s.size() > kMaxNameBytes) return false;
     for (char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '_' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_' || c == '.';
         if (!ok) return false;
     }
     return true;
@@ -25,11 +25,19 @@ bool isValidUserName(const std::string& s) {
         const auto c = static_cast<unsigned char>(s[i]);
         size_t len;
         uint32_t cp;
-        if (c < 0x80) { len = 1; cp = c; }
-        else if ((c & 0xe0) == 0xc0) { len = 2; cp = c & 0x1f; }
-        else if ((c & 0xf0) == 0xe0) { len = 3; cp = c & 0x0f; }
-        else if ((c & 0xf8) == 0xf0) { len = 4; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            len = 1;
+            cp = c;
+        } else if ((c & 0xe0) == 0xc0) {
+            len = 2;
+            cp = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            len = 3;
+            cp = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            len = 4;
+            cp = c & 0x07;
+        } else return false;
         if (i + len > s.size()) return false;
         for (size_t k = 1; k < len; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -55,8 +63,8 @@ MsgpackWriter start(Op op, uint32_t fields) {
 
 } // namespace
 
-std::vector<uint8_t> encodeHello(const std::string& appId, const std::string& appVersion,
-                                 const std::string& userName, const std::string& userId) {
+std::vector<uint8_t> encodeHello(const std::string& appId, const std::string& appVersion, const std::string& userName,
+                                 const std::string& userId) {
     MsgpackWriter w = start(Op::Hello, 5);
     w.integer(kProtocolVersion);
     w.str(appId);
@@ -139,8 +147,8 @@ std::vector<uint8_t> encodeHandoff(const std::string& host, uint16_t port, const
     return w.take();
 }
 
-std::vector<uint8_t> encodeJoined(const std::string& room, int myNumber, bool open, bool visible,
-                                  int maxPlayers, const std::vector<PlayerInfo>& players) {
+std::vector<uint8_t> encodeJoined(const std::string& room, int myNumber, bool open, bool visible, int maxPlayers,
+                                  const std::vector<PlayerInfo>& players) {
     MsgpackWriter w = start(Op::Joined, 6);
     w.str(room);
     w.integer(myNumber);
@@ -232,27 +240,22 @@ bool decodeClientPacket(const uint8_t* data, size_t size, Message& m) {
         fieldCount(r, n, 5) && intIn(r, m.protocol, 0, 1 << 20) && token(r, m.appId) && token(r, m.appVersion) &&
             userName(r, m.userName) && optionalToken(r, m.userId);
         break;
-    case Op::SelectRegion:
-        fieldCount(r, n, 1) && token(r, m.region);
-        break;
+    case Op::SelectRegion: fieldCount(r, n, 1) && token(r, m.region); break;
     case Op::JoinRandomOrCreate:
-        fieldCount(r, n, 3) && r.readBool(m.open) && r.readBool(m.visible) &&
-            intIn(r, m.maxPlayers, 0, 255);
+        fieldCount(r, n, 3) && r.readBool(m.open) && r.readBool(m.visible) && intIn(r, m.maxPlayers, 0, 255);
         break;
-    case Op::RoomJoin:
-        fieldCount(r, n, 3) && token(r, m.ticket) && token(r, m.appId) && token(r, m.appVersion);
-        break;
-    case Op::SetRoomFlags:
-        fieldCount(r, n, 2) && r.readBool(m.open) && r.readBool(m.visible);
-        break;
+    case Op::RoomJoin: fieldCount(r, n, 3) && token(r, m.ticket) && token(r, m.appId) && token(r, m.appVersion); break;
+    case Op::SetRoomFlags: fieldCount(r, n, 2) && r.readBool(m.open) && r.readBool(m.visible); break;
     case Op::RaiseEvent: {
         int group = 0;
         uint32_t count = 0;
-        if (!(fieldCount(r, n, 4) && intIn(r, m.code, 0, 255) && intIn(r, group, 0, 1) &&
-              r.readArrayHeader(count)))
+        if (!(fieldCount(r, n, 4) && intIn(r, m.code, 0, 255) && intIn(r, group, 0, 1) && r.readArrayHeader(count)))
             break;
         m.group = static_cast<ReceiverGroup>(group);
-        if (count > kMaxTargets) { r.fail(); break; }
+        if (count > kMaxTargets) {
+            r.fail();
+            break;
+        }
         for (uint32_t i = 0; i < count && r.ok(); ++i) {
             int t = 0;
             if (intIn(r, t, 1, 255)) m.targets.push_back(t);
@@ -260,11 +263,8 @@ bool decodeClientPacket(const uint8_t* data, size_t size, Message& m) {
         content(r, m.content, true);
         break;
     }
-    case Op::LeaveRoom:
-        fieldCount(r, n, 0);
-        break;
-    default:
-        return false;
+    case Op::LeaveRoom: fieldCount(r, n, 0); break;
+    default: return false;
     }
     return r.ok() && r.atEnd();
 }
@@ -281,16 +281,17 @@ bool decodeServerPacket(const uint8_t* data, size_t size, Message& m) {
     case Op::Regions: {
         uint32_t count = 0;
         if (!(fieldCount(r, n, 1) && r.readArrayHeader(count))) break;
-        if (count > kMaxRegions) { r.fail(); break; }
+        if (count > kMaxRegions) {
+            r.fail();
+            break;
+        }
         for (uint32_t i = 0; i < count && r.ok(); ++i) {
             std::string s;
             if (token(r, s)) m.regions.push_back(s);
         }
         break;
     }
-    case Op::Connected:
-        fieldCount(r, n, 2) && token(r, m.userId) && token(r, m.region);
-        break;
+    case Op::Connected: fieldCount(r, n, 2) && token(r, m.userId) && token(r, m.region); break;
     case Op::Error:
         fieldCount(r, n, 3) && intIn(r, m.answeredOp, 0, 255) && intIn(r, m.errorCode, 0, 1000) &&
             r.readStr(m.message, 200);
@@ -307,7 +308,10 @@ bool decodeServerPacket(const uint8_t* data, size_t size, Message& m) {
         if (!(fieldCount(r, n, 6) && token(r, m.room) && intIn(r, m.number, 1, 255) && r.readBool(m.open) &&
               r.readBool(m.visible) && intIn(r, m.maxPlayers, 0, 255) && r.readArrayHeader(count)))
             break;
-        if (count > size_t(kMaxRoomPlayers)) { r.fail(); break; }
+        if (count > size_t(kMaxRoomPlayers)) {
+            r.fail();
+            break;
+        }
         for (uint32_t i = 0; i < count && r.ok(); ++i) {
             uint32_t fields = 0;
             PlayerInfo p;
@@ -325,18 +329,12 @@ bool decodeServerPacket(const uint8_t* data, size_t size, Message& m) {
         }
         break;
     }
-    case Op::PlayerLeft:
-        fieldCount(r, n, 1) && intIn(r, m.number, 1, 255);
-        break;
+    case Op::PlayerLeft: fieldCount(r, n, 1) && intIn(r, m.number, 1, 255); break;
     case Op::Event:
-        fieldCount(r, n, 3) && intIn(r, m.number, 1, 255) && intIn(r, m.code, 0, 255) &&
-            content(r, m.content, false);
+        fieldCount(r, n, 3) && intIn(r, m.number, 1, 255) && intIn(r, m.code, 0, 255) && content(r, m.content, false);
         break;
-    case Op::Left:
-        fieldCount(r, n, 0);
-        break;
-    default:
-        return false;
+    case Op::Left: fieldCount(r, n, 0); break;
+    default: return false;
     }
     return r.ok() && r.atEnd();
 }

@@ -13,36 +13,36 @@ namespace net {
 // matchmaking, then to the room host it is handed to for everything inside a room.
 enum class Op : uint8_t {
     // client -> relay
-    Hello = 1,            // [1, protocol, app id, app version, user name, user id]
-    SelectRegion = 2,     // [2, region]
+    Hello = 1,              // [1, protocol, app id, app version, user name, user id]
+    SelectRegion = 2,       // [2, region]
     JoinRandomOrCreate = 3, // [3, open, visible, max players]
-    RoomJoin = 4,         // [4, ticket, app id, app version] (to a room host; who it is comes with the ticket)
-    SetRoomFlags = 5,     // [5, open, visible]
-    RaiseEvent = 6,       // [6, code, receiver group, [target numbers], content (bin)]
-    LeaveRoom = 7,        // [7]
+    RoomJoin = 4,           // [4, ticket, app id, app version] (to a room host; who it is comes with the ticket)
+    SetRoomFlags = 5,       // [5, open, visible]
+    RaiseEvent = 6,         // [6, code, receiver group, [target numbers], content (bin)]
+    LeaveRoom = 7,          // [7]
     // relay -> client
-    Regions = 101,        // [101, [region...]]
-    Connected = 102,      // [102, user id, region]
-    Error = 103,          // [103, op answered, error code, message]
-    Handoff = 104,        // [104, host, port, ticket]
-    Joined = 105,         // [105, room, my number, open, visible, max, [[number, name, user id]...]]
-    PlayerJoined = 106,   // [106, number, name, user id]
-    PlayerLeft = 107,     // [107, number]
-    Event = 108,          // [108, sender number, code, content (bin)]
-    Left = 109,           // [109]
+    Regions = 101,      // [101, [region...]]
+    Connected = 102,    // [102, user id, region]
+    Error = 103,        // [103, op answered, error code, message]
+    Handoff = 104,      // [104, host, port, ticket]
+    Joined = 105,       // [105, room, my number, open, visible, max, [[number, name, user id]...]]
+    PlayerJoined = 106, // [106, number, name, user id]
+    PlayerLeft = 107,   // [107, number]
+    Event = 108,        // [108, sender number, code, content (bin)]
+    Left = 109,         // [109]
 };
 
 // Error codes carried by Op::Error and reported to the client's listener.
 enum ErrorCode : int {
     kOk = 0,
-    kErrProtocol = 1,       // the other side speaks another packet layout
-    kErrBadApp = 2,         // unknown application id
-    kErrBadRequest = 3,     // a request the relay cannot accept (bad name, bad region, wrong state)
-    kErrNoRoom = 4,         // no place could be found or made
-    kErrTicket = 5,         // the room place expired or is not hosted here
-    kErrTimeout = 6,        // no answer in time
-    kErrConnection = 7,     // the connection broke
-    kErrFull = 8,           // the relay takes no more players
+    kErrProtocol = 1,   // the other side speaks another packet layout
+    kErrBadApp = 2,     // unknown application id
+    kErrBadRequest = 3, // a request the relay cannot accept (bad name, bad region, wrong state)
+    kErrNoRoom = 4,     // no place could be found or made
+    kErrTicket = 5,     // the room place expired or is not hosted here
+    kErrTimeout = 6,    // no answer in time
+    kErrConnection = 7, // the connection broke
+    kErrFull = 8,       // the relay takes no more players
 };
 
 // Who receives a raised event when no target list is given.
@@ -74,7 +74,7 @@ struct Message {
     int code = 0;                    // event code
     ReceiverGroup group = ReceiverGroup::Others;
     std::vector<int> targets;
-    std::vector<uint8_t> content;    // the event's encoded table
+    std::vector<uint8_t> content; // the event's encoded table
 };
 
 // Names, ids, regions and versions: 1..kMaxNameBytes bytes of printable ASCII letters, digits
@@ -83,12 +83,11 @@ bool isValidToken(const std::string& s);
 bool isValidUserName(const std::string& s);
 
 // Encoders: each returns the bytes of one packet.
-std::vector<uint8_t> encodeHello(const std::string& appId, const std::string& appVersion,
-                                 const std::string& userName, const std::string& userId);
+std::vector<uint8_t> encodeHello(const std::string& appId, const std::string& appVersion, const std::string& userName,
+                                 const std::string& userId);
 std::vector<uint8_t> encodeSelectRegion(const std::string& region);
 std::vector<uint8_t> encodeJoinRandomOrCreate(bool open, bool visible, int maxPlayers);
-std::vector<uint8_t> encodeRoomJoin(const std::string& ticket, const std::string& appId,
-                                    const std::string& appVersion);
+std::vector<uint8_t> encodeRoomJoin(const std::string& ticket, const std::string& appId, const std::string& appVersion);
 std::vector<uint8_t> encodeSetRoomFlags(bool open, bool visible);
 std::vector<uint8_t> encodeRaiseEvent(int code, ReceiverGroup group, const std::vector<int>& targets,
                                       const std::vector<uint8_t>& content);
@@ -98,8 +97,8 @@ std::vector<uint8_t> encodeRegions(const std::vector<std::string>& regions);
 std::vector<uint8_t> encodeConnected(const std::string& userId, const std::string& region);
 std::vector<uint8_t> encodeError(Op answered, int code, const std::string& message);
 std::vector<uint8_t> encodeHandoff(const std::string& host, uint16_t port, const std::string& ticket);
-std::vector<uint8_t> encodeJoined(const std::string& room, int myNumber, bool open, bool visible,
-                                  int maxPlayers, const std::vector<PlayerInfo>& players);
+std::vector<uint8_t> encodeJoined(const std::string& room, int myNumber, bool open, bool visible, int maxPlayers,
+                                  const std::vector<PlayerInfo>& players);
 std::vector<uint8_t> encodePlayerJoined(const PlayerInfo& player);
 std::vector<uint8_t> encodePlayerLeft(int number);
 std::vector<uint8_t> encodeEvent(int sender, int code, const uint8_t* content, size_t size);

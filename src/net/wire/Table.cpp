@@ -22,8 +22,8 @@ Value::Value(bool v) : type_(Type::Bool), b_(v) {}
 Value::Value(const char* v) : type_(Type::String), s_(v ? v : "") {}
 Value::Value(std::string v) : type_(Type::String), s_(std::move(v)) {}
 Value::Value(const Table& v) : type_(Type::Table), t_(std::make_unique<Table>(v)) {}
-Value::Value(const Value& o) : type_(o.type_), i_(o.i_), f_(o.f_), b_(o.b_), s_(o.s_),
-                               t_(o.t_ ? std::make_unique<Table>(*o.t_) : nullptr) {}
+Value::Value(const Value& o)
+    : type_(o.type_), i_(o.i_), f_(o.f_), b_(o.b_), s_(o.s_), t_(o.t_ ? std::make_unique<Table>(*o.t_) : nullptr) {}
 Value::Value(Value&&) noexcept = default;
 Value& Value::operator=(Value&&) noexcept = default;
 Value::~Value() = default;
