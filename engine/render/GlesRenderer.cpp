@@ -21,8 +21,6 @@ struct GlesTextureHandle {
 
 namespace {
 
-int roundPixel(float v) { return int(std::floor(v + 0.5f)); }
-
 // Positions arrive in pixels with rows counted from the top, as the SDL back end works; the
 // vertex shader turns them into clip space with y up. Colours multiply the (straight alpha)
 // texel, as SDL's colour modulation does.
@@ -211,14 +209,6 @@ void GlesRenderer::updateMainMapping() {
     if (base.x1 > base.x0 && base.y1 > base.y0) m.clips[0].push_back(base);
 }
 
-GlesRenderer::PixelRect GlesRenderer::toPixels(const Target& t, const Rect& world) const {
-    float x0 = t.offsetX + world.minX() * t.scale;
-    float x1 = t.offsetX + world.maxX() * t.scale;
-    float y0 = t.offsetY + (t.heightPoints - world.maxY()) * t.scale;
-    float y1 = t.offsetY + (t.heightPoints - world.minY()) * t.scale;
-    return PixelRect{roundPixel(x0), roundPixel(y0), roundPixel(x1), roundPixel(y1)};
-}
-
 void GlesRenderer::applyState() {
     glUseProgram(program_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -355,26 +345,8 @@ void GlesRenderer::drawBatch() {
 void GlesRenderer::pushClip(const Rect& worldRect, bool inverted) {
     flush();
     Target& t = targets_.back();
-    const PixelRect c = toPixels(t, worldRect);
-    std::vector<PixelRect> next;
-    for (const PixelRect& r : t.clips.back()) {
-        PixelRect i{std::max(r.x0, c.x0), std::max(r.y0, c.y0), std::min(r.x1, c.x1), std::min(r.y1, c.y1)};
-        const bool overlap = i.x1 > i.x0 && i.y1 > i.y0;
-        if (!inverted) {
-            if (overlap) next.push_back(i);
-            continue;
-        }
-        if (!overlap) {
-            next.push_back(r);
-            continue;
-        }
-        // r minus the clip: the bands above and below it, then the pieces left and right of it.
-        if (r.y0 < i.y0) next.push_back({r.x0, r.y0, r.x1, i.y0});
-        if (i.y1 < r.y1) next.push_back({r.x0, i.y1, r.x1, r.y1});
-        if (r.x0 < i.x0) next.push_back({r.x0, i.y0, i.x0, i.y1});
-        if (i.x1 < r.x1) next.push_back({i.x1, i.y0, r.x1, i.y1});
-    }
-    t.clips.push_back(std::move(next));
+    const PixelRect c = t.toPixels(worldRect);
+    t.clips.push_back(clipRegion(t.clips.back(), c, inverted));
 }
 
 void GlesRenderer::popClip() {

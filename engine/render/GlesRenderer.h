@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "render/PixelClip.h"
 #include "render/Renderer.h"
 
 namespace eng {
@@ -66,14 +67,10 @@ public:
     bool readFrame(int& width, int& height, std::string& rgba) override;
 
 private:
-    struct PixelRect {
-        int x0, y0, x1, y1; // half open, rows counted from the top
-    };
-    struct Target {
+    struct Target : PixelMapping {
         Texture* texture = nullptr; // null for the main output
         unsigned fbo = 0, colour = 0;
         int width = 0, height = 0;
-        float scale = 1, offsetX = 0, offsetY = 0, heightPoints = 0;
         std::vector<std::vector<PixelRect>> clips; // clips[0] is the whole drawable area
     };
     // What the shader reads per corner: pixel position (rows from the top), texture coordinate,
@@ -94,7 +91,6 @@ private:
     // Draws the batch (if any) and frees the GL names of textures destroyed meanwhile.
     void flush();
     void drawBatch();
-    PixelRect toPixels(const Target& t, const Rect& world) const;
     void freeAllUploads();
     static void freeHandle(void* handle);
 

@@ -75,8 +75,6 @@ struct AxisQuad {
 
 namespace {
 
-int roundPixel(float v) { return int(std::floor(v + 0.5f)); }
-
 // True when some triangle has a horizontal (vertical) edge along which only v (only u) changes.
 bool hasTransposedEdge(const SDL_Vertex* v, const int* idx, int count) {
     const float e = 1e-4f;
@@ -445,14 +443,6 @@ void SdlRenderer::updateMainMapping() {
 Rect SdlRenderer::getViewportPixels() const {
     const Target& m = targets_[0];
     return Rect(m.offsetX, m.offsetY, design_.width * scale_, design_.height * scale_);
-}
-
-SdlRenderer::PixelRect SdlRenderer::toPixels(const Target& t, const Rect& world) const {
-    float x0 = t.offsetX + world.minX() * t.scale;
-    float x1 = t.offsetX + world.maxX() * t.scale;
-    float y0 = t.offsetY + (t.heightPoints - world.maxY()) * t.scale;
-    float y1 = t.offsetY + (t.heightPoints - world.minY()) * t.scale;
-    return PixelRect{roundPixel(x0), roundPixel(y0), roundPixel(x1), roundPixel(y1)};
 }
 
 uint32_t SdlRenderer::textureFormat() const {
@@ -934,27 +924,9 @@ void SdlRenderer::clearClip() {
 
 void SdlRenderer::pushClip(const Rect& worldRect, bool inverted) {
     Target& t = targets_.back();
-    PixelRect c = toPixels(t, worldRect);
+    PixelRect c = t.toPixels(worldRect);
     const std::vector<PixelRect>& cur = t.clips.back();
-    std::vector<PixelRect> next;
-    for (const PixelRect& r : cur) {
-        PixelRect i{std::max(r.x0, c.x0), std::max(r.y0, c.y0), std::min(r.x1, c.x1), std::min(r.y1, c.y1)};
-        bool overlap = i.x1 > i.x0 && i.y1 > i.y0;
-        if (!inverted) {
-            if (overlap) next.push_back(i);
-            continue;
-        }
-        if (!overlap) {
-            next.push_back(r);
-            continue;
-        }
-        // r minus the clip: the bands above and below it, then the pieces left and right of it.
-        if (r.y0 < i.y0) next.push_back({r.x0, r.y0, r.x1, i.y0});
-        if (i.y1 < r.y1) next.push_back({r.x0, i.y1, r.x1, r.y1});
-        if (r.x0 < i.x0) next.push_back({r.x0, i.y0, i.x0, i.y1});
-        if (i.x1 < r.x1) next.push_back({i.x1, i.y0, r.x1, i.y1});
-    }
-    t.clips.push_back(std::move(next));
+    t.clips.push_back(clipRegion(cur, c, inverted));
     if (inFrame_ && targets_.size() == 1) {
         frameRegions_.push_back(t.clips.back());
         regionStack_.push_back(int(frameRegions_.size()) - 1);

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "render/PixelClip.h"
 #include "render/Renderer.h"
 
 struct SDL_Window;
@@ -106,15 +107,11 @@ public:
     bool readFrame(int& width, int& height, std::string& rgba) override;
 
 private:
-    struct PixelRect {
-        int x0, y0, x1, y1; // half open
-    };
     // One drawing destination: the main output or a render texture.
-    struct Target {
+    struct Target : PixelMapping {
         Texture* texture = nullptr; // null for the main output
         SDL_Texture* sdl = nullptr; // null for the main output or when targets are unsupported
         int width = 0, height = 0;
-        float scale = 1, offsetX = 0, offsetY = 0, heightPoints = 0;
         std::vector<std::vector<PixelRect>> clips; // clips[0] is the whole drawable area
     };
 
@@ -158,7 +155,6 @@ private:
     void dropScaledCopies(const SdlTextureHandle* handle); // null: all of them
     void dropStaleScaledCopies();
     void dropIdleFileUploads();
-    PixelRect toPixels(const Target& t, const Rect& world) const;
     static void freeHandle(void* handle);
     // Sets the SDL clip rectangle unless it is already the one in force.
     void setClip(const PixelRect& r);
