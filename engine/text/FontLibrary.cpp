@@ -20,7 +20,17 @@ namespace eng {
 
 struct FontLibrary::Face {
     TTF_Font* font = nullptr;
+    int size = 0; // the size `font` is set to now
 };
+
+// One open face per font file, set to the size asked for at each use: a face holds its file's
+// tables (several MB for the Japanese font), so one per size would hold them again for every
+// size on screen. The SDL_ttf of older web builds cannot change a face's size: one per size there.
+#if SDL_TTF_MAJOR_VERSION > 2 || SDL_TTF_MINOR_VERSION > 0 || SDL_TTF_PATCHLEVEL >= 18
+#define PINDOL_TTF_RESIZES 1
+#else
+#define PINDOL_TTF_RESIZES 0
+#endif
 
 namespace {
 
@@ -224,9 +234,23 @@ std::string FontLibrary::findCovering(char32_t cp) {
 }
 
 FontLibrary::Face* FontLibrary::face(const std::string& file, int size) {
-    auto key = std::make_pair(file, size);
+    auto key = std::make_pair(file, PINDOL_TTF_RESIZES ? 0 : size);
     auto it = faces_.find(key);
-    if (it != faces_.end()) return it->second->font ? it->second : nullptr;
+    if (it != faces_.end()) {
+        Face* found = it->second;
+        if (!found->font) return nullptr;
+#if PINDOL_TTF_RESIZES
+        if (found->size != size) {
+            if (TTF_SetFontSize(found->font, size) != 0) {
+                logWarnOnce("font-size:" + file,
+                            "font: cannot set " + file + " to size " + std::to_string(size) + ": " + TTF_GetError());
+                return nullptr;
+            }
+            found->size = size;
+        }
+#endif
+        return found;
+    }
     if (!ttfReady_) {
         if (TTF_Init() != 0) {
             logWarnOnce("ttf-init", std::string("font: cannot start SDL_ttf: ") + TTF_GetError());
@@ -236,6 +260,7 @@ FontLibrary::Face* FontLibrary::face(const std::string& file, int size) {
     }
     Face* f = new Face();
     f->font = TTF_OpenFont(file.c_str(), size);
+    f->size = size;
     if (!f->font) logWarnOnce("font-open:" + file, "font: cannot open " + file + ": " + TTF_GetError());
     faces_[key] = f;
     return f->font ? f : nullptr;

@@ -69,6 +69,7 @@ private:
     };
     std::vector<Run> runs(const FontChain& chain, const std::string& utf8);
 
+    // By file and size; the size is 0 where one face serves every size (see face()).
     std::map<std::pair<std::string, int>, Face*> faces_;
     std::map<std::pair<std::string, std::string>, std::string> families_;
     std::map<char32_t, std::string> covering_;
