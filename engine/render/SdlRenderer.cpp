@@ -31,6 +31,8 @@ struct SdlTextureHandle {
     int sx = 1, sy = 1, extraRows = 0;
     // The renderer frame this copy was last asked for in; 0 while only prepared.
     uint64_t lastUsed = 0;
+    // The renderer frame its decoding was started in, ahead of the first draw.
+    uint64_t preparedAt = 0;
     // The SDL texture's v for the image's v (its extra row lies below the image).
     float vScale() const {
         return extraRows ? float(texture->getPixelHeight() * sy) / float(texture->getPixelHeight() * sy + extraRows)
@@ -133,6 +135,44 @@ bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.
 int firstPixel(float a) { return int(std::ceil(a - 0.5f)); }
 
 SDL_BlendMode toSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+// One axis of cropScaledCopy: the source span [from, from + fromLen) shown over [to, to + toLen)
+// (reversed when `mirrored`), cut down to what covers [seen0, seen1) plus a texel either side.
+void cropAxis(int from, int fromLen, int to, int toLen, int seen0, int seen1, bool mirrored, int& outFrom,
+              int& outFromLen, int& outTo, int& outToLen) {
+    const double k = double(toLen) / double(fromLen); // pixels per texel
+    double a = double(std::max(seen0, to) - to) / k, b = double(std::min(seen1, to + toLen) - to) / k;
+    if (mirrored) {
+        const double m = a;
+        a = double(fromLen) - b;
+        b = double(fromLen) - m;
+    }
+    const int s0 = std::max(0, int(std::floor(a)) - 1), s1 = std::min(fromLen, int(std::ceil(b)) + 1);
+    // The texels kept, and where they land: the part of the shown span that they cover.
+    const int p0 = mirrored ? fromLen - s1 : s0, p1 = mirrored ? fromLen - s0 : s1;
+    outFrom = from + s0;
+    outFromLen = s1 - s0;
+    outTo = to + int(std::lround(double(p0) * k));
+    outToLen = to + int(std::lround(double(p1) * k)) - outTo;
+}
+
+// SDL's software renderer stretches a scaled copy that reaches past the edge of the surface
+// drawn on into a temporary surface of the copy's whole size first: a sprite zoomed to five
+// times the screen briefly takes 8 MB. Such a copy is cut down to the texels that cover
+// `visible` (and one more on each side, so the filter at the edge still sees its neighbours).
+// The kept part's stretch starts from another texel, so its filter weights round differently:
+// pixels differ from the whole stretch's by two levels at most.
+// False when nothing needs cutting.
+bool cropScaledCopy(const SDL_Rect& from, const SDL_Rect& to, const PixelRect& visible, int flip, SDL_Rect& outFrom,
+                    SDL_Rect& outTo) {
+    if (to.x >= visible.x0 && to.y >= visible.y0 && to.x + to.w <= visible.x1 && to.y + to.h <= visible.y1)
+        return false;
+    cropAxis(from.x, from.w, to.x, to.w, visible.x0, visible.x1, (flip & SDL_FLIP_HORIZONTAL) != 0, outFrom.x,
+             outFrom.w, outTo.x, outTo.w);
+    cropAxis(from.y, from.h, to.y, to.h, visible.y0, visible.y1, (flip & SDL_FLIP_VERTICAL) != 0, outFrom.y, outFrom.h,
+             outTo.y, outTo.h);
+    return outFrom.w > 0 && outFrom.h > 0 && outTo.w > 0 && outTo.h > 0;
+}
 
 } // namespace
 
@@ -323,9 +363,17 @@ const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle,
         else SDL_RenderCopy(renderer_, part, nullptr, &whole);
         SDL_DestroyTexture(part);
     }
-    std::vector<uint32_t> px(size_t(width) * size_t(height));
-    bool opaque = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) == 0;
-    for (size_t i = 0; opaque && i < px.size(); ++i) opaque = (px[i] >> 24) == 0xff;
+    // Read back in bands of rows (64 KB at most), stopping at the first pixel that is not
+    // opaque: a whole-size buffer would add as much again as the cut-out while it is made.
+    const int bandRows = std::max(1, int((size_t(64) << 10) / (size_t(width) * 4)));
+    std::vector<uint32_t> px(size_t(width) * size_t(std::min(bandRows, height)));
+    bool opaque = true;
+    for (int y = 0; opaque && y < height; y += bandRows) {
+        const SDL_Rect band{0, y, width, std::min(bandRows, height - y)};
+        opaque = SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) == 0;
+        const size_t n = size_t(width) * size_t(band.h);
+        for (size_t i = 0; opaque && i < n; ++i) opaque = (px[i] >> 24) == 0xff;
+    }
     SDL_SetRenderTarget(renderer_, targets_.back().sdl);
     clipSet_ = false;
     clearClip();
@@ -367,18 +415,22 @@ void SdlRenderer::dropStaleScaledCopies() {
 }
 
 // A sheet no screen has drawn for ten seconds of frames gives its memory back: its file holds the
-// same pixels, and the next draw decodes them again (once, on that frame). Sheets only prepared
-// and not yet drawn stay, so what a screen loads ahead is there when it first shows.
+// same pixels, and the next draw decodes them again (once, on that frame). A sheet only prepared
+// stays twice as long, so what a screen loads ahead is there when it first shows; one that no
+// screen has shown by then (loaded for a screen the player went past) goes too.
 void SdlRenderer::dropIdleFileUploads() {
-    constexpr uint64_t kIdleFrames = 600;
+    constexpr uint64_t kIdleFrames = 600, kUnshownFrames = 2 * kIdleFrames;
     for (auto it = uploads_.begin(); it != uploads_.end();) {
         SdlTextureHandle* h = *it;
         Texture* t = h->texture;
-        const bool idle = h->lastUsed != 0 && h->lastUsed + kIdleFrames < frameCount_ && !h->decoding.valid();
+        const bool idle = h->lastUsed != 0 ? h->lastUsed + kIdleFrames < frameCount_ && !h->decoding.valid()
+                                           : h->preparedAt + kUnshownFrames < frameCount_;
         if (!idle || !t || !decodesStraight(t) || t->backendHandle != h) {
             ++it;
             continue;
         }
+        std::string ignored;
+        h->finishDecoding(ignored); // long done by now: it unlocks the texture before it goes
         it = uploads_.erase(it);
         dropScaledCopies(h);
         t->backendHandle = nullptr;
@@ -468,6 +520,23 @@ void SdlRenderer::writeTexture(SDL_Texture* sdl, const uint8_t* rgba, int width,
     SDL_UnlockTexture(sdl);
 }
 
+void SdlRenderer::writeTargetFromPixels(SDL_Texture* sdl, const uint8_t* rgba, int width, int height) {
+    if (!software_) {
+        SDL_UpdateTexture(sdl, nullptr, rgba, width * 4);
+        return;
+    }
+    // Converted a band of rows at a time (64 KB at most), so no copy of the whole image is made.
+    const int bandRows = std::max(1, int((size_t(64) << 10) / (size_t(width) * 4)));
+    std::vector<uint8_t> band(size_t(width) * 4 * size_t(std::min(bandRows, height)));
+    for (int y = 0; y < height; y += bandRows) {
+        const int rows = std::min(bandRows, height - y);
+        SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_RGBA32, rgba + size_t(y) * size_t(width) * 4, width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, band.data(), width * 4);
+        const SDL_Rect r{0, y, width, rows};
+        SDL_UpdateTexture(sdl, &r, band.data(), width * 4);
+    }
+}
+
 SdlTextureHandle* SdlRenderer::handleFor(Texture* texture) {
     auto* h = static_cast<SdlTextureHandle*>(texture->backendHandle);
     if (h && (texture->backendFree != &SdlRenderer::freeHandle || h->owner != this)) {
@@ -554,6 +623,7 @@ void SdlRenderer::prepare(Texture* texture) {
         return error;
     });
     texture->backendVersion = texture->version();
+    h->preparedAt = frameCount_;
 }
 
 SDL_Texture* SdlRenderer::sdlTexture(Texture* texture, float* vScale) {
@@ -873,13 +943,23 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     }
     SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(sdl, a.color.a);
+    const Target& onto = targets_.back();
     auto put = [&](const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode m) {
         SDL_SetTextureBlendMode(sdl, m);
         for (const PixelRect& r : region) {
             if (r.x1 <= to.x || to.x + to.w <= r.x0 || r.y1 <= to.y || to.y + to.h <= r.y0) continue;
             setClip(r);
-            if (flip) SDL_RenderCopyEx(renderer_, sdl, &from, &to, 0, nullptr, SDL_RendererFlip(flip));
-            else SDL_RenderCopy(renderer_, sdl, &from, &to);
+            SDL_Rect cutFrom = from, cutTo = to;
+            // Only a scaled copy past the surface's edge is cut (see cropScaledCopy); the rest stay
+            // as they are, pixel for pixel.
+            const bool scaled = from.w != to.w || from.h != to.h;
+            const bool pastEdge = to.x < 0 || to.y < 0 || to.x + to.w > onto.width || to.y + to.h > onto.height;
+            if (scaled && pastEdge && !cropScaledCopy(from, to, r, flip, cutFrom, cutTo)) {
+                cutFrom = from;
+                cutTo = to;
+            }
+            if (flip) SDL_RenderCopyEx(renderer_, sdl, &cutFrom, &cutTo, 0, nullptr, SDL_RendererFlip(flip));
+            else SDL_RenderCopy(renderer_, sdl, &cutFrom, &cutTo);
         }
     };
     // Shown 1:1 and partly over the opaque part of a sheet frame: that part unblended, the rest
@@ -971,7 +1051,15 @@ void SdlRenderer::openTarget(Texture* target, const Color4B* clear) {
         logWarnOnce("renderer-no-targets", "renderer: this renderer cannot draw into textures; nothing is drawn");
     }
     if (t.sdl) {
-        SDL_Texture* old = clear ? nullptr : upload(target);
+        // Drawing on over what the texture holds: from its upload when that is current, else from
+        // its own pixels straight into the target, so that no upload is made (and kept as long as
+        // the texture lives) only to be copied once.
+        SDL_Texture* old = nullptr;
+        const bool fromPixels = !clear && target->hasPixels() && !decodesStraight(target) &&
+                                target->backendVersion != target->version() &&
+                                !(software_ && (t.width == 2 || t.height == 2));
+        if (!clear && !fromPixels) old = upload(target);
+        if (fromPixels) writeTargetFromPixels(t.sdl, target->pixels().data(), t.width, t.height);
         SDL_SetRenderTarget(renderer_, t.sdl);
         clipSet_ = false;
         clearClip();
@@ -980,8 +1068,10 @@ void SdlRenderer::openTarget(Texture* target, const Color4B* clear) {
             SDL_SetRenderDrawColor(renderer_, clear->r, clear->g, clear->b, clear->a);
             SDL_RenderClear(renderer_);
         } else {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-            SDL_RenderClear(renderer_);
+            if (!fromPixels) {
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+            }
             if (old) {
                 SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
                 SDL_RenderCopy(renderer_, old, nullptr, nullptr);

@@ -133,6 +133,8 @@ private:
     uint32_t textureFormat() const;
     // Fills a whole texture of this renderer from RGBA pixels, top row first.
     void writeTexture(SDL_Texture* sdl, const uint8_t* rgba, int width, int height);
+    // The same for a render target (which cannot be locked).
+    void writeTargetFromPixels(SDL_Texture* sdl, const uint8_t* rgba, int width, int height);
     bool fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region, BlendMode blend);
     bool copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
                   BlendMode blend);

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -456,6 +457,8 @@ TEST_F(RenderTest, RenderTextureSavesUprightAndItsSpriteIsUpsideDown) {
         rt->beginWithClear(0, 0, 0, 0);
         rt->end();
         rt->renderNode(content);
+        // What it held went into the target from its own pixels: no upload was left behind.
+        EXPECT_EQ(rt->getTexture()->backendHandle, nullptr);
 
         ASSERT_TRUE(rt->saveToFile(png));
         Texture* saved = Texture::createFromFile(png);
@@ -657,6 +660,79 @@ TEST_F(RenderTest, OpaqueAndPreparedCopiesGiveTheStretchedBlendedPixels) {
     }
 }
 
+// A copy zoomed past the screen's edge is cut down to the part that shows (SDL would stretch it
+// whole into a temporary surface first) and still puts up what SDL's whole stretch does.
+TEST_F(RenderTest, ZoomedCopiesPastTheEdgeShowWhatTheWholeStretchShows) {
+    // A 24x12 image: smooth ramps crossed by hard one-texel lines, half-transparent at the rim.
+    std::vector<uint8_t> px(24 * 12 * 4);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 24; ++x) {
+            uint8_t* p = &px[size_t(y * 24 + x) * 4];
+            const bool line = x % 5 == 2 || y % 4 == 1;
+            p[0] = line ? 255 : uint8_t(x * 10);
+            p[1] = line ? 0 : uint8_t(y * 20);
+            p[2] = uint8_t((x * 37 + y * 11) % 256);
+            p[3] = (x == 0 || y == 0 || x == 23 || y == 11) ? 128 : 255;
+        }
+    struct Case {
+        float scale, x, y; // design 100x50, the image's centre
+        bool flipped;
+    };
+    // Shown larger than the cut-out budget holds, as a title zooming in is: no cut-out is made.
+    const Case cases[] = {{90, 20, 30, false},
+                          {90, 20, 30, true},
+                          {131.3f, 85, 10, false},
+                          {77.5f, 50, 25, true},
+                          {103.7f, -5, 45, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scale) + (c.flipped ? " flipped" : ""));
+        Texture* tex = Texture::createFromPixels(24, 12, px);
+        tex->retain();
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setScale(c.scale);
+        s->setPosition(c.x, c.y);
+        s->setFlipX(c.flipped);
+        root->addChild(s);
+        const Color4B clear(30, 60, 90, 255);
+        const Image drawn = frame(clear);
+        EXPECT_EQ(renderer->scaledCopyCount(), 0u);
+        root->removeAllChildren();
+        AutoreleasePool::shared().drain();
+
+        frame(clear);
+        SDL_Renderer* r = renderer->sdlRenderer();
+        SDL_Texture* plain = renderer->sdlTexture(tex);
+        ASSERT_TRUE(plain);
+        SDL_SetTextureBlendMode(plain, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(plain, 255, 255, 255);
+        SDL_SetTextureAlphaMod(plain, 255);
+        auto edge = [](float v) { return int(std::ceil(v - 0.5f)); };
+        const int x0 = edge(c.x - 12 * c.scale), x1 = edge(c.x + 12 * c.scale);
+        const int y0 = edge(50 - c.y - 6 * c.scale), y1 = edge(50 - c.y + 6 * c.scale);
+        const SDL_Rect src{0, 0, 24, 12}, dst{x0, y0, x1 - x0, y1 - y0};
+        ASSERT_TRUE(x0 < 0 || y0 < 0 || x1 > 100 || y1 > 50) << "the copy must reach past the edge";
+        SDL_RenderCopyEx(r, plain, &src, &dst, 0, nullptr, c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_RenderFlush(r);
+        Image expected;
+        ASSERT_TRUE(renderer->readFrame(expected.w, expected.h, expected.rgba));
+        ASSERT_EQ(drawn.rgba.size(), expected.rgba.size());
+        int largest = 0;
+        size_t differing = 0;
+        for (size_t i = 0; i < drawn.rgba.size(); ++i) {
+            const int d = std::abs(int(uint8_t(drawn.rgba[i])) - int(uint8_t(expected.rgba[i])));
+            largest = std::max(largest, d);
+            differing += d > 0;
+        }
+        std::printf("zoomed copy x%.1f: %zu of %zu channels differ, by %d at most\n", double(c.scale), differing,
+                    drawn.rgba.size(), largest);
+        // The stretch of the kept part steps through the texels from another start, so its
+        // filter weights round differently by a level or two; a texel out of place would move
+        // the hard lines by whole pixels and differ by far more.
+        EXPECT_LE(largest, 3);
+        tex->release();
+    }
+}
+
 TEST_F(RenderTest, FileImagesAreDecodedStraightIntoTheTextureAndKeepNoCopy) {
     const std::string sheet = std::string(PINDOL_TEST_DATA) + "/render/sheet.png";
     SpriteFrameCache::shared().removeAll();
@@ -725,13 +801,19 @@ TEST_F(RenderTest, IdleFileSheetsAreReleasedAndComeBackTheSame) {
     const Image again = frame();
     EXPECT_EQ(again.rgba, first.rgba) << "the sheet decoded again draws differently";
 
-    // Prepared and never drawn: kept however long it waits.
+    // Prepared and never drawn: kept twice as long as a drawn one, for the screen it was loaded
+    // for; when no screen has shown it by then it goes too, and still draws the same later.
     TextureCache::shared().removeAll();
     root->removeAllChildren();
     Texture* ahead = TextureCache::shared().addImage(sheet);
     ASSERT_NE(ahead, nullptr);
-    for (int i = 0; i < 700; ++i) frame();
-    EXPECT_NE(ahead->backendHandle, nullptr);
+    for (int i = 0; i < 1100; ++i) frame();
+    EXPECT_NE(ahead->backendHandle, nullptr) << "a sheet loaded ahead went before its screen could show it";
+    for (int i = 0; i < 200; ++i) frame();
+    EXPECT_EQ(ahead->backendHandle, nullptr) << "a sheet never shown is kept for good";
+    Sprite* late = addSprite("red.png");
+    late->setPosition(50, 25);
+    expectSamples(frame(), {{50, 25, kRed}}, "the sheet never shown, decoded again");
     safeRelease(own);
 }
 
