@@ -10,6 +10,7 @@
 #include <future>
 
 #include "base/Log.h"
+#include "render/BlendFill.h"
 #include "render/PngImage.h"
 #include "render/Texture.h"
 
@@ -776,12 +777,28 @@ bool SdlRenderer::fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::ve
         SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                              : c.a == 255                 ? SDL_BLENDMODE_NONE
                                                           : SDL_BLENDMODE_BLEND;
-        SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        // Blended onto the headless surface, the colour is laid on in memory here: SDL's own
+        // blended fill gives the same pixels a pixel at a time, several times slower (a fade's
+        // full-screen overlay is most of its frame).
+        uint8_t* direct = nullptr;
+        if (mode == SDL_BLENDMODE_BLEND && surface_ && targets_.size() == 1 &&
+            surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_)) {
+            SDL_RenderFlush(renderer_); // what was drawn before goes down first
+            direct = static_cast<uint8_t*>(surface_->pixels);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, mode);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        }
         for (const PixelRect& r : region) {
             PixelRect i{std::max(r.x0, band.x0), std::max(r.y0, band.y0), std::min(r.x1, band.x1),
                         std::min(r.y1, band.y1)};
             if (i.x1 <= i.x0 || i.y1 <= i.y0) continue;
+            if (direct) {
+                // Regions lie inside the output, so the block is inside the surface.
+                blendFillArgb8888(direct + long(i.y0) * surface_->pitch + long(i.x0) * 4, surface_->pitch, i.x1 - i.x0,
+                                  i.y1 - i.y0, c.r, c.g, c.b, c.a);
+                continue;
+            }
             // Fills are clipped here, so the SDL clip must not cut them further.
             if (clipSet_) clearClip();
             SDL_Rect rect{i.x0, i.y0, i.x1 - i.x0, i.y1 - i.y0};
