@@ -21,7 +21,7 @@
 // that put up the same pixels: one fill per flat rectangle (unblended when opaque), one fill
 // per band of equal colour for a gradient along one axis, one rectangle copy per upright or
 // mirrored sprite, triangles only where the picture is turned. Everything under the last opaque
-// full-screen fill is left out. Copies are prepared while compiling, outside the timed replay:
+// full-screen fill is left out, and so is the clear when that fill covers the whole output. Copies are prepared while compiling, outside the timed replay:
 // a source shown at another size or mirrored is scaled (by SDL's own linear stretch, the same
 // one a scaled copy uses) and mirrored into a texture of the size shown, so the replay copies
 // 1:1; a copy whose source pixels are all opaque, untinted in alpha, goes unblended. A blended
@@ -52,9 +52,11 @@ public:
         SDL_Renderer* r = real_.sdlRenderer();
         SDL_SetRenderTarget(r, nullptr);
         SDL_RenderSetClipRect(r, nullptr);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        if (!coveredFirst_) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+        }
         const SDL_Rect* clip = nullptr;
         for (Call& c : calls_) {
             if (c.image && !c.prepared) c.texture = real_.sdlTexture(c.image);
@@ -228,6 +230,7 @@ private:
         clips_.push_back({full_});
         clipSets_.push_back({full_});
         hidden_ = 0;
+        coveredFirst_ = false;
     }
 
     static int edge(float v) { return int(std::ceil(v - 0.5f)); }
@@ -262,9 +265,16 @@ private:
                 if (opaque) SDL_UnionRect(&covered, &c.dst, &covered);
             }
             SDL_Rect i;
-            if (opaque && SDL_IntersectRect(&covered, &full_, &i) && SDL_RectEquals(&i, &full_)) start = k;
+            if (opaque && SDL_IntersectRect(&covered, &full_, &i) && SDL_RectEquals(&i, &full_)) {
+                start = k;
+                coveredFirst_ = true;
+            }
             perDraw.push_back(std::move(out));
         }
+        // A frame that starts by filling the whole output opaquely needs no clear under it.
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(real_.sdlRenderer(), &outW, &outH);
+        coveredFirst_ = coveredFirst_ && full_.x == 0 && full_.y == 0 && full_.w == outW && full_.h == outH;
         for (size_t k = 0; k < start; ++k) hidden_ += perDraw[k].size();
         for (size_t k = start; k < perDraw.size(); ++k) {
             const std::vector<SDL_Rect>& region = clipSets_[size_t(draws_[k].clip)];
@@ -458,5 +468,6 @@ private:
     SDL_Rect full_{};
     std::map<Key, Prepared> prepared_;
     size_t hidden_ = 0;
+    bool coveredFirst_ = false; // the replay starts with opaque fills over the whole output
     int targetDepth_ = 0;
 };

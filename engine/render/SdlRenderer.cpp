@@ -656,7 +656,10 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
             findAxisQuad(sv, vertexCount, indices, indexCount, quad) && coversCanvas(quad, region[0])) {
             bool opaque = true;
             for (int i = 0; i < 4; ++i) opaque = opaque && sv[i].color.a == 255;
-            if (opaque) dropPending();
+            if (opaque) {
+                dropPending();
+                coveredFirst_ = true; // the first draw now, unless one was flushed before
+            }
         }
         PendingDraw p;
         p.texture = texture;
@@ -690,6 +693,8 @@ void SdlRenderer::dropPending() {
 }
 
 void SdlRenderer::flushPending() {
+    if (clearDue_) clearFrame();
+    coveredFirst_ = false; // what follows is drawn over what is there
     // Textures stay retained until every draw has gone out: one may hold the last reference.
     // Drawing adds nothing to the lists (the screen is the target), so they are walked as they are.
     for (const PendingDraw& p : pending_)
@@ -1056,10 +1061,24 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_SetRenderTarget(renderer_, nullptr);
     clipSet_ = false;
     clearClip();
+    // The clear goes out with the frame's first draws, or not at all when they begin with an
+    // opaque fill over the whole of it.
+    clearColor_ = clear;
+    clearDue_ = true;
+    coveredFirst_ = false;
+}
+
+void SdlRenderer::clearFrame() {
+    clearDue_ = false;
+    const std::vector<PixelRect>& base = targets_[0].clips[0];
+    const bool whole =
+        base.size() == 1 && base[0].x0 == 0 && base[0].y0 == 0 && base[0].x1 == outW_ && base[0].y1 == outH_;
+    if (software_ && coveredFirst_ && whole) return; // every pixel is written over, unblended
+    if (clipSet_) clearClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    const std::vector<PixelRect>& base = targets_[0].clips[0];
+    const Color4B& clear = clearColor_;
     if (!base.empty() && !(clear.r == 0 && clear.g == 0 && clear.b == 0 && clear.a == 255)) {
         SDL_Rect r{base[0].x0, base[0].y0, base[0].x1 - base[0].x0, base[0].y1 - base[0].y0};
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);

@@ -122,6 +122,8 @@ private:
     bool coversCanvas(const AxisQuad& q, const PixelRect& base) const;
     void flushPending();
     void dropPending();
+    // Clears the screen at the start of its first flush in a frame (see beginFrame).
+    void clearFrame();
     bool makeSurfaceRenderer(int width, int height);
     void updateMainMapping();
     void openTarget(Texture* target, const Color4B* clear);
@@ -183,6 +185,11 @@ private:
     std::vector<int> regionStack_;
     int frameRegion_ = 0;
     size_t hiddenDraws_ = 0;
+    // The frame's clear, held until its draws go out; whether the first of them is an opaque
+    // fill over the whole canvas.
+    Color4B clearColor_{0, 0, 0, 255};
+    bool clearDue_ = false;
+    bool coveredFirst_ = false;
     std::map<ScaledKey, ScaledCopy> scaled_;
     size_t scaledBytes_ = 0;
     uint64_t frameCount_ = 0;
