@@ -30,6 +30,11 @@ struct SdlTextureHandle {
     // Texels of the SDL texture per texel of the image (two-texel sides are doubled), and rows
     // the SDL texture has beyond the image: one, when a file image is inflated in place there.
     int sx = 1, sy = 1, extraRows = 0;
+    // The texels with any alpha lie in [seen.x0, seen.x1) x [seen.y0, seen.y1) of the image
+    // (empty when it is all clear), found for image version `seenVersion` when `seenKnown`.
+    PixelRect seen{0, 0, 0, 0};
+    unsigned seenVersion = 0;
+    bool seenKnown = false;
     // The renderer frame this copy was last asked for in; 0 while only prepared.
     uint64_t lastUsed = 0;
     // The SDL texture's v for the image's v (its extra row lies below the image).
@@ -926,8 +931,53 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
             split = true;
             return true;
         });
+    if (!split && sdl == h->sdl && oneToOne && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD)) {
+        // Blending a clear texel leaves the pixel under it as it is: a copy straight from the
+        // image leaves out its clear margins (a logo on a wide clear canvas is mostly margin).
+        const PixelRect* seen = visibleTexels(h);
+        if (seen) {
+            const int x0 = std::max(src.x, seen->x0), y0 = std::max(src.y, seen->y0);
+            const int x1 = std::min(src.x + src.w, seen->x1), y1 = std::min(src.y + src.h, seen->y1);
+            if (x1 <= x0 || y1 <= y0) return true;
+            const SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+            const SDL_Rect to{dst.x + (x0 - src.x), dst.y + (y0 - src.y), x1 - x0, y1 - y0};
+            put(from, to, mode);
+            return true;
+        }
+    }
     if (!split) put(src, dst, mode);
     return true;
+}
+
+const PixelRect* SdlRenderer::visibleTexels(SdlTextureHandle* h) {
+    Texture* texture = h->texture;
+    if (!software_ || !texture || h->sx != 1 || h->sy != 1) return nullptr;
+    const int w = texture->getPixelWidth(), hgt = texture->getPixelHeight();
+    // Sheets are packed from trimmed frames already; scanning one would cost more than it saves.
+    if (size_t(w) * size_t(hgt) > kLargestScannedImage) return nullptr;
+    if (h->seenKnown && h->seenVersion == texture->version()) return &h->seen;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(h->sdl, nullptr, &pixels, &pitch) != 0) return nullptr;
+    PixelRect r{w, hgt, 0, 0};
+    for (int y = 0; y < hgt; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + long(y) * pitch);
+        int first = 0;
+        while (first < w && (row[first] >> 24) == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while ((row[last] >> 24) == 0) --last;
+        r.x0 = std::min(r.x0, first);
+        r.x1 = std::max(r.x1, last + 1);
+        r.y0 = std::min(r.y0, y);
+        r.y1 = y + 1;
+    }
+    SDL_UnlockTexture(h->sdl);
+    if (r.x1 <= r.x0) r = PixelRect{0, 0, 0, 0};
+    h->seen = r;
+    h->seenVersion = texture->version();
+    h->seenKnown = true;
+    return &h->seen;
 }
 
 void SdlRenderer::setClip(const PixelRect& r) {

@@ -92,6 +92,8 @@ public:
     size_t scaledCopyBudget() const;
     // Parts shown 1:1 larger than this many pixels are read from the image itself.
     static constexpr size_t kLargestPlainCutOut = 256 * 256;
+    // Images up to this many texels are scanned once for their clear margins (see copyQuad).
+    static constexpr size_t kLargestScannedImage = size_t(1) << 20;
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
@@ -139,6 +141,9 @@ private:
     bool copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
                   BlendMode blend);
     void freeAllUploads();
+    // The texels of `handle`'s image that have any alpha (scanned once per image version), or
+    // null when the image is not scanned: too large, doubled, or not a software texture.
+    const PixelRect* visibleTexels(SdlTextureHandle* handle);
     // A part of an image prepared at the size shown (see the class comment).
     struct ScaledCopy {
         SDL_Texture* sdl = nullptr;
