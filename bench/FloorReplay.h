@@ -21,7 +21,8 @@
 // that put up the same pixels: one fill per flat rectangle (unblended when opaque), one fill
 // per band of equal colour for a gradient along one axis, one rectangle copy per upright or
 // mirrored sprite, triangles only where the picture is turned. Everything under the last opaque
-// full-screen fill is left out, and so is the clear when that fill covers the whole output. Copies are prepared while compiling, outside the timed replay:
+// full-screen fill is left out, and so is the clear under a first unblended fill (the bands
+// around it are filled black instead). Copies are prepared while compiling, outside the timed replay:
 // a source shown at another size or mirrored is scaled (by SDL's own linear stretch, the same
 // one a scaled copy uses) and mirrored into a texture of the size shown, so the replay copies
 // 1:1; a copy whose source pixels are all opaque, untinted in alpha, goes unblended. A blended
@@ -52,9 +53,20 @@ public:
         SDL_Renderer* r = real_.sdlRenderer();
         SDL_SetRenderTarget(r, nullptr);
         SDL_RenderSetClipRect(r, nullptr);
-        if (!coveredFirst_) {
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        if (!calls_.empty() && calls_[0].kind == Call::Fill && calls_[0].blend == SDL_BLENDMODE_NONE) {
+            // The first call fills a rectangle unblended: only the bands around it are cleared.
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(r, &w, &h);
+            const SDL_Rect& c = calls_[0].dst;
+            const SDL_Rect bands[] = {{0, 0, w, c.y},
+                                      {0, c.y + c.h, w, h - c.y - c.h},
+                                      {0, c.y, c.x, c.h},
+                                      {c.x + c.w, c.y, w - c.x - c.w, c.h}};
+            for (const SDL_Rect& band : bands)
+                if (band.w > 0 && band.h > 0) SDL_RenderFillRect(r, &band);
+        } else {
             SDL_RenderClear(r);
         }
         const SDL_Rect* clip = nullptr;
@@ -230,7 +242,6 @@ private:
         clips_.push_back({full_});
         clipSets_.push_back({full_});
         hidden_ = 0;
-        coveredFirst_ = false;
     }
 
     static int edge(float v) { return int(std::ceil(v - 0.5f)); }
@@ -265,16 +276,9 @@ private:
                 if (opaque) SDL_UnionRect(&covered, &c.dst, &covered);
             }
             SDL_Rect i;
-            if (opaque && SDL_IntersectRect(&covered, &full_, &i) && SDL_RectEquals(&i, &full_)) {
-                start = k;
-                coveredFirst_ = true;
-            }
+            if (opaque && SDL_IntersectRect(&covered, &full_, &i) && SDL_RectEquals(&i, &full_)) start = k;
             perDraw.push_back(std::move(out));
         }
-        // A frame that starts by filling the whole output opaquely needs no clear under it.
-        int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(real_.sdlRenderer(), &outW, &outH);
-        coveredFirst_ = coveredFirst_ && full_.x == 0 && full_.y == 0 && full_.w == outW && full_.h == outH;
         for (size_t k = 0; k < start; ++k) hidden_ += perDraw[k].size();
         for (size_t k = start; k < perDraw.size(); ++k) {
             const std::vector<SDL_Rect>& region = clipSets_[size_t(draws_[k].clip)];
@@ -468,6 +472,5 @@ private:
     SDL_Rect full_{};
     std::map<Key, Prepared> prepared_;
     size_t hidden_ = 0;
-    bool coveredFirst_ = false; // the replay starts with opaque fills over the whole output
     int targetDepth_ = 0;
 };

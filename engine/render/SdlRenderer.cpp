@@ -658,12 +658,18 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         // whole canvas can drop everything drawn under it.
         AxisQuad quad;
         if (blend == BlendMode::Normal && !texture && region.size() == 1 && t.clips.size() == 1 &&
-            findAxisQuad(sv, vertexCount, indices, indexCount, quad) && coversCanvas(quad, region[0])) {
+            findAxisQuad(sv, vertexCount, indices, indexCount, quad)) {
             bool opaque = true;
             for (int i = 0; i < 4; ++i) opaque = opaque && sv[i].color.a == 255;
-            if (opaque) {
-                dropPending();
-                coveredFirst_ = true; // the first draw now, unless one was flushed before
+            if (opaque && coversCanvas(quad, region[0])) dropPending();
+            // The frame's first draw one opaque colour over a rectangle: the clear can leave
+            // that rectangle out, the fill writes every pixel of it.
+            if (opaque && software_ && pending_.empty() && clearDue_ && sameColor(sv[0].color, sv[1].color) &&
+                sameColor(sv[0].color, sv[2].color) && sameColor(sv[0].color, sv[3].color)) {
+                const PixelRect& r = region[0];
+                cover_ = PixelRect{std::max(r.x0, firstPixel(quad.x0)), std::max(r.y0, firstPixel(quad.y0)),
+                                   std::min(r.x1, firstPixel(quad.x1)), std::min(r.y1, firstPixel(quad.y1))};
+                coveredFirst_ = cover_.x1 > cover_.x0 && cover_.y1 > cover_.y0;
             }
         }
         PendingDraw p;
@@ -689,6 +695,7 @@ bool SdlRenderer::coversCanvas(const AxisQuad& q, const PixelRect& base) const {
 }
 
 void SdlRenderer::dropPending() {
+    coveredFirst_ = false; // whatever comes next is the first draw
     for (PendingDraw& p : pending_)
         if (p.texture) p.texture->release();
     hiddenDraws_ += pending_.size();
@@ -1121,15 +1128,34 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
 void SdlRenderer::clearFrame() {
     clearDue_ = false;
     const std::vector<PixelRect>& base = targets_[0].clips[0];
-    const bool whole =
-        base.size() == 1 && base[0].x0 == 0 && base[0].y0 == 0 && base[0].x1 == outW_ && base[0].y1 == outH_;
-    if (software_ && coveredFirst_ && whole) return; // every pixel is written over, unblended
     if (clipSet_) clearClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     const Color4B& clear = clearColor_;
-    if (!base.empty() && !(clear.r == 0 && clear.g == 0 && clear.b == 0 && clear.a == 255)) {
+    const bool coloured = !base.empty() && !(clear.r == 0 && clear.g == 0 && clear.b == 0 && clear.a == 255);
+    if (coveredFirst_) {
+        // The first draw writes over `cover_` unblended: only the bands around it are cleared
+        // (the letterbox, or a pixel's edge), black, and the canvas in them in the clear colour.
+        const PixelRect& c = cover_;
+        const PixelRect bands[] = {
+            {0, 0, outW_, c.y0}, {0, c.y1, outW_, outH_}, {0, c.y0, c.x0, c.y1}, {c.x1, c.y0, outW_, c.y1}};
+        for (const PixelRect& b : bands) {
+            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
+            SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &r);
+            if (!coloured) continue;
+            const PixelRect& a = base[0];
+            const PixelRect i{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+            if (i.x1 <= i.x0 || i.y1 <= i.y0) continue;
+            SDL_Rect in{i.x0, i.y0, i.x1 - i.x0, i.y1 - i.y0};
+            SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+            SDL_RenderFillRect(renderer_, &in);
+        }
+        return;
+    }
+    SDL_RenderClear(renderer_);
+    if (coloured) {
         SDL_Rect r{base[0].x0, base[0].y0, base[0].x1 - base[0].x0, base[0].y1 - base[0].y0};
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderFillRect(renderer_, &r);

@@ -191,10 +191,11 @@ private:
     int frameRegion_ = 0;
     size_t hiddenDraws_ = 0;
     // The frame's clear, held until its draws go out; whether the first of them is an opaque
-    // fill over the whole canvas.
+    // fill of one colour, and the pixels it writes (software only).
     Color4B clearColor_{0, 0, 0, 255};
     bool clearDue_ = false;
     bool coveredFirst_ = false;
+    PixelRect cover_{0, 0, 0, 0};
     std::map<ScaledKey, ScaledCopy> scaled_;
     size_t scaledBytes_ = 0;
     uint64_t frameCount_ = 0;

@@ -1,4 +1,4 @@
-// The frame's clear: left out only where the frame's first draw fills the whole output opaquely, kept everywhere else.
+// The frame's clear: left out only under an opaque fill drawn first, kept everywhere else (letterbox, edges, the rest).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -52,20 +52,23 @@ protected:
     }
 };
 
-TEST_F(FrameClearTest, OnlyAnOpaqueFillOverTheWholeOutputStandsInForTheClear) {
+TEST_F(FrameClearTest, AnOpaqueFirstFillStandsInForTheClearUnderItAlone) {
     const Px black{0, 0, 0, 255}, white{255, 255, 255, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     struct Case {
         const char* what;
         int outW;        // design 100 x 50; 120 wide leaves black bands of 10 pixels either side
-        uint8_t opacity; // of the white layer over the canvas, drawn first; 0: no layer
+        uint8_t opacity; // of the white layer drawn first; 0: no layer
+        float layerW;    // the layer's width from the canvas's left edge, full height
         Color4B clear;
         Px canvas, band; // at (50, 40), and at (5, 25) when there are bands
     };
     const Case cases[] = {
-        {"opaque layer over the whole output", 100, 255, Color4B(0, 0, 255, 255), white, {}},
-        {"opaque layer, letterboxed", 120, 255, Color4B(0, 0, 255, 255), white, black},
-        {"translucent layer", 100, 128, Color4B(0, 0, 255, 255), {128, 128, 255, 255}, {}},
-        {"no layer", 120, 0, Color4B(0, 0, 255, 255), blue, black},
+        {"opaque layer over the whole output", 100, 255, 100, Color4B(0, 0, 255, 255), white, {}},
+        {"opaque layer, letterboxed", 120, 255, 100, Color4B(0, 0, 255, 255), white, black},
+        {"opaque layer, letterbox of half pixels", 121, 255, 100, Color4B(0, 0, 255, 255), white, black},
+        {"opaque layer over part of the canvas", 120, 255, 40, Color4B(0, 0, 255, 255), blue, black},
+        {"translucent layer", 100, 128, 100, Color4B(0, 0, 255, 255), {128, 128, 255, 255}, {}},
+        {"no layer", 120, 0, 100, Color4B(0, 0, 255, 255), blue, black},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,7 +80,7 @@ TEST_F(FrameClearTest, OnlyAnOpaqueFillOverTheWholeOutputStandsInForTheClear) {
         frame(*r, before, Color4B(255, 0, 0, 255));
 
         Node* root = Node::create();
-        if (c.opacity) root->addChild(LayerColor::create(Color4B(255, 255, 255, c.opacity), 100, 50));
+        if (c.opacity) root->addChild(LayerColor::create(Color4B(255, 255, 255, c.opacity), c.layerW, 50));
         Sprite* s = Sprite::createWithSpriteFrameName("red.png");
         s->setScale(4);
         s->setPosition(20, 25); // over the layer
@@ -90,6 +93,15 @@ TEST_F(FrameClearTest, OnlyAnOpaqueFillOverTheWholeOutputStandsInForTheClear) {
             EXPECT_EQ(at(got, c.outW, 5, 25), c.band);
             EXPECT_EQ(at(got, c.outW, c.outW - 5, 25), c.band);
         }
+        // No pixel keeps the red frame's colour but the sprite's, and none is left unwritten.
+        int stale = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < c.outW; ++x) {
+                const Px p = at(got, c.outW, x, y);
+                const bool inSprite = x >= x0 + 12 && x < x0 + 28 && y >= 17 && y < 33;
+                stale += (p == red && !inSprite) || p.a != 255;
+            }
+        EXPECT_EQ(stale, 0);
         AutoreleasePool::shared().drain();
     }
 }
