@@ -907,7 +907,33 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     }
     SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(sdl, a.color.a);
+    // An unblended, untinted 1:1 copy out of the image's own texture onto the headless surface
+    // is a copy of rows: made here, as SDL's own row copy takes a much slower path when the part
+    // does not start on a 16-byte boundary of the sheet (a background cut from a sheet).
+    const bool rowCopies = sdl == h->sdl && !flip && a.color.r == 255 && a.color.g == 255 && a.color.b == 255 &&
+                           surface_ && targets_.size() == 1 && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                           !SDL_MUSTLOCK(surface_);
     auto put = [&](const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode m) {
+        if (m == SDL_BLENDMODE_NONE && rowCopies && from.w == to.w && from.h == to.h) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(sdl, nullptr, &pixels, &pitch) == 0) {
+                SDL_RenderFlush(renderer_); // what was drawn before goes down first
+                for (const PixelRect& r : region) {
+                    const int x0 = std::max(r.x0, to.x), y0 = std::max(r.y0, to.y);
+                    const int x1 = std::min(r.x1, to.x + to.w), y1 = std::min(r.y1, to.y + to.h);
+                    if (x1 <= x0 || y1 <= y0) continue;
+                    // Regions lie inside the output and `from` inside the texture.
+                    const auto* in = static_cast<const uint8_t*>(pixels) + long(from.y + (y0 - to.y)) * pitch +
+                                     long(from.x + (x0 - to.x)) * 4;
+                    auto* out = static_cast<uint8_t*>(surface_->pixels) + long(y0) * surface_->pitch + long(x0) * 4;
+                    for (int y = y0; y < y1; ++y, in += pitch, out += surface_->pitch)
+                        std::memcpy(out, in, size_t(x1 - x0) * 4);
+                }
+                SDL_UnlockTexture(sdl);
+                return;
+            }
+        }
         SDL_SetTextureBlendMode(sdl, m);
         for (const PixelRect& r : region) {
             if (r.x1 <= to.x || to.x + to.w <= r.x0 || r.y1 <= to.y || to.y + to.h <= r.y0) continue;
