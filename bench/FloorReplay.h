@@ -21,7 +21,8 @@
 // that put up the same pixels: one fill per flat rectangle (unblended when opaque), one fill
 // per band of equal colour for a gradient along one axis, one rectangle copy per upright or
 // mirrored sprite, triangles only where the picture is turned. Everything under the last opaque
-// full-screen fill is left out. Copies are prepared while compiling, outside the timed replay:
+// full-screen fill is left out, and so is the clear under a first unblended fill (the bands
+// around it are filled black instead). Copies are prepared while compiling, outside the timed replay:
 // a source shown at another size or mirrored is scaled (by SDL's own linear stretch, the same
 // one a scaled copy uses) and mirrored into a texture of the size shown, so the replay copies
 // 1:1; a copy whose source pixels are all opaque, untinted in alpha, goes unblended. A blended
@@ -54,7 +55,20 @@ public:
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        if (!calls_.empty() && calls_[0].kind == Call::Fill && calls_[0].blend == SDL_BLENDMODE_NONE) {
+            // The first call fills a rectangle unblended: only the bands around it are cleared.
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(r, &w, &h);
+            const SDL_Rect& c = calls_[0].dst;
+            const SDL_Rect bands[] = {{0, 0, w, c.y},
+                                      {0, c.y + c.h, w, h - c.y - c.h},
+                                      {0, c.y, c.x, c.h},
+                                      {c.x + c.w, c.y, w - c.x - c.w, c.h}};
+            for (const SDL_Rect& band : bands)
+                if (band.w > 0 && band.h > 0) SDL_RenderFillRect(r, &band);
+        } else {
+            SDL_RenderClear(r);
+        }
         const SDL_Rect* clip = nullptr;
         for (Call& c : calls_) {
             if (c.image && !c.prepared) c.texture = real_.sdlTexture(c.image);

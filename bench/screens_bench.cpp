@@ -185,6 +185,9 @@ void StartToTitle(benchmark::State& state) {
     double toIntro = -1, toTitle = -1, toTitlePixels = -1, toTitleShown = -1, startMs = 0, framesMs = 0, heaviestMs = 0;
     long frames = 0, introFrame = -1, titleFrame = -1, pixelsFrame = -1;
     bool pixelsSeen = false;
+    // PINDOL_BENCH_TIMELINE=FILE writes what each start-up frame cost, stepped and drawn apart.
+    std::FILE* timeline = nullptr;
+    if (const char* path = std::getenv("PINDOL_BENCH_TIMELINE")) timeline = std::fopen(path, "w");
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (!host->start()) {
@@ -195,9 +198,20 @@ void StartToTitle(benchmark::State& state) {
         while (frames < 60 * 10 && toTitleShown < 0) {
             const auto f0 = Clock::now();
             host->advanceFrames(1);
+            const double stepMs = msSince(f0);
             drawFrame();
             const double frameMs = msSince(f0);
             ++frames;
+            if (timeline) {
+                eng::Scene* s = eng::Director::shared().getRunningScene();
+                auto* fade = dynamic_cast<eng::TransitionFade*>(s);
+                std::fprintf(timeline, "%ld %.3f %.3f %.3f %s %.3f\n", frames, msSince(kProgramStart), stepMs,
+                             frameMs - stepMs,
+                             fade                     ? "fade"
+                             : showing<TitleLayer2>() ? "title"
+                                                      : "intro",
+                             fade ? double(fade->getProgress()) : 0.0);
+            }
             if (toTitle < 0) {
                 framesMs += frameMs;
                 heaviestMs = std::max(heaviestMs, frameMs);
@@ -220,6 +234,11 @@ void StartToTitle(benchmark::State& state) {
             }
             if (showing<TitleLayer2>(true)) toTitleShown = since;
         }
+    }
+    if (timeline) {
+        std::fprintf(timeline, "# start call %.3f ms; columns: frame, ms since start, step ms, draw ms, scene, fade\n",
+                     startMs);
+        std::fclose(timeline);
     }
     if (toIntro < 0 || toTitleShown < 0) {
         state.SkipWithError("the intro or the title world never showed");

@@ -10,6 +10,7 @@
 #include <future>
 
 #include "base/Log.h"
+#include "render/BlendFill.h"
 #include "render/PngImage.h"
 #include "render/Texture.h"
 
@@ -29,6 +30,11 @@ struct SdlTextureHandle {
     // Texels of the SDL texture per texel of the image (two-texel sides are doubled), and rows
     // the SDL texture has beyond the image: one, when a file image is inflated in place there.
     int sx = 1, sy = 1, extraRows = 0;
+    // The texels with any alpha lie in [seen.x0, seen.x1) x [seen.y0, seen.y1) of the image
+    // (empty when it is all clear), found for image version `seenVersion` when `seenKnown`.
+    PixelRect seen{0, 0, 0, 0};
+    unsigned seenVersion = 0;
+    bool seenKnown = false;
     // The renderer frame this copy was last asked for in; 0 while only prepared.
     uint64_t lastUsed = 0;
     // The renderer frame its decoding was started in, ahead of the first draw.
@@ -722,10 +728,19 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         // whole canvas can drop everything drawn under it.
         AxisQuad quad;
         if (blend == BlendMode::Normal && !texture && region.size() == 1 && t.clips.size() == 1 &&
-            findAxisQuad(sv, vertexCount, indices, indexCount, quad) && coversCanvas(quad, region[0])) {
+            findAxisQuad(sv, vertexCount, indices, indexCount, quad)) {
             bool opaque = true;
             for (int i = 0; i < 4; ++i) opaque = opaque && sv[i].color.a == 255;
-            if (opaque) dropPending();
+            if (opaque && coversCanvas(quad, region[0])) dropPending();
+            // The frame's first draw one opaque colour over a rectangle: the clear can leave
+            // that rectangle out, the fill writes every pixel of it.
+            if (opaque && software_ && pending_.empty() && clearDue_ && sameColor(sv[0].color, sv[1].color) &&
+                sameColor(sv[0].color, sv[2].color) && sameColor(sv[0].color, sv[3].color)) {
+                const PixelRect& r = region[0];
+                cover_ = PixelRect{std::max(r.x0, firstPixel(quad.x0)), std::max(r.y0, firstPixel(quad.y0)),
+                                   std::min(r.x1, firstPixel(quad.x1)), std::min(r.y1, firstPixel(quad.y1))};
+                coveredFirst_ = cover_.x1 > cover_.x0 && cover_.y1 > cover_.y0;
+            }
         }
         PendingDraw p;
         p.texture = texture;
@@ -750,6 +765,7 @@ bool SdlRenderer::coversCanvas(const AxisQuad& q, const PixelRect& base) const {
 }
 
 void SdlRenderer::dropPending() {
+    coveredFirst_ = false; // whatever comes next is the first draw
     for (PendingDraw& p : pending_)
         if (p.texture) p.texture->release();
     hiddenDraws_ += pending_.size();
@@ -759,6 +775,8 @@ void SdlRenderer::dropPending() {
 }
 
 void SdlRenderer::flushPending() {
+    if (clearDue_) clearFrame();
+    coveredFirst_ = false; // what follows is drawn over what is there
     // Textures stay retained until every draw has gone out: one may hold the last reference.
     // Drawing adds nothing to the lists (the screen is the target), so they are walked as they are.
     for (const PendingDraw& p : pending_)
@@ -846,12 +864,28 @@ bool SdlRenderer::fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::ve
         SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                              : c.a == 255                 ? SDL_BLENDMODE_NONE
                                                           : SDL_BLENDMODE_BLEND;
-        SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        // Blended onto the headless surface, the colour is laid on in memory here: SDL's own
+        // blended fill gives the same pixels a pixel at a time, several times slower (a fade's
+        // full-screen overlay is most of its frame).
+        uint8_t* direct = nullptr;
+        if (mode == SDL_BLENDMODE_BLEND && surface_ && targets_.size() == 1 &&
+            surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_)) {
+            SDL_RenderFlush(renderer_); // what was drawn before goes down first
+            direct = static_cast<uint8_t*>(surface_->pixels);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, mode);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        }
         for (const PixelRect& r : region) {
             PixelRect i{std::max(r.x0, band.x0), std::max(r.y0, band.y0), std::min(r.x1, band.x1),
                         std::min(r.y1, band.y1)};
             if (i.x1 <= i.x0 || i.y1 <= i.y0) continue;
+            if (direct) {
+                // Regions lie inside the output, so the block is inside the surface.
+                blendFillArgb8888(direct + long(i.y0) * surface_->pitch + long(i.x0) * 4, surface_->pitch, i.x1 - i.x0,
+                                  i.y1 - i.y0, c.r, c.g, c.b, c.a);
+                continue;
+            }
             // Fills are clipped here, so the SDL clip must not cut them further.
             if (clipSet_) clearClip();
             SDL_Rect rect{i.x0, i.y0, i.x1 - i.x0, i.y1 - i.y0};
@@ -944,7 +978,33 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(sdl, a.color.a);
     const Target& onto = targets_.back();
+    // An unblended, untinted 1:1 copy out of the image's own texture onto the headless surface
+    // is a copy of rows: made here, as SDL's own row copy takes a much slower path when the part
+    // does not start on a 16-byte boundary of the sheet (a background cut from a sheet).
+    const bool rowCopies = sdl == h->sdl && !flip && a.color.r == 255 && a.color.g == 255 && a.color.b == 255 &&
+                           surface_ && targets_.size() == 1 && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                           !SDL_MUSTLOCK(surface_);
     auto put = [&](const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode m) {
+        if (m == SDL_BLENDMODE_NONE && rowCopies && from.w == to.w && from.h == to.h) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(sdl, nullptr, &pixels, &pitch) == 0) {
+                SDL_RenderFlush(renderer_); // what was drawn before goes down first
+                for (const PixelRect& r : region) {
+                    const int x0 = std::max(r.x0, to.x), y0 = std::max(r.y0, to.y);
+                    const int x1 = std::min(r.x1, to.x + to.w), y1 = std::min(r.y1, to.y + to.h);
+                    if (x1 <= x0 || y1 <= y0) continue;
+                    // Regions lie inside the output and `from` inside the texture.
+                    const auto* in = static_cast<const uint8_t*>(pixels) + long(from.y + (y0 - to.y)) * pitch +
+                                     long(from.x + (x0 - to.x)) * 4;
+                    auto* out = static_cast<uint8_t*>(surface_->pixels) + long(y0) * surface_->pitch + long(x0) * 4;
+                    for (int y = y0; y < y1; ++y, in += pitch, out += surface_->pitch)
+                        std::memcpy(out, in, size_t(x1 - x0) * 4);
+                }
+                SDL_UnlockTexture(sdl);
+                return;
+            }
+        }
         SDL_SetTextureBlendMode(sdl, m);
         for (const PixelRect& r : region) {
             if (r.x1 <= to.x || to.x + to.w <= r.x0 || r.y1 <= to.y || to.y + to.h <= r.y0) continue;
@@ -984,8 +1044,53 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
             split = true;
             return true;
         });
+    if (!split && sdl == h->sdl && oneToOne && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD)) {
+        // Blending a clear texel leaves the pixel under it as it is: a copy straight from the
+        // image leaves out its clear margins (a logo on a wide clear canvas is mostly margin).
+        const PixelRect* seen = visibleTexels(h);
+        if (seen) {
+            const int x0 = std::max(src.x, seen->x0), y0 = std::max(src.y, seen->y0);
+            const int x1 = std::min(src.x + src.w, seen->x1), y1 = std::min(src.y + src.h, seen->y1);
+            if (x1 <= x0 || y1 <= y0) return true;
+            const SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+            const SDL_Rect to{dst.x + (x0 - src.x), dst.y + (y0 - src.y), x1 - x0, y1 - y0};
+            put(from, to, mode);
+            return true;
+        }
+    }
     if (!split) put(src, dst, mode);
     return true;
+}
+
+const PixelRect* SdlRenderer::visibleTexels(SdlTextureHandle* h) {
+    Texture* texture = h->texture;
+    if (!software_ || !texture || h->sx != 1 || h->sy != 1) return nullptr;
+    const int w = texture->getPixelWidth(), hgt = texture->getPixelHeight();
+    // Sheets are packed from trimmed frames already; scanning one would cost more than it saves.
+    if (size_t(w) * size_t(hgt) > kLargestScannedImage) return nullptr;
+    if (h->seenKnown && h->seenVersion == texture->version()) return &h->seen;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(h->sdl, nullptr, &pixels, &pitch) != 0) return nullptr;
+    PixelRect r{w, hgt, 0, 0};
+    for (int y = 0; y < hgt; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + long(y) * pitch);
+        int first = 0;
+        while (first < w && (row[first] >> 24) == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while ((row[last] >> 24) == 0) --last;
+        r.x0 = std::min(r.x0, first);
+        r.x1 = std::max(r.x1, last + 1);
+        r.y0 = std::min(r.y0, y);
+        r.y1 = y + 1;
+    }
+    SDL_UnlockTexture(h->sdl);
+    if (r.x1 <= r.x0) r = PixelRect{0, 0, 0, 0};
+    h->seen = r;
+    h->seenVersion = texture->version();
+    h->seenKnown = true;
+    return &h->seen;
 }
 
 void SdlRenderer::setClip(const PixelRect& r) {
@@ -1129,11 +1234,44 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     SDL_SetRenderTarget(renderer_, nullptr);
     clipSet_ = false;
     clearClip();
+    // The clear goes out with the frame's first draws, or not at all when they begin with an
+    // opaque fill over the whole of it.
+    clearColor_ = clear;
+    clearDue_ = true;
+    coveredFirst_ = false;
+}
+
+void SdlRenderer::clearFrame() {
+    clearDue_ = false;
+    const std::vector<PixelRect>& base = targets_[0].clips[0];
+    if (clipSet_) clearClip();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    const Color4B& clear = clearColor_;
+    const bool coloured = !base.empty() && !(clear.r == 0 && clear.g == 0 && clear.b == 0 && clear.a == 255);
+    if (coveredFirst_) {
+        // The first draw writes over `cover_` unblended: only the bands around it are cleared
+        // (the letterbox, or a pixel's edge), black, and the canvas in them in the clear colour.
+        const PixelRect& c = cover_;
+        const PixelRect bands[] = {
+            {0, 0, outW_, c.y0}, {0, c.y1, outW_, outH_}, {0, c.y0, c.x0, c.y1}, {c.x1, c.y0, outW_, c.y1}};
+        for (const PixelRect& b : bands) {
+            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
+            SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &r);
+            if (!coloured) continue;
+            const PixelRect& a = base[0];
+            const PixelRect i{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+            if (i.x1 <= i.x0 || i.y1 <= i.y0) continue;
+            SDL_Rect in{i.x0, i.y0, i.x1 - i.x0, i.y1 - i.y0};
+            SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+            SDL_RenderFillRect(renderer_, &in);
+        }
+        return;
+    }
     SDL_RenderClear(renderer_);
-    const std::vector<PixelRect>& base = targets_[0].clips[0];
-    if (!base.empty() && !(clear.r == 0 && clear.g == 0 && clear.b == 0 && clear.a == 255)) {
+    if (coloured) {
         SDL_Rect r{base[0].x0, base[0].y0, base[0].x1 - base[0].x0, base[0].y1 - base[0].y0};
         SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderFillRect(renderer_, &r);

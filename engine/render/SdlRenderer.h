@@ -92,6 +92,8 @@ public:
     size_t scaledCopyBudget() const;
     // Parts shown 1:1 larger than this many pixels are read from the image itself.
     static constexpr size_t kLargestPlainCutOut = 256 * 256;
+    // Images up to this many texels are scanned once for their clear margins (see copyQuad).
+    static constexpr size_t kLargestScannedImage = size_t(1) << 20;
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
@@ -122,6 +124,8 @@ private:
     bool coversCanvas(const AxisQuad& q, const PixelRect& base) const;
     void flushPending();
     void dropPending();
+    // Clears the screen at the start of its first flush in a frame (see beginFrame).
+    void clearFrame();
     bool makeSurfaceRenderer(int width, int height);
     void updateMainMapping();
     void openTarget(Texture* target, const Color4B* clear);
@@ -139,6 +143,9 @@ private:
     bool copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex* v, const std::vector<PixelRect>& region,
                   BlendMode blend);
     void freeAllUploads();
+    // The texels of `handle`'s image that have any alpha (scanned once per image version), or
+    // null when the image is not scanned: too large, doubled, or not a software texture.
+    const PixelRect* visibleTexels(SdlTextureHandle* handle);
     // A part of an image prepared at the size shown (see the class comment).
     struct ScaledCopy {
         SDL_Texture* sdl = nullptr;
@@ -185,6 +192,12 @@ private:
     std::vector<int> regionStack_;
     int frameRegion_ = 0;
     size_t hiddenDraws_ = 0;
+    // The frame's clear, held until its draws go out; whether the first of them is an opaque
+    // fill of one colour, and the pixels it writes (software only).
+    Color4B clearColor_{0, 0, 0, 255};
+    bool clearDue_ = false;
+    bool coveredFirst_ = false;
+    PixelRect cover_{0, 0, 0, 0};
     std::map<ScaledKey, ScaledCopy> scaled_;
     size_t scaledBytes_ = 0;
     uint64_t frameCount_ = 0;
