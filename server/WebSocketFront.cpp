@@ -1,6 +1,9 @@
 // The relay's WebSocket front through Boost.Beast: handshakes, origins, framing, back-pressure and the ENet side.
 #include "WebSocketFront.h"
 
+#include <poll.h>
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -92,6 +95,11 @@ struct WebSocketFront::Impl {
 
     void accept();
     void run();
+    void serviceEnet();
+    void serviceNow();
+    // A turn of ENet's service soon: what browsers sent goes out, what came in is read.
+    void requestService();
+    void tick();
     void onEnetEvent(ENetEvent& ev);
     void checkSessions();
     void forget(Session& s);
@@ -101,6 +109,10 @@ struct WebSocketFront::Impl {
     RelayStats& stats;
     asio::io_context io;
     tcp::acceptor acceptor;
+    asio::steady_timer ticker{io}, serviceTimer{io};
+    asio::posix::stream_descriptor* enetReady = nullptr; // ENet's socket in the reactor, while run() runs
+    bool servicePending = false, enetWaiting = false;
+    Clock::time_point lastService;
     ENetHost* enet = nullptr;
     ENetAddress enetSource{};
     uint16_t port = 0;
@@ -338,6 +350,7 @@ void WebSocketFront::Impl::Session::connectEnet(const Endpoint& to) {
         return;
     }
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    impl.requestService();
 }
 
 void WebSocketFront::Impl::Session::toEnet(const uint8_t* data, size_t size, bool reliable) {
@@ -351,6 +364,7 @@ void WebSocketFront::Impl::Session::toEnet(const uint8_t* data, size_t size, boo
         return;
     }
     RelayPeer::send(peer, std::vector<uint8_t>(data, data + size), reliable);
+    impl.requestService();
 }
 
 void WebSocketFront::Impl::Session::fromEnet(const uint8_t* data, size_t size, bool reliable) {
@@ -432,6 +446,7 @@ void WebSocketFront::Impl::Session::close() {
         if (peerUp) enet_peer_disconnect(peer, 0);
         else enet_peer_reset(peer);
         peer = nullptr;
+        if (!impl.tearingDown) impl.requestService();
     }
     beast::error_code ignored;
     beast::get_lowest_layer(ws).socket().close(ignored); // ends every pending operation
@@ -559,16 +574,78 @@ void WebSocketFront::Impl::checkSessions() {
         it = now - it->second.at > kTicketLife ? tickets.erase(it) : std::next(it);
 }
 
-void WebSocketFront::Impl::run() {
-    accept();
-    while (running) {
-        io.poll();
-        ENetEvent ev;
-        // ENet's wait is the loop's sleep: a millisecond, so a browser's message waits at most that.
-        for (int budget = 1024; budget > 0 && enet_host_service(enet, &ev, budget == 1024 ? 1 : 0) > 0; --budget)
-            onEnetEvent(ev);
-        checkSessions();
+void WebSocketFront::Impl::serviceEnet() {
+    // One service call sends what is queued and reads what came; the events it read are then
+    // taken without another walk over the peer slots.
+    ENetEvent ev;
+    if (enet_host_service(enet, &ev, 0) <= 0) return;
+    int budget = 1024;
+    do onEnetEvent(ev);
+    while (--budget > 0 && enet_host_check_events(enet, &ev) > 0);
+}
+
+void WebSocketFront::Impl::serviceNow() {
+    servicePending = false;
+    if (!running || !enetReady) return;
+    lastService = Clock::now();
+    serviceEnet();
+    // The reactor reports ENet's socket by its edges: what is still unread must be served before
+    // waiting again, else it would wait for the next datagram.
+    pollfd p{enet->socket, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) {
+        requestService();
+    } else if (!enetWaiting) {
+        enetWaiting = true;
+        enetReady->async_wait(asio::posix::descriptor_base::wait_read, [this](beast::error_code ec) {
+            enetWaiting = false;
+            if (!ec) requestService();
+        });
     }
+}
+
+void WebSocketFront::Impl::requestService() {
+    if (servicePending || !running) return;
+    servicePending = true;
+    // Each turn of ENet walks all its peer slots, so turns are spaced: at once when the last one
+    // is long past (a quiet front answers without delay), else at the gap's end, which batches a
+    // busy front's traffic.
+    const auto due = lastService + std::chrono::microseconds(kWebSocketServiceGapUs);
+    if (Clock::now() >= due) {
+        asio::post(io, [this] { serviceNow(); });
+        return;
+    }
+    serviceTimer.expires_at(due);
+    serviceTimer.async_wait([this](beast::error_code ec) {
+        if (ec) servicePending = false;
+        else serviceNow();
+    });
+}
+
+void WebSocketFront::Impl::tick() {
+    ticker.expires_after(std::chrono::milliseconds(kWebSocketTickMs));
+    ticker.async_wait([this](beast::error_code ec) {
+        if (ec || !running) return;
+        // ENet's own timing (resends, pings, time-outs) and the sessions' silence checks.
+        requestService();
+        checkSessions();
+        tick();
+    });
+}
+
+void WebSocketFront::Impl::run() {
+    // One reactor waits on the browsers' sockets and ENet's together, so a message from either
+    // side is carried on as soon as it arrives. The descriptor is ENet's: released, not closed.
+    asio::posix::stream_descriptor ready(io, enet->socket);
+    enetReady = &ready;
+    accept();
+    serviceNow();
+    tick();
+    while (running) io.run_for(std::chrono::milliseconds(kWebSocketTickMs * 4));
+    ticker.cancel();
+    serviceTimer.cancel();
+    ready.release();
+    enetReady = nullptr;
+    io.restart();
     std::vector<std::shared_ptr<Session>> all;
     for (auto& [id, s] : sessions) all.push_back(s);
     for (auto& s : all) s->close();
@@ -630,7 +707,10 @@ uint16_t WebSocketFront::enetPort() const { return impl_->enetSource.port; }
 
 void WebSocketFront::start() {
     if (impl_->running.exchange(true)) return;
-    impl_->thread = std::thread([this] { impl_->run(); });
+    impl_->thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "pindol-ws"); // so that top -H (and the bench) can tell it
+        impl_->run();
+    });
 }
 
 void WebSocketFront::stop() {
