@@ -33,13 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr auto kHandshakeTime = std::chrono::seconds(3);
-constexpr size_t kPerAddress = 16;             // connections (handshaking ones too) from one address
-constexpr size_t kEarlyMessages = 16;          // held while the ENet side connects
-constexpr size_t kBackedUpBytes = 32 * 1024;   // unsent to the browser: unreliable messages then wait, newest kept
-constexpr size_t kMaxUnsentBytes = 256 * 1024; // a client that reads nothing is dropped here
-constexpr auto kTicketLife = std::chrono::seconds(120);
-constexpr size_t kMaxTickets = 200000;
+constexpr auto kHandshakeTime = std::chrono::milliseconds(kWebSocketHandshakeMs);
+constexpr auto kTicketLife = std::chrono::milliseconds(kWebSocketTicketMs);
 
 uint32_t nowMs() {
     return static_cast<uint32_t>(
@@ -124,7 +119,7 @@ struct WebSocketFront::Impl {
     std::unordered_map<std::string, RateLimiter> handshakeRates, claimRates;
     RateLimiter& rateOf(std::unordered_map<std::string, RateLimiter>& rates, const std::string& address,
                         double perSecond, double burst) {
-        if (rates.size() >= 100000) rates.clear();
+        if (rates.size() >= kWebSocketTrackedAddresses) rates.clear();
         return rates.try_emplace(address, perSecond, burst, 1e12, 1e12).first->second;
     }
     std::unordered_map<uint32_t, std::shared_ptr<Session>> sessions;
@@ -179,17 +174,19 @@ struct WebSocketFront::Impl::Session : std::enable_shared_from_this<Session> {
     bool writing = false;
     std::shared_ptr<std::string> held; // the newest unreliable message waiting for room
     Clock::time_point heardAt = Clock::now(), sentAt = Clock::now(), closingAt;
-    RateLimiter limit{1200, 1200, 256 * 1024, 256 * 1024}; // above a room host's: its own limit decides
+    RateLimiter limit{kWebSocketPacketsPerSecond, kWebSocketBurstPackets, kWebSocketBytesPerSecond,
+                      kWebSocketBurstBytes};
 };
 
 void WebSocketFront::Impl::Session::start() {
     auto self = shared_from_this();
     // A small kernel buffer: what a client does not read is held (and bounded) here instead.
     beast::error_code ignored;
-    beast::get_lowest_layer(ws).socket().set_option(asio::socket_base::send_buffer_size(64 * 1024), ignored);
+    beast::get_lowest_layer(ws).socket().set_option(asio::socket_base::send_buffer_size(kWebSocketSocketBufferBytes),
+                                                    ignored);
     beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
     beast::get_lowest_layer(ws).expires_after(kHandshakeTime);
-    parser.header_limit(8 * 1024);
+    parser.header_limit(kWebSocketHeaderBytes);
     http::async_read(beast::get_lowest_layer(ws), buffer, parser,
                      [self](beast::error_code ec, size_t) { self->onRequest(ec); });
 }
@@ -238,7 +235,7 @@ void WebSocketFront::Impl::Session::onRequest(beast::error_code ec) {
     t.idle_timeout = websocket::stream_base::none(); // silence is checked on the keep-alives
     t.keep_alive_pings = false;
     ws.set_option(t);
-    ws.read_message_max(net::kMaxPacketBytes + 1);
+    ws.read_message_max(kWebSocketFrameBytes);
     ws.binary(true);
     auto self = shared_from_this();
     ws.async_accept(req, [self](beast::error_code ec) {
@@ -355,7 +352,7 @@ void WebSocketFront::Impl::Session::connectEnet(const Endpoint& to) {
 
 void WebSocketFront::Impl::Session::toEnet(const uint8_t* data, size_t size, bool reliable) {
     if (!peerUp) {
-        if (early.size() >= kEarlyMessages) {
+        if (early.size() >= kWebSocketEarlyMessages) {
             ++impl.stats.limited;
             drop("flood");
             return;
@@ -378,13 +375,13 @@ void WebSocketFront::Impl::Session::fromEnet(const uint8_t* data, size_t size, b
         net::Message m;
         if (net::decodeServerPacket(data, size, m) && m.op == net::Op::Handoff) {
             // The browser cannot reach an ENet port: it comes back here with the ticket.
-            if (impl.tickets.size() >= kMaxTickets) impl.tickets.clear();
+            if (impl.tickets.size() >= kWebSocketMaxTickets) impl.tickets.clear();
             impl.tickets[m.ticket] = Ticket{Endpoint{m.host, m.port}, Clock::now()};
             const auto h = net::encodeHandoff(publicHost, publicPort, m.ticket);
             frame = std::make_shared<std::string>(h.begin(), h.end());
         }
     }
-    if (!reliable && (unsent > kBackedUpBytes || held)) {
+    if (!reliable && (unsent > kWebSocketBackedUpBytes || held)) {
         held = frame; // the older one is dropped, as on a congested unreliable lane
         return;
     }
@@ -393,7 +390,7 @@ void WebSocketFront::Impl::Session::fromEnet(const uint8_t* data, size_t size, b
 
 void WebSocketFront::Impl::Session::queue(std::shared_ptr<std::string> frame) {
     unsent += frame->size();
-    if (unsent > kMaxUnsentBytes) {
+    if (unsent > kWebSocketUnreadBytes) {
         drop("not reading");
         return;
     }
@@ -419,7 +416,7 @@ void WebSocketFront::Impl::Session::write() {
             self->closeAfterWrites();
             return;
         }
-        if (self->out.empty() && self->held && self->unsent <= kBackedUpBytes) {
+        if (self->out.empty() && self->held && self->unsent <= kWebSocketBackedUpBytes) {
             auto h = std::move(self->held);
             self->held.reset();
             self->unsent += h->size();
@@ -490,7 +487,7 @@ void WebSocketFront::Impl::accept() {
             const bool overRate = hs > 0 && !rateOf(handshakeRates, address, hs,
                                                     hs * kHandshakeBurstPerAddress / kHandshakesPerAddressPerSecond)
                                                  .take(nowMs(), 0);
-            if (sessions.size() >= options.maxClients || count >= kPerAddress || overRate) {
+            if (sessions.size() >= options.maxClients || count >= kWebSocketConnectionsPerAddress || overRate) {
                 if (count == 0) perAddress.erase(address);
                 ++stats.limited;
                 socket.close(e);
@@ -563,7 +560,7 @@ void WebSocketFront::Impl::checkSessions() {
             if (now - s->closingAt > kHandshakeTime) s->close();
             continue;
         }
-        if (now - s->heardAt > std::chrono::milliseconds(net::kSilenceLimitMs)) {
+        if (now - s->heardAt > std::chrono::milliseconds(kWebSocketSilenceMs)) {
             s->drop("silence");
             continue;
         }
