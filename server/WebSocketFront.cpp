@@ -1,6 +1,7 @@
 // The relay's WebSocket front through Boost.Beast: handshakes, origins, framing, back-pressure and the ENet side.
 #include "WebSocketFront.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <pthread.h>
 
@@ -45,14 +46,28 @@ bool isHostChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// The Host header as the browser sent it: a name or IPv4 address, and a port (443 when none is
-// given: only a TLS proxy on the standard port leaves it out for us). False for anything else.
+// The Host header as the browser sent it: a name, an IPv4 address or a bracketed IPv6 address
+// (kept with its brackets, so that a hand-off naming it makes a URL), and a port (443 when none
+// is given: only a TLS proxy on the standard port leaves it out for us). False for anything else.
 bool parseHostHeader(const std::string& text, std::string& host, uint16_t& port) {
-    const size_t colon = text.rfind(':');
-    host = colon == std::string::npos ? text : text.substr(0, colon);
-    if (host.empty() || host.size() > 253) return false;
-    for (char c : host)
-        if (!isHostChar(c)) return false;
+    size_t colon = std::string::npos;
+    if (!text.empty() && text[0] == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close > 46) return false;
+        in6_addr a;
+        if (inet_pton(AF_INET6, text.substr(1, close - 1).c_str(), &a) != 1) return false;
+        host = text.substr(0, close + 1);
+        if (close + 1 < text.size()) {
+            if (text[close + 1] != ':') return false;
+            colon = close + 1;
+        }
+    } else {
+        colon = text.rfind(':');
+        host = colon == std::string::npos ? text : text.substr(0, colon);
+        if (host.empty() || host.size() > 253) return false;
+        for (char c : host)
+            if (!isHostChar(c)) return false;
+    }
     port = 443;
     if (colon == std::string::npos) return true;
     const std::string digits = text.substr(colon + 1);
