@@ -421,18 +421,54 @@ Window roomsWindow(Kind kind, int rooms, int threads, double seconds, bool& ok) 
 // The relay's latency goal for a room: well inside a frame.
 constexpr double kRoomP99GoalMs = 5.0;
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The median of `reps` windows of each kind, taken in turns so that a busy spell of the shared
+// machine falls on both kinds alike. false when a load did not fill.
+bool windows(int rooms, int threads, double seconds, int reps, const std::vector<Kind>& kinds,
+             std::vector<Window>& out) {
+    std::vector<std::vector<Window>> all(kinds.size());
+    for (int r = 0; r < reps; ++r)
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            bool ok = false;
+            all[k].push_back(roomsWindow(kinds[k], rooms, threads, seconds, ok));
+            if (!ok) return false;
+        }
+    out.clear();
+    for (auto& ws : all) {
+        Window m;
+        auto med = [&](double Window::*f) {
+            std::vector<double> v;
+            for (auto& w : ws) v.push_back(w.*f);
+            return median(v);
+        };
+        m.rooms = ws.front().rooms;
+        m.p50 = med(&Window::p50);
+        m.p99 = med(&Window::p99);
+        m.seconds = med(&Window::seconds);
+        m.events = med(&Window::events);
+        m.roomHostShare = med(&Window::roomHostShare);
+        m.frontShare = med(&Window::frontShare);
+        out.push_back(m);
+    }
+    return true;
+}
+
 // Sender to receiver through the relay, at a light load (50 rooms), WebSocket players against
 // ENet players: the difference is what the WebSocket front adds (its bridge onto ENet, and TCP
-// with WebSocket framing instead of UDP on both of the players' hops).
+// with WebSocket framing instead of UDP on both of the players' hops). Medians of five windows.
 void BM_WebSocketAddedLatency(benchmark::State& state) {
     for (auto _ : state) {
-        bool okE = false, okW = false;
-        const Window e = roomsWindow(Kind::Enet, 50, 4, 4.0, okE);
-        const Window w = roomsWindow(Kind::WebSocket, 50, 4, 4.0, okW);
-        if (!okE || !okW) {
+        std::vector<Window> m;
+        if (!windows(50, 4, 3.0, 5, {Kind::Enet, Kind::WebSocket}, m)) {
             state.SkipWithError("a load did not start");
             return;
         }
+        const Window &e = m[0], &w = m[1];
         state.counters["enet_p50_ms"] = e.p50;
         state.counters["enet_p99_ms"] = e.p99;
         state.counters["ws_p50_ms"] = w.p50;
@@ -444,8 +480,8 @@ void BM_WebSocketAddedLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_WebSocketAddedLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Rooms of two streaming 60 state events a second each way, more and more, on one room host:
-// the most whose p99 stays within kRoomP99GoalMs with the room host's core below 90 % and every
+// Rooms of two streaming 60 state events a second each way, more and more, on one room host
+// (each step the median of three windows): the most whose p99 stays within kRoomP99GoalMs with the room host's core below 90 % and every
 // event due relayed; for WebSocket players also with the front's own thread below 90 % (it
 // carries every browser's traffic, so it, not the room host, may be what stops the climb).
 void capacity(benchmark::State& state, Kind kind, const char* tag) {
@@ -453,11 +489,12 @@ void capacity(benchmark::State& state, Kind kind, const char* tag) {
     double heldP99 = 0, heldHost = 0, heldFront = 0;
     double lastRooms = 0, lastHost = 0, lastFront = 0; // the last step that filled
     for (int asked : {50, 100, 150, 200, 300, 400, 600, 800}) {
-        bool ok = false;
-        const Window w = roomsWindow(kind, asked, 6, 2.0, ok);
+        std::vector<Window> m;
+        const bool ok = windows(asked, 6, 2.0, 3, {kind}, m);
         const std::string at = "_" + std::to_string(asked);
-        state.counters[std::string(tag) + "_filled" + at] = w.rooms;
         if (!ok) break;
+        const Window& w = m[0];
+        state.counters[std::string(tag) + "_filled" + at] = w.rooms;
         const double kept = w.events / w.seconds / (w.rooms * 2 * 60.0);
         lastRooms = w.rooms;
         lastHost = w.roomHostShare;

@@ -119,10 +119,9 @@ struct WebSocketFront::Impl {
     RelayStats& stats;
     asio::io_context io;
     tcp::acceptor acceptor;
-    asio::steady_timer ticker{io}, serviceTimer{io};
+    asio::steady_timer ticker{io};
     asio::posix::stream_descriptor* enetReady = nullptr; // ENet's socket in the reactor, while run() runs
     bool servicePending = false, enetWaiting = false;
-    Clock::time_point lastService;
     ENetHost* enet = nullptr;
     ENetAddress enetSource{};
     uint16_t port = 0;
@@ -599,7 +598,6 @@ void WebSocketFront::Impl::serviceEnet() {
 void WebSocketFront::Impl::serviceNow() {
     servicePending = false;
     if (!running || !enetReady) return;
-    lastService = Clock::now();
     serviceEnet();
     // The reactor reports ENet's socket by its edges: what is still unread must be served before
     // waiting again, else it would wait for the next datagram.
@@ -618,19 +616,8 @@ void WebSocketFront::Impl::serviceNow() {
 void WebSocketFront::Impl::requestService() {
     if (servicePending || !running) return;
     servicePending = true;
-    // Each turn of ENet walks all its peer slots, so turns are spaced: at once when the last one
-    // is long past (a quiet front answers without delay), else at the gap's end, which batches a
-    // busy front's traffic.
-    const auto due = lastService + std::chrono::microseconds(kWebSocketServiceGapUs);
-    if (Clock::now() >= due) {
-        asio::post(io, [this] { serviceNow(); });
-        return;
-    }
-    serviceTimer.expires_at(due);
-    serviceTimer.async_wait([this](beast::error_code ec) {
-        if (ec) servicePending = false;
-        else serviceNow();
-    });
+    // After the handlers that are ready now, so that what they queue for ENet goes in one turn.
+    asio::post(io, [this] { serviceNow(); });
 }
 
 void WebSocketFront::Impl::tick() {
@@ -654,7 +641,6 @@ void WebSocketFront::Impl::run() {
     tick();
     while (running) io.run_for(std::chrono::milliseconds(kWebSocketTickMs * 4));
     ticker.cancel();
-    serviceTimer.cancel();
     ready.release();
     enetReady = nullptr;
     io.restart();

@@ -17,9 +17,6 @@ inline constexpr uint32_t kDirectoryTickMs = 500;
 // The WebSocket front wakes on either side's sockets; this often it also gives ENet its own
 // timing (resends, pings) and checks its sessions.
 inline constexpr uint32_t kWebSocketTickMs = 5;
-// The least time between two turns of the WebSocket front's ENet service, in microseconds: a
-// turn walks every peer slot, so a busy front batches its traffic this long.
-inline constexpr uint32_t kWebSocketServiceGapUs = 250;
 
 // Peer slots of one ENet port (ENet holds 4095 at most), and the full packets that may wait
 // for one peer before ENet refuses more.
