@@ -177,7 +177,7 @@ try:
         sp = page.scene()
 
     # The round: the desktop player attacks every quarter second (a kick now and then), the
-    # page's player kicks by touch about once a second; both screens pictured 3 s in.
+    # page's player kicks by touch about once a second; both screens pictured at once early on.
     page_kick = om.attack_buttons(sp)["kick"]
     frame, shot_taken, next_page_kick = 0, False, time.monotonic() + 1
     last = [None, None]  # each side's gauges as last shown (the head-up display goes with the result)
@@ -195,7 +195,9 @@ try:
         kind = "punch" if any(x % 15 == 0 for x in span) else "kick" if any(x % 50 == 25 for x in span) else None
         if kind and kind in buttons:
             cmds.append("tap %d %d" % buttons[kind])
-        if not shot_taken and frame >= 180 and not kind:
+        # early (a fighter crashing in can be knocked out within two seconds), both still standing
+        alive = last[0] is not None and 0 not in last[0] and last[1] is not None and 0 not in last[1]
+        if not shot_taken and frame >= 30 and alive and not kind:
             cmds.append("shot fight-desktop.png")
             tab.screenshot(os.path.join(out, "fight-page.png"))
             shot_taken = True
@@ -211,7 +213,7 @@ try:
             if om.result(sd) and om.result(sp):
                 break
     report["fight_frames"] = frame
-    check(shot_taken, "the round ended before its picture")
+    check(shot_taken, "the round ended before both screens could be pictured with both fighters standing")
 
     # The results: win against lose or a draw on both, on the same frozen gauges.
     rd, rp = om.result(sd), om.result(sp)
