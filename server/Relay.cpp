@@ -119,7 +119,9 @@ bool Relay::start(std::string& error) {
     if (websocket_) {
         websocket_->setFrontPort(port_);
         websocket_->start();
-        RelayLog::always("websocket front on " + options_.websocketHost + ":" + std::to_string(websocket_->port()));
+        const std::string& h = options_.websocketHost;
+        RelayLog::always("websocket front on " + (h.find(':') == std::string::npos ? h : "[" + h + "]") + ":" +
+                         std::to_string(websocket_->port()));
     }
     std::string regions, apps, ports;
     for (const auto& r : options_.regions) regions += (regions.empty() ? "" : ",") + r;

@@ -46,6 +46,22 @@ std::string join(const std::vector<std::string>& items) {
 
 const char* relayVersion() { return PINDOL_RELAY_VERSION; }
 
+namespace {
+// The WebSocket front's listen address: HOST:PORT with a numeric IPv4 host, or [IPv6]:PORT (the
+// host is kept without its brackets).
+bool parseListenAddress(const std::string& text, std::string& host, uint16_t& port) {
+    if (text.empty() || text[0] != '[') return parseHostPort(text, host, port);
+    const size_t close = text.find("]:");
+    if (close == std::string::npos) return false;
+    long p = 0;
+    if (!parseInt(text.substr(close + 2), 0, 65535, p)) return false;
+    host = text.substr(1, close - 1);
+    port = static_cast<uint16_t>(p);
+    in6_addr a;
+    return inet_pton(AF_INET6, host.c_str(), &a) == 1;
+}
+} // namespace
+
 bool parseHostPort(const std::string& text, std::string& host, uint16_t& port) {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos) return false;
@@ -140,7 +156,8 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
     opt("--metrics", metrics, "PINDOL_RELAY_METRICS",
         "Numeric HOST:PORT serving /healthz and /metrics over HTTP (default: off)", "HOST:PORT");
     opt("--websocket", websocket, "PINDOL_RELAY_WEBSOCKET",
-        "Numeric HOST:PORT taking browsers' WebSocket connections, plain ws:// (TLS is a proxy's; default: off)",
+        "Numeric HOST:PORT or [IPv6]:PORT taking browsers' WebSocket connections, plain ws:// (TLS is a proxy's; "
+        "default: off)",
         "HOST:PORT");
     opt("--allow-origin", origins, "PINDOL_RELAY_ALLOW_ORIGIN",
         "Comma-separated origins (scheme://host[:port]) whose pages may connect over WebSocket; a browser from any "
@@ -253,8 +270,8 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
     }
     websocketHost.clear();
     websocketPort = 0;
-    if (!websocket.empty() && !parseHostPort(websocket, websocketHost, websocketPort)) {
-        error = "--websocket wants a numeric HOST:PORT, got " + websocket;
+    if (!websocket.empty() && !parseListenAddress(websocket, websocketHost, websocketPort)) {
+        error = "--websocket wants a numeric HOST:PORT or [IPv6]:PORT, got " + websocket;
         return false;
     }
     allowOrigins = splitList(origins);

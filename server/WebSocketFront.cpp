@@ -1,6 +1,10 @@
 // The relay's WebSocket front through Boost.Beast: handshakes, origins, framing, back-pressure and the ENet side.
 #include "WebSocketFront.h"
 
+#include <arpa/inet.h>
+#include <poll.h>
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -30,13 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr auto kHandshakeTime = std::chrono::seconds(3);
-constexpr size_t kPerAddress = 16;             // connections (handshaking ones too) from one address
-constexpr size_t kEarlyMessages = 16;          // held while the ENet side connects
-constexpr size_t kBackedUpBytes = 32 * 1024;   // unsent to the browser: unreliable messages then wait, newest kept
-constexpr size_t kMaxUnsentBytes = 256 * 1024; // a client that reads nothing is dropped here
-constexpr auto kTicketLife = std::chrono::seconds(120);
-constexpr size_t kMaxTickets = 200000;
+constexpr auto kHandshakeTime = std::chrono::milliseconds(kWebSocketHandshakeMs);
+constexpr auto kTicketLife = std::chrono::milliseconds(kWebSocketTicketMs);
 
 uint32_t nowMs() {
     return static_cast<uint32_t>(
@@ -47,14 +46,28 @@ bool isHostChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// The Host header as the browser sent it: a name or IPv4 address, and a port (443 when none is
-// given: only a TLS proxy on the standard port leaves it out for us). False for anything else.
+// The Host header as the browser sent it: a name, an IPv4 address or a bracketed IPv6 address
+// (kept with its brackets, so that a hand-off naming it makes a URL), and a port (443 when none
+// is given: only a TLS proxy on the standard port leaves it out for us). False for anything else.
 bool parseHostHeader(const std::string& text, std::string& host, uint16_t& port) {
-    const size_t colon = text.rfind(':');
-    host = colon == std::string::npos ? text : text.substr(0, colon);
-    if (host.empty() || host.size() > 253) return false;
-    for (char c : host)
-        if (!isHostChar(c)) return false;
+    size_t colon = std::string::npos;
+    if (!text.empty() && text[0] == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close > 46) return false;
+        in6_addr a;
+        if (inet_pton(AF_INET6, text.substr(1, close - 1).c_str(), &a) != 1) return false;
+        host = text.substr(0, close + 1);
+        if (close + 1 < text.size()) {
+            if (text[close + 1] != ':') return false;
+            colon = close + 1;
+        }
+    } else {
+        colon = text.rfind(':');
+        host = colon == std::string::npos ? text : text.substr(0, colon);
+        if (host.empty() || host.size() > 253) return false;
+        for (char c : host)
+            if (!isHostChar(c)) return false;
+    }
     port = 443;
     if (colon == std::string::npos) return true;
     const std::string digits = text.substr(colon + 1);
@@ -92,6 +105,11 @@ struct WebSocketFront::Impl {
 
     void accept();
     void run();
+    void serviceEnet();
+    void serviceNow();
+    // A turn of ENet's service soon: what browsers sent goes out, what came in is read.
+    void requestService();
+    void tick();
     void onEnetEvent(ENetEvent& ev);
     void checkSessions();
     void forget(Session& s);
@@ -101,6 +119,9 @@ struct WebSocketFront::Impl {
     RelayStats& stats;
     asio::io_context io;
     tcp::acceptor acceptor;
+    asio::steady_timer ticker{io};
+    asio::posix::stream_descriptor* enetReady = nullptr; // ENet's socket in the reactor, while run() runs
+    bool servicePending = false, enetWaiting = false;
     ENetHost* enet = nullptr;
     ENetAddress enetSource{};
     uint16_t port = 0;
@@ -112,7 +133,7 @@ struct WebSocketFront::Impl {
     std::unordered_map<std::string, RateLimiter> handshakeRates, claimRates;
     RateLimiter& rateOf(std::unordered_map<std::string, RateLimiter>& rates, const std::string& address,
                         double perSecond, double burst) {
-        if (rates.size() >= 100000) rates.clear();
+        if (rates.size() >= kWebSocketTrackedAddresses) rates.clear();
         return rates.try_emplace(address, perSecond, burst, 1e12, 1e12).first->second;
     }
     std::unordered_map<uint32_t, std::shared_ptr<Session>> sessions;
@@ -167,17 +188,19 @@ struct WebSocketFront::Impl::Session : std::enable_shared_from_this<Session> {
     bool writing = false;
     std::shared_ptr<std::string> held; // the newest unreliable message waiting for room
     Clock::time_point heardAt = Clock::now(), sentAt = Clock::now(), closingAt;
-    RateLimiter limit{1200, 1200, 256 * 1024, 256 * 1024}; // above a room host's: its own limit decides
+    RateLimiter limit{kWebSocketPacketsPerSecond, kWebSocketBurstPackets, kWebSocketBytesPerSecond,
+                      kWebSocketBurstBytes};
 };
 
 void WebSocketFront::Impl::Session::start() {
     auto self = shared_from_this();
     // A small kernel buffer: what a client does not read is held (and bounded) here instead.
     beast::error_code ignored;
-    beast::get_lowest_layer(ws).socket().set_option(asio::socket_base::send_buffer_size(64 * 1024), ignored);
+    beast::get_lowest_layer(ws).socket().set_option(asio::socket_base::send_buffer_size(kWebSocketSocketBufferBytes),
+                                                    ignored);
     beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
     beast::get_lowest_layer(ws).expires_after(kHandshakeTime);
-    parser.header_limit(8 * 1024);
+    parser.header_limit(kWebSocketHeaderBytes);
     http::async_read(beast::get_lowest_layer(ws), buffer, parser,
                      [self](beast::error_code ec, size_t) { self->onRequest(ec); });
 }
@@ -226,7 +249,7 @@ void WebSocketFront::Impl::Session::onRequest(beast::error_code ec) {
     t.idle_timeout = websocket::stream_base::none(); // silence is checked on the keep-alives
     t.keep_alive_pings = false;
     ws.set_option(t);
-    ws.read_message_max(net::kMaxPacketBytes + 1);
+    ws.read_message_max(kWebSocketFrameBytes);
     ws.binary(true);
     auto self = shared_from_this();
     ws.async_accept(req, [self](beast::error_code ec) {
@@ -338,11 +361,12 @@ void WebSocketFront::Impl::Session::connectEnet(const Endpoint& to) {
         return;
     }
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    impl.requestService();
 }
 
 void WebSocketFront::Impl::Session::toEnet(const uint8_t* data, size_t size, bool reliable) {
     if (!peerUp) {
-        if (early.size() >= kEarlyMessages) {
+        if (early.size() >= kWebSocketEarlyMessages) {
             ++impl.stats.limited;
             drop("flood");
             return;
@@ -351,6 +375,7 @@ void WebSocketFront::Impl::Session::toEnet(const uint8_t* data, size_t size, boo
         return;
     }
     RelayPeer::send(peer, std::vector<uint8_t>(data, data + size), reliable);
+    impl.requestService();
 }
 
 void WebSocketFront::Impl::Session::fromEnet(const uint8_t* data, size_t size, bool reliable) {
@@ -364,13 +389,13 @@ void WebSocketFront::Impl::Session::fromEnet(const uint8_t* data, size_t size, b
         net::Message m;
         if (net::decodeServerPacket(data, size, m) && m.op == net::Op::Handoff) {
             // The browser cannot reach an ENet port: it comes back here with the ticket.
-            if (impl.tickets.size() >= kMaxTickets) impl.tickets.clear();
+            if (impl.tickets.size() >= kWebSocketMaxTickets) impl.tickets.clear();
             impl.tickets[m.ticket] = Ticket{Endpoint{m.host, m.port}, Clock::now()};
             const auto h = net::encodeHandoff(publicHost, publicPort, m.ticket);
             frame = std::make_shared<std::string>(h.begin(), h.end());
         }
     }
-    if (!reliable && (unsent > kBackedUpBytes || held)) {
+    if (!reliable && (unsent > kWebSocketBackedUpBytes || held)) {
         held = frame; // the older one is dropped, as on a congested unreliable lane
         return;
     }
@@ -379,7 +404,7 @@ void WebSocketFront::Impl::Session::fromEnet(const uint8_t* data, size_t size, b
 
 void WebSocketFront::Impl::Session::queue(std::shared_ptr<std::string> frame) {
     unsent += frame->size();
-    if (unsent > kMaxUnsentBytes) {
+    if (unsent > kWebSocketUnreadBytes) {
         drop("not reading");
         return;
     }
@@ -405,7 +430,7 @@ void WebSocketFront::Impl::Session::write() {
             self->closeAfterWrites();
             return;
         }
-        if (self->out.empty() && self->held && self->unsent <= kBackedUpBytes) {
+        if (self->out.empty() && self->held && self->unsent <= kWebSocketBackedUpBytes) {
             auto h = std::move(self->held);
             self->held.reset();
             self->unsent += h->size();
@@ -432,6 +457,7 @@ void WebSocketFront::Impl::Session::close() {
         if (peerUp) enet_peer_disconnect(peer, 0);
         else enet_peer_reset(peer);
         peer = nullptr;
+        if (!impl.tearingDown) impl.requestService();
     }
     beast::error_code ignored;
     beast::get_lowest_layer(ws).socket().close(ignored); // ends every pending operation
@@ -475,7 +501,7 @@ void WebSocketFront::Impl::accept() {
             const bool overRate = hs > 0 && !rateOf(handshakeRates, address, hs,
                                                     hs * kHandshakeBurstPerAddress / kHandshakesPerAddressPerSecond)
                                                  .take(nowMs(), 0);
-            if (sessions.size() >= options.maxClients || count >= kPerAddress || overRate) {
+            if (sessions.size() >= options.maxClients || count >= kWebSocketConnectionsPerAddress || overRate) {
                 if (count == 0) perAddress.erase(address);
                 ++stats.limited;
                 socket.close(e);
@@ -548,7 +574,7 @@ void WebSocketFront::Impl::checkSessions() {
             if (now - s->closingAt > kHandshakeTime) s->close();
             continue;
         }
-        if (now - s->heardAt > std::chrono::milliseconds(net::kSilenceLimitMs)) {
+        if (now - s->heardAt > std::chrono::milliseconds(kWebSocketSilenceMs)) {
             s->drop("silence");
             continue;
         }
@@ -559,16 +585,65 @@ void WebSocketFront::Impl::checkSessions() {
         it = now - it->second.at > kTicketLife ? tickets.erase(it) : std::next(it);
 }
 
-void WebSocketFront::Impl::run() {
-    accept();
-    while (running) {
-        io.poll();
-        ENetEvent ev;
-        // ENet's wait is the loop's sleep: a millisecond, so a browser's message waits at most that.
-        for (int budget = 1024; budget > 0 && enet_host_service(enet, &ev, budget == 1024 ? 1 : 0) > 0; --budget)
-            onEnetEvent(ev);
-        checkSessions();
+void WebSocketFront::Impl::serviceEnet() {
+    // One service call sends what is queued and reads what came; the events it read are then
+    // taken without another walk over the peer slots.
+    ENetEvent ev;
+    if (enet_host_service(enet, &ev, 0) <= 0) return;
+    int budget = 1024;
+    do onEnetEvent(ev);
+    while (--budget > 0 && enet_host_check_events(enet, &ev) > 0);
+}
+
+void WebSocketFront::Impl::serviceNow() {
+    servicePending = false;
+    if (!running || !enetReady) return;
+    serviceEnet();
+    // The reactor reports ENet's socket by its edges: what is still unread must be served before
+    // waiting again, else it would wait for the next datagram.
+    pollfd p{enet->socket, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) {
+        requestService();
+    } else if (!enetWaiting) {
+        enetWaiting = true;
+        enetReady->async_wait(asio::posix::descriptor_base::wait_read, [this](beast::error_code ec) {
+            enetWaiting = false;
+            if (!ec) requestService();
+        });
     }
+}
+
+void WebSocketFront::Impl::requestService() {
+    if (servicePending || !running) return;
+    servicePending = true;
+    // After the handlers that are ready now, so that what they queue for ENet goes in one turn.
+    asio::post(io, [this] { serviceNow(); });
+}
+
+void WebSocketFront::Impl::tick() {
+    ticker.expires_after(std::chrono::milliseconds(kWebSocketTickMs));
+    ticker.async_wait([this](beast::error_code ec) {
+        if (ec || !running) return;
+        // ENet's own timing (resends, pings, time-outs) and the sessions' silence checks.
+        requestService();
+        checkSessions();
+        tick();
+    });
+}
+
+void WebSocketFront::Impl::run() {
+    // One reactor waits on the browsers' sockets and ENet's together, so a message from either
+    // side is carried on as soon as it arrives. The descriptor is ENet's: released, not closed.
+    asio::posix::stream_descriptor ready(io, enet->socket);
+    enetReady = &ready;
+    accept();
+    serviceNow();
+    tick();
+    while (running) io.run_for(std::chrono::milliseconds(kWebSocketTickMs * 4));
+    ticker.cancel();
+    ready.release();
+    enetReady = nullptr;
+    io.restart();
     std::vector<std::shared_ptr<Session>> all;
     for (auto& [id, s] : sessions) all.push_back(s);
     for (auto& s : all) s->close();
@@ -630,7 +705,10 @@ uint16_t WebSocketFront::enetPort() const { return impl_->enetSource.port; }
 
 void WebSocketFront::start() {
     if (impl_->running.exchange(true)) return;
-    impl_->thread = std::thread([this] { impl_->run(); });
+    impl_->thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "pindol-ws"); // so that top -H (and the bench) can tell it
+        impl_->run();
+    });
 }
 
 void WebSocketFront::stop() {

@@ -27,21 +27,26 @@ public:
         namespace beast = boost::beast;
         using tcp = boost::asio::ip::tcp;
         boost::system::error_code ec;
+        // An IPv6 source dials the front on ::1, an IPv4 one on 127.0.0.1.
+        const auto source = boost::asio::ip::make_address(from, ec);
+        if (ec) return false;
+        const bool v6 = source.is_v6();
         tcp::socket& s = beast::get_lowest_layer(ws_).socket();
-        s.open(tcp::v4(), ec);
+        s.open(v6 ? tcp::v6() : tcp::v4(), ec);
         if (!ec && receiveBuffer) s.set_option(boost::asio::socket_base::receive_buffer_size(receiveBuffer), ec);
-        if (!ec) s.bind(tcp::endpoint(boost::asio::ip::make_address(from), 0), ec);
-        if (!ec) s.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port), ec);
+        if (!ec) s.bind(tcp::endpoint(source, 0), ec);
+        if (!ec) s.connect(tcp::endpoint(boost::asio::ip::make_address(v6 ? "::1" : "127.0.0.1"), port), ec);
         if (ec) return false;
         beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(3));
         ws_.set_option(beast::websocket::stream_base::decorator([origin](beast::websocket::request_type& req) {
             if (!origin.empty()) req.set(beast::http::field::origin, origin);
         }));
         bool done = false;
-        ws_.async_handshake("127.0.0.1:" + std::to_string(port), "/", [&](boost::system::error_code e) {
-            ec = e;
-            done = true;
-        });
+        ws_.async_handshake((v6 ? "[::1]:" : "127.0.0.1:") + std::to_string(port), "/",
+                            [&](boost::system::error_code e) {
+                                ec = e;
+                                done = true;
+                            });
         io_.restart();
         while (!done && io_.run_one_for(std::chrono::seconds(3))) {}
         if (!done || ec) return false;

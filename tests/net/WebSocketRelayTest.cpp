@@ -3,6 +3,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "RelayProcess.h"
 #include "WebSocketPeer.h"
@@ -18,10 +19,10 @@ struct WebSocketRelay : ::testing::Test {
         relay = std::make_unique<RelayProcess>(extra);
         ASSERT_NE(relay->port(), 0) << "the relay did not start";
         // Said at start-up, before the line the relay's runner waits for.
-        const std::regex said("websocket front on 127\\.0\\.0\\.1:([0-9]+)");
+        const std::regex said("websocket front on (127\\.0\\.0\\.1|\\[::1\\]):([0-9]+)");
         for (const auto& line : relay->process().lines()) {
             std::smatch m;
-            if (std::regex_search(line, m, said)) wsPort = static_cast<uint16_t>(std::stoi(m[1].str()));
+            if (std::regex_search(line, m, said)) wsPort = static_cast<uint16_t>(std::stoi(m[2].str()));
         }
         ASSERT_NE(wsPort, 0) << "the relay did not say where its WebSocket front listens";
     }
@@ -110,6 +111,32 @@ TEST_F(WebSocketRelay, ABrowserAndADesktopPlayerShareARoomAndSeeEachOthersEvents
     EXPECT_TRUE(until(
         {&k}, {&w.room, &w.front}, [&] { return k.leaves == std::vector<int>{1}; }, 3000));
     EXPECT_TRUE(w.front.isOpen());
+}
+
+TEST_F(WebSocketRelay, AFrontOnIPv6TakesBrowsersAndHandsThemBackToItsBracketedAddress) {
+    int probe = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool haveV6 = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (probe >= 0) close(probe);
+    if (!haveV6) GTEST_SKIP() << "no IPv6 loopback here";
+    start({"--websocket", "[::1]:0"});
+    WsPlayer w("Web6");
+    ASSERT_TRUE(w.join(wsPort, "::1"));
+    // A URL can be made of the hand-off's host as it stands: the address keeps its brackets.
+    EXPECT_EQ(w.handoffHost, "[::1]");
+    EXPECT_EQ(w.handoffPort, wsPort);
+    KitPeer k("Desk");
+    ASSERT_TRUE(connectAndJoin(k, relay->port()));
+    EXPECT_EQ(k.number, 2) << "the desktop player did not land in the IPv6 browser's room";
+    w.room.send(event(5, 7));
+    ASSERT_TRUE(until(
+        {&k}, {&w.room, &w.front}, [&] { return !k.events.empty(); }, 3000));
+    EXPECT_EQ(k.events[0].content.getInt(1), 7);
+    // An IPv4 browser is not taken on the IPv6 port.
+    WsLink v4;
+    EXPECT_FALSE(v4.connect(wsPort));
 }
 
 TEST_F(WebSocketRelay, OnlyListedOriginsAndNonBrowsersAreLetIn) {

@@ -41,6 +41,9 @@ TEST(RelayPackaging, TheExampleConfigurationIsReadWhole) {
     EXPECT_EQ(o.workers, 4);
     EXPECT_EQ(o.regions, (std::vector<std::string>{"jp", "eu", "us"}));
     EXPECT_EQ(o.metricsHost, "127.0.0.1");
+    EXPECT_EQ(o.websocketHost, "127.0.0.1");
+    EXPECT_EQ(o.websocketPort, 5057);
+    EXPECT_EQ(o.allowOrigins, (std::vector<std::string>{"https://play.example"}));
     EXPECT_TRUE(o.redisUrl.empty()) << "the example leaves the shared directory to the operator";
 }
 

@@ -14,6 +14,9 @@ inline constexpr uint32_t kFrontWaitMs = 5;
 inline constexpr uint32_t kRoomHostWaitMs = 2;
 inline constexpr uint32_t kHousekeepingMs = 100;
 inline constexpr uint32_t kDirectoryTickMs = 500;
+// The WebSocket front wakes on either side's sockets; this often it also gives ENet its own
+// timing (resends, pings) and checks its sessions.
+inline constexpr uint32_t kWebSocketTickMs = 5;
 
 // Peer slots of one ENet port (ENet holds 4095 at most), and the full packets that may wait
 // for one peer before ENet refuses more.
@@ -59,6 +62,36 @@ inline constexpr uint32_t kAddressIdleMs = 30000;
 // place went unused is on probation this long: its claims get a room of their own, listed
 // for others only once its player is in it.
 inline constexpr uint32_t kProbationMs = 30000;
+
+// The WebSocket front (browsers). Its per-address handshake and claim rates are the ENet
+// ports' (above); the rest is its own.
+// A connection whose HTTP upgrade, or whose closing handshake, has not finished by then goes.
+inline constexpr uint32_t kWebSocketHandshakeMs = 3000;
+// Bytes of the upgrade request's headers.
+inline constexpr size_t kWebSocketHeaderBytes = 8 * 1024;
+// Largest frame taken: one wire message and the byte that marks an unreliable one; a bigger
+// frame ends its connection.
+inline constexpr size_t kWebSocketFrameBytes = net::kMaxPacketBytes + 1;
+// Connections one browser address may hold, handshaking ones too (every tab and hand-off).
+inline constexpr size_t kWebSocketConnectionsPerAddress = 16;
+// A connection silent this long (keep-alives included) is dropped, as an ENet peer is.
+inline constexpr uint32_t kWebSocketSilenceMs = net::kSilenceLimitMs;
+// Messages held from a browser while its ENet side still connects; more is a flood.
+inline constexpr size_t kWebSocketEarlyMessages = 16;
+// What one browser may send, above a room host's own limit so that the room host decides.
+inline constexpr double kWebSocketPacketsPerSecond = 1200, kWebSocketBurstPackets = 1200;
+inline constexpr double kWebSocketBytesPerSecond = 256 * 1024, kWebSocketBurstBytes = 256 * 1024;
+// Unsent bytes to one browser: past the first, unreliable messages wait (the newest kept); past
+// the second, the browser is not reading and is dropped. Its kernel send buffer is kept small so
+// that what it does not read is held, and bounded, here.
+inline constexpr size_t kWebSocketBackedUpBytes = 32 * 1024;
+inline constexpr size_t kWebSocketUnreadBytes = 256 * 1024;
+inline constexpr size_t kWebSocketSocketBufferBytes = 64 * 1024;
+// Hand-off tickets remembered (room host by ticket), and for how long.
+inline constexpr uint32_t kWebSocketTicketMs = 120000;
+inline constexpr size_t kWebSocketMaxTickets = 200000;
+// Browser addresses remembered for the rate limits; past this they are forgotten together.
+inline constexpr size_t kWebSocketTrackedAddresses = 100000;
 
 // Stopping: how long running rooms may go on after SIGTERM, unless configured.
 inline constexpr int kDefaultDrainSeconds = 60;
