@@ -42,6 +42,7 @@ public:
         clear();
         for (auto& [key, prepared] : prepared_) drop(prepared);
         for (auto& [key, turned] : turned_) drop(turned);
+        if (canvas_) SDL_DestroyTexture(canvas_);
     }
 
     // Records one frame of the scene drawn by `draw(renderer)`, and compiles it.
@@ -497,33 +498,56 @@ private:
         if (v[0].color.a == 0) return true;
         const float bx = std::floor(x0), by = std::floor(y0);
         const int w = int(std::ceil(x1) - bx) + 1, h = int(std::ceil(y1) - by) + 1;
-        std::vector<SDL_Vertex> local = v;
+        // Moved by whole pixels a sprite fills the same, unless a corner crosses the frame's top or left edge.
         TurnedKey key{d.texture, d.texture->version(), {}, d.indices};
-        for (SDL_Vertex& p : local) {
-            p.position.x -= bx;
-            p.position.y -= by;
-            p.tex_coord.y *= vScale;
-            p.color = SDL_Color{255, 255, 255, 255};
-            key.corners.insert(key.corners.end(), {p.position.x, p.position.y, p.tex_coord.x, p.tex_coord.y});
-        }
+        for (const SDL_Vertex& p : v)
+            key.corners.insert(key.corners.end(),
+                               {p.position.x - bx, p.position.y - by, p.tex_coord.x, p.tex_coord.y * vScale,
+                                float(p.position.x < 0), float(p.position.y < 0)});
         auto it = turned_.find(key);
         if (it == turned_.end()) {
+            // The filler takes its corners' positions as whole pixels, cut towards zero: filled at
+            // their places on a canvas of the frame's size (so that corners left of or above the
+            // frame are cut as on the screen), then moved into the sprite's own texture.
             SDL_Renderer* r = real_.sdlRenderer();
             SDL_Texture* source = real_.sdlTexture(d.texture);
+            const int fw = real_.getOutputWidth(), fh = real_.getOutputHeight();
+            if (!canvas_ || canvasW_ != fw || canvasH_ != fh) {
+                if (canvas_) SDL_DestroyTexture(canvas_);
+                canvas_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fw, fh);
+                canvasW_ = fw;
+                canvasH_ = fh;
+            }
             SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-            if (!t || !source) {
+            if (!t || !source || !canvas_) {
                 if (t) SDL_DestroyTexture(t);
                 return false;
             }
-            SDL_SetRenderTarget(r, t);
+            const SDL_Rect box{int(bx), int(by), w, h};
+            SDL_SetRenderTarget(r, canvas_);
             SDL_RenderSetClipRect(r, nullptr);
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-            SDL_RenderClear(r);
+            SDL_RenderFillRect(r, &box);
+            std::vector<SDL_Vertex> placed = v;
+            for (SDL_Vertex& p : placed) {
+                p.tex_coord.y *= vScale;
+                p.color = SDL_Color{255, 255, 255, 255};
+            }
             SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
             SDL_SetTextureColorMod(source, 255, 255, 255);
             SDL_SetTextureAlphaMod(source, 255);
-            SDL_RenderGeometry(r, source, local.data(), 4, d.indices.data(), 6);
+            SDL_RenderGeometry(r, source, placed.data(), 4, d.indices.data(), 6);
+            SDL_SetRenderTarget(r, t);
+            SDL_RenderSetClipRect(r, nullptr);
+            SDL_RenderClear(r);
+            SDL_Rect from = box, to{0, 0, w, h};
+            const SDL_Rect frame{0, 0, fw, fh};
+            if (SDL_IntersectRect(&box, &frame, &from)) {
+                to = SDL_Rect{from.x - box.x, from.y - box.y, from.w, from.h};
+                SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+                SDL_RenderCopy(r, canvas_, &from, &to);
+            }
             SDL_SetRenderTarget(r, nullptr);
             d.texture->retain();
             it = turned_.emplace(std::move(key), Turned{t, d.texture}).first;
@@ -545,7 +569,7 @@ private:
     struct TurnedKey {
         const void* image;
         unsigned version;
-        std::vector<float> corners; // x, y (from the copy's top left), u, v of each vertex
+        std::vector<float> corners; // x, y (from the copy's top left), u, v, x < 0, y < 0 of each vertex
         std::vector<int> indices;
         bool operator<(const TurnedKey& o) const {
             return std::tie(image, version, corners, indices) < std::tie(o.image, o.version, o.corners, o.indices);
@@ -582,6 +606,8 @@ private:
     size_t hidden_ = 0;
     int targetDepth_ = 0;
     std::map<TurnedKey, Turned> turned_;
+    SDL_Texture* canvas_ = nullptr; // where turned sprites are filled, the frame's size
+    int canvasW_ = 0, canvasH_ = 0;
     uint64_t compiles_ = 0;
     size_t turnedCount_ = 0;
     double turnedMs_ = 0;

@@ -772,15 +772,7 @@ bool SdlRenderer::drawTurned(Texture* texture, SDL_Texture* sdl, const SDL_Verte
     if (!TurnedSpriteCache::shapeOf(sv, vertexCount, indices, indexCount, key.shape)) return false;
     key.image = texture->backendHandle;
     key.version = texture->version();
-    bool filled = false;
-    const TurnedSpriteCache::Copy* c =
-        turned_.get(renderer_, sdl, key, sv, indices, textureFormat(), frameCount_, filled);
-    if (filled) {
-        // A copy was filled: back to this renderer's own target.
-        SDL_SetRenderTarget(renderer_, targets_.back().sdl);
-        clipSet_ = false;
-        clearClip();
-    }
+    const TurnedSpriteCache::Copy* c = turned_.get(renderer_, sdl, key, sv, indices, textureFormat(), frameCount_);
     if (!c) return false;
     const SDL_Color& col = sv[0].color;
     if (col.a == 0) return true; // adds nothing, blended or added

@@ -17,17 +17,19 @@ namespace eng {
 // at rest, a part that swings through the same angles again and again) is filled once into a
 // texture of its own and copied 1:1 after that.
 //
-// The copy is filled by the same triangle filler, so it holds the very pixels the triangles put
-// down; blending it with the sprite's colour as copy modulation gives the frame the triangles
-// give. A later draw reuses it when its shape matches to an eighth of a pixel: the edge vectors
-// (angle and size) and the corner's position within its pixel are rounded to eighths, the image
-// coordinates of the corners must be the same. The copy is then off by at most a sixteenth of a
-// pixel along each axis at any corner, which the eye does not see. A shape is only kept in a copy of its own
-// the second time it is drawn: parts that turn every frame are filled into one scratch texture
-// and copied from there, which costs about what the triangles cost and keeps nothing. (Blending
-// by a copy rounds a half-transparent pixel's colour by at most 1 otherwise than the triangle
-// filler; every turned sprite is blended by a copy so that a sprite does not change when its
-// copy is made.)
+// The copy is filled here with the filler's own integer arithmetic (corners cut to whole
+// pixels, its edge rule, its texel interpolation), stepped rather than divided at every pixel,
+// so it holds the very texels the triangles put down; blending it with the sprite's colour as
+// copy modulation gives the frame the triangles give, but for a half-transparent pixel's colour,
+// which the copy's blending rounds by at most 1 otherwise. A later draw reuses the copy when its
+// shape matches to an eighth of a pixel: the edge vectors (angle and size) and the first
+// corner's place within its pixel are rounded to eighths, the image coordinates of the corners
+// must be the same. Since the filler puts corners on whole pixels, the copy then stands at most a
+// pixel from where the triangles would have put it, and shows the same texels but where a
+// corner's whole pixel changed. A shape is only kept in a copy of its own the second time it is
+// drawn: parts that turn every frame are filled into one scratch texture and copied from there,
+// which keeps nothing and costs less than the triangles. Every turned sprite goes through a copy,
+// so that a sprite does not change when its copy is made.
 //
 // Bounded: at most budget() bytes of copies; when full, copies not drawn in the current or the
 // last frame go first; copies not drawn for two seconds of frames are dropped. Not thread-safe;
@@ -72,12 +74,10 @@ public:
     // it is over the budget or cannot be filled (then it goes as triangles). A shape not seen in
     // the last two seconds is remembered and filled into a scratch texture that the next call
     // refills, so that every turned sprite is blended the same way, by a copy. A copy is filled
-    // from `texture` (the image's SDL texture) and `v` (the draw's corners, image coordinates as
-    // SDL samples them) in `format`; `filled` then says the renderer's target was switched to fill it (the caller
-    // sets its own target and clip back; they may be switched even when the fill failed), and
-    // the texture's blend and modulation were changed. `frame` counts the caller's frames.
+    // from `texture` (the image's SDL texture, streaming, in `format`) and `v` (the draw's
+    // corners, image coordinates as SDL samples them). `frame` counts the caller's frames.
     const Copy* get(SDL_Renderer* renderer, SDL_Texture* texture, const Key& key, const SDL_Vertex* v,
-                    const int* indices, uint32_t format, uint64_t frame, bool& filled);
+                    const int* indices, uint32_t format, uint64_t frame);
 
     // Where the copy's top left pixel goes for a draw whose first corner is at (x, y).
     static int placeX(const Copy& c, float x);
@@ -98,7 +98,7 @@ public:
 
 private:
     const Copy* scratchFor(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* v, const int* indices,
-                           uint32_t format, float bx, float by, int w, int h, bool& filled, uint64_t frame);
+                           uint32_t format, float bx, float by, int w, int h, uint64_t frame);
     void dropScratch();
 
     std::map<Key, Copy> copies_;
