@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -20,9 +21,11 @@
 // and clip), then compiles it into the cheapest plain SDL calls for the same software renderer
 // that put up the same pixels: one fill per flat rectangle (unblended when opaque), one fill
 // per band of equal colour for a gradient along one axis, one rectangle copy per upright or
-// mirrored sprite, triangles only where the picture is turned. Everything under the last opaque
-// full-screen fill is left out, and so is the clear under a first unblended fill (the bands
-// around it are filled black instead). Copies are prepared while compiling, outside the timed replay:
+// mirrored sprite, one 1:1 copy per turned sprite (its triangles filled into a texture of its
+// own while compiling, as the triangle filler puts them down), triangles only for what is left
+// (a quad with colours that change across it, a batch of many quads). Everything under the last
+// opaque full-screen fill is left out, and so is the clear under a first unblended fill (the
+// bands around it are filled black instead). Copies are prepared while compiling, outside the timed replay:
 // a source shown at another size or mirrored is scaled (by SDL's own linear stretch, the same
 // one a scaled copy uses) and mirrored into a texture of the size shown, so the replay copies
 // 1:1; a copy whose source pixels are all opaque, untinted in alpha, goes unblended. A blended
@@ -38,7 +41,9 @@ public:
     explicit FloorReplay(eng::SdlRenderer& real) : real_(real) {}
     ~FloorReplay() override {
         clear();
-        for (auto& [key, prepared] : prepared_) SDL_DestroyTexture(prepared.texture);
+        for (auto& [key, prepared] : prepared_) drop(prepared);
+        for (auto& [key, turned] : turned_) drop(turned);
+        if (canvas_) SDL_DestroyTexture(canvas_);
     }
 
     // Records one frame of the scene drawn by `draw(renderer)`, and compiles it.
@@ -70,7 +75,9 @@ public:
             SDL_RenderClear(r);
         }
         const SDL_Rect* clip = nullptr;
+        turnedMs_ = 0;
         for (Call& c : calls_) {
+            const auto started = c.turned ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
             if (c.image && !c.prepared) c.texture = real_.sdlTexture(c.image);
             if (c.clip != clip) {
                 SDL_RenderSetClipRect(r, c.clip);
@@ -106,6 +113,9 @@ public:
                     SDL_RenderGeometry(r, c.texture, c.vertices.data(), int(c.vertices.size()), &c.indices[i], 3);
                 break;
             }
+            if (c.turned)
+                turnedMs_ +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         }
         SDL_RenderSetClipRect(r, nullptr);
         SDL_RenderPresent(r);
@@ -135,6 +145,9 @@ public:
     size_t quads() const { return draws_.size(); }
     size_t calls() const { return calls_.size(); }
     size_t hidden() const { return hidden_; }
+    // Turned sprites in the frame, and what their calls took in the last replay (included in its time).
+    size_t turned() const { return turnedCount_; }
+    double turnedMs() const { return turnedMs_; }
 
     // --- eng::Renderer: recording
     void drawTriangles(eng::Texture* texture, const eng::Vertex* vertices, int vertexCount, const int* indices,
@@ -224,6 +237,7 @@ private:
         // An axis-aligned rectangle whose picture is turned: SDL would merge its two triangles
         // into a rectangle copy and lose the turn, so they go one at a time.
         bool oneByOne = false;
+        bool turned = false; // a turned sprite (timed apart, as part of the replay)
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
     };
@@ -242,15 +256,17 @@ private:
         clips_.push_back({full_});
         clipSets_.push_back({full_});
         hidden_ = 0;
+        turnedCount_ = 0;
     }
 
     static int edge(float v) { return int(std::ceil(v - 0.5f)); }
 
     void compile() {
-        if (prepared_.size() > 4000) { // changing text leaves stale copies behind
-            for (auto& [key, prepared] : prepared_) SDL_DestroyTexture(prepared.texture);
-            prepared_.clear();
-        }
+        // Copies of images not drawn for a second go (changing text leaves many behind); turned
+        // sprites that move are filled anew each frame, so what the last frame did not use goes.
+        ++compiles_;
+        dropUnused(prepared_, 60);
+        dropUnused(turned_, 1);
         const float s = real_.getScale();
         const eng::Rect vp = real_.getViewportPixels();
         const float h = real_.getDesignSize().height;
@@ -300,9 +316,13 @@ private:
     }
 
     // A prepared texture and whether all its pixels are opaque.
+    // Each entry holds a reference to the image it was made from: a new image at the address of
+    // a freed one starts again at version 1, and must not find the old one's copies.
     struct Prepared {
         SDL_Texture* texture = nullptr;
         bool opaque = false;
+        eng::Texture* image = nullptr; // retained
+        uint64_t lastUsed = 0;
     };
     using Key = std::tuple<const void*, unsigned, int, int, int, int, int, int, int>;
 
@@ -349,8 +369,10 @@ private:
             std::vector<uint32_t> px(size_t(c.dst.w) * size_t(c.dst.h));
             SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), c.dst.w * 4);
             SDL_SetRenderTarget(r, nullptr);
-            it = prepared_.emplace(key, Prepared{t, allOpaque(px)}).first;
+            c.image->retain();
+            it = prepared_.emplace(key, Prepared{t, allOpaque(px), c.image}).first;
         }
+        it->second.lastUsed = compiles_;
         c.texture = it->second.texture;
         c.prepared = true;
         c.src = SDL_Rect{0, 0, c.dst.w, c.dst.h};
@@ -451,6 +473,7 @@ private:
                 return out;
             }
         }
+        if (sdl && !rect && turnedCopy(d, v, vScale, normal, out)) return out;
         Call c;
         c.kind = Call::Triangles;
         c.image = d.texture;
@@ -464,6 +487,129 @@ private:
         return out;
     }
 
+    // One textured quad of one colour, not an upright rectangle: its triangles are filled into a
+    // texture of their own (unblended, untinted, moved by whole pixels), which is then copied
+    // 1:1 with the colour as modulation, as SDL's triangle filler blends what it fills. False
+    // for what that does not cover.
+    bool turnedCopy(const Draw& d, const std::vector<SDL_Vertex>& v, float vScale, SDL_BlendMode blend,
+                    std::vector<Call>& out) {
+        if (v.size() != 4 || d.indices.size() != 6) return false;
+        for (const SDL_Vertex& p : v)
+            if (p.color.r != v[0].color.r || p.color.g != v[0].color.g || p.color.b != v[0].color.b ||
+                p.color.a != v[0].color.a)
+                return false;
+        for (int i : d.indices)
+            if (i < 0 || i > 3) return false;
+        float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+        for (const SDL_Vertex& p : v) {
+            x0 = std::min(x0, p.position.x);
+            y0 = std::min(y0, p.position.y);
+            x1 = std::max(x1, p.position.x);
+            y1 = std::max(y1, p.position.y);
+        }
+        if (!(x1 - x0 >= 1) || !(y1 - y0 >= 1) || x1 - x0 > 4096 || y1 - y0 > 4096) return false;
+        ++turnedCount_;
+        if (v[0].color.a == 0) return true;
+        const float bx = std::floor(x0), by = std::floor(y0);
+        const int w = int(std::ceil(x1) - bx) + 1, h = int(std::ceil(y1) - by) + 1;
+        // Moved by whole pixels a sprite fills the same, unless a corner crosses the frame's top or left edge.
+        TurnedKey key{d.texture, d.texture->version(), {}, d.indices};
+        for (const SDL_Vertex& p : v)
+            key.corners.insert(key.corners.end(),
+                               {p.position.x - bx, p.position.y - by, p.tex_coord.x, p.tex_coord.y * vScale,
+                                float(p.position.x < 0), float(p.position.y < 0)});
+        auto it = turned_.find(key);
+        if (it == turned_.end()) {
+            // The filler takes its corners' positions as whole pixels, cut towards zero: filled at
+            // their places on a canvas of the frame's size (so that corners left of or above the
+            // frame are cut as on the screen), then moved into the sprite's own texture.
+            SDL_Renderer* r = real_.sdlRenderer();
+            SDL_Texture* source = real_.sdlTexture(d.texture);
+            const int fw = real_.getOutputWidth(), fh = real_.getOutputHeight();
+            if (!canvas_ || canvasW_ != fw || canvasH_ != fh) {
+                if (canvas_) SDL_DestroyTexture(canvas_);
+                canvas_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fw, fh);
+                canvasW_ = fw;
+                canvasH_ = fh;
+            }
+            SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (!t || !source || !canvas_) {
+                if (t) SDL_DestroyTexture(t);
+                return false;
+            }
+            const SDL_Rect box{int(bx), int(by), w, h};
+            SDL_SetRenderTarget(r, canvas_);
+            SDL_RenderSetClipRect(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+            SDL_RenderFillRect(r, &box);
+            std::vector<SDL_Vertex> placed = v;
+            for (SDL_Vertex& p : placed) {
+                p.tex_coord.y *= vScale;
+                p.color = SDL_Color{255, 255, 255, 255};
+            }
+            SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(source, 255, 255, 255);
+            SDL_SetTextureAlphaMod(source, 255);
+            SDL_RenderGeometry(r, source, placed.data(), 4, d.indices.data(), 6);
+            SDL_SetRenderTarget(r, t);
+            SDL_RenderSetClipRect(r, nullptr);
+            SDL_RenderClear(r);
+            SDL_Rect from = box, to{0, 0, w, h};
+            const SDL_Rect frame{0, 0, fw, fh};
+            if (SDL_IntersectRect(&box, &frame, &from)) {
+                to = SDL_Rect{from.x - box.x, from.y - box.y, from.w, from.h};
+                SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+                SDL_RenderCopy(r, canvas_, &from, &to);
+            }
+            SDL_SetRenderTarget(r, nullptr);
+            d.texture->retain();
+            it = turned_.emplace(std::move(key), Turned{t, d.texture}).first;
+        }
+        it->second.lastUsed = compiles_;
+        Call c;
+        c.kind = Call::Copy;
+        c.texture = it->second.texture;
+        c.prepared = true;
+        c.src = SDL_Rect{0, 0, w, h};
+        c.dst = SDL_Rect{int(bx), int(by), w, h};
+        c.color = v[0].color;
+        c.blend = blend;
+        c.turned = true;
+        out.push_back(c);
+        return true;
+    }
+
+    struct TurnedKey {
+        const void* image;
+        unsigned version;
+        std::vector<float> corners; // x, y (from the copy's top left), u, v, x < 0, y < 0 of each vertex
+        std::vector<int> indices;
+        bool operator<(const TurnedKey& o) const {
+            return std::tie(image, version, corners, indices) < std::tie(o.image, o.version, o.corners, o.indices);
+        }
+    };
+    struct Turned {
+        SDL_Texture* texture = nullptr;
+        eng::Texture* image = nullptr; // retained, as in Prepared
+        uint64_t lastUsed = 0;
+    };
+    template <class Entry> static void drop(Entry& e) {
+        SDL_DestroyTexture(e.texture);
+        if (e.image) e.image->release();
+    }
+    // Drops the entries not used in the last `keep` compiles.
+    template <class Map> void dropUnused(Map& map, uint64_t keep) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->second.lastUsed + keep >= compiles_) {
+                ++it;
+                continue;
+            }
+            drop(it->second);
+            it = map.erase(it);
+        }
+    }
+
     eng::SdlRenderer& real_;
     std::vector<Draw> draws_;
     std::vector<Call> calls_;
@@ -473,4 +619,10 @@ private:
     std::map<Key, Prepared> prepared_;
     size_t hidden_ = 0;
     int targetDepth_ = 0;
+    std::map<TurnedKey, Turned> turned_;
+    SDL_Texture* canvas_ = nullptr; // where turned sprites are filled, the frame's size
+    int canvasW_ = 0, canvasH_ = 0;
+    uint64_t compiles_ = 0;
+    size_t turnedCount_ = 0;
+    double turnedMs_ = 0;
 };

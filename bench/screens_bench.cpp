@@ -27,6 +27,7 @@
 #include "model/Game2.h"
 #include "model/GameModel.h"
 #include "model/ObjectList.h"
+#include "render/ImageWriter.h"
 #include "render/Renderer.h"
 #include "render/SdlRenderer.h"
 #include "scene/LayerColor.h"
@@ -453,7 +454,7 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
     std::vector<double> ms;
     ms.reserve(kFrames);
     long frame = 0;
-    double quads = 0, calls = 0, hidden = 0, engineMs = 0, engineHidden = 0;
+    double quads = 0, calls = 0, hidden = 0, engineMs = 0, engineHidden = 0, turned = 0, turnedMs = 0;
     long differing = 0, checked = 0;
     int largest = 0;
     std::string engineFrame;
@@ -477,13 +478,20 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
             quads += double(floor->quads());
             calls += double(floor->calls());
             hidden += double(floor->hidden());
+            turned += double(floor->turned());
             const auto t2 = Clock::now();
             floor->replay();
             spent += msSince(t2);
+            turnedMs += floor->turnedMs();
             // Every half second, the floor's frame against the engine's (untimed).
             if (frame % 30 == 0) {
                 drawFrame();
                 if (sdl->readFrame(frameW, frameH, engineFrame)) {
+                    // PINDOL_BENCH_SHOTS=DIR keeps these frames, to compare two builds' pixels.
+                    if (const char* dir = std::getenv("PINDOL_BENCH_SHOTS"))
+                        eng::ImageWriter::savePng(std::string(dir) + "/" + c.screen + "-" + std::to_string(frame / 30) +
+                                                      ".png",
+                                                  frameW, frameH, engineFrame);
                     floor->replay();
                     long pixels = 0;
                     int worst = 0;
@@ -501,6 +509,8 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
         state.counters["quads"] = quads / double(frame);
         state.counters["sdl_calls"] = calls / double(frame);
         state.counters["hidden_calls"] = hidden / double(frame);
+        state.counters["turned_sprites"] = turned / double(frame);
+        state.counters["turned_floor_ms"] = turnedMs / double(frame); // their share of the floor's time
         state.counters["drawn_ms_per_frame"] = engineMs / double(frame);
         state.counters["drawn_hidden"] = engineHidden / double(frame);
         state.counters["frames_compared"] = double(checked);

@@ -263,6 +263,7 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::freeAllUploads() {
     dropScaledCopies(nullptr);
+    turned_.clear();
     for (SdlTextureHandle* h : uploads_) {
         if (h->texture) {
             h->texture->backendHandle = nullptr;
@@ -282,6 +283,7 @@ void SdlRenderer::freeHandle(void* p) {
     if (h->owner) {
         h->owner->uploads_.erase(h);
         h->owner->dropScaledCopies(h);
+        h->owner->turned_.drop(h);
     }
     std::string ignored;
     h->finishDecoding(ignored);
@@ -439,6 +441,7 @@ void SdlRenderer::dropIdleFileUploads() {
         h->finishDecoding(ignored); // long done by now: it unlocks the texture before it goes
         it = uploads_.erase(it);
         dropScaledCopies(h);
+        turned_.drop(h);
         t->backendHandle = nullptr;
         t->backendFree = nullptr;
         t->backendVersion = 0;
@@ -496,6 +499,7 @@ void SdlRenderer::updateMainMapping() {
     base.y1 = std::min(outH_, base.y1);
     m.clips.assign(1, {});
     if (base.x1 > base.x0 && base.y1 > base.y0) m.clips[0].push_back(base);
+    turned_.setBudget(TurnedSpriteCache::budgetFor(outW_, outH_));
 }
 
 Rect SdlRenderer::getViewportPixels() const {
@@ -808,10 +812,6 @@ void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexC
     if (texture) {
         sdl = upload(texture);
         if (!sdl) return;
-        SDL_SetTextureBlendMode(sdl, toSdl(blend));
-        // Triangles carry their colour in the vertices; the copy path's modulation must not add to it.
-        SDL_SetTextureColorMod(sdl, 255, 255, 255);
-        SDL_SetTextureAlphaMod(sdl, 255);
         const auto* h = static_cast<const SdlTextureHandle*>(texture->backendHandle);
         if (h->extraRows) {
             // v of the image, not of the taller SDL texture.
@@ -820,6 +820,14 @@ void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexC
             for (SDL_Vertex& v : scratchVertices_) v.tex_coord.y *= k;
             sv = scratchVertices_.data();
         }
+        // Only on the screen: a render target keeps its alpha exactly as the triangles give it.
+        if (software_ && targetsSupported_ && targets_.size() == 1 &&
+            drawTurned(texture, sdl, sv, vertexCount, indices, indexCount, blend, region))
+            return;
+        SDL_SetTextureBlendMode(sdl, toSdl(blend));
+        // Triangles carry their colour in the vertices; the copy path's modulation must not add to it.
+        SDL_SetTextureColorMod(sdl, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdl, 255);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
@@ -840,6 +848,34 @@ void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexC
             SDL_RenderGeometry(renderer_, sdl, sv, vertexCount, indices, indexCount);
         }
     }
+}
+
+// A turned sprite drawn from its copy (see TurnedSpriteCache); false when it has none (over the
+// budget) and goes as triangles. The copy holds the image's texels as the triangle filler puts them down; the
+// sprite's colour is the copy's modulation and its blend the copy's.
+bool SdlRenderer::drawTurned(Texture* texture, SDL_Texture* sdl, const SDL_Vertex* sv, int vertexCount,
+                             const int* indices, int indexCount, BlendMode blend,
+                             const std::vector<PixelRect>& region) {
+    TurnedSpriteCache::Key key;
+    if (!TurnedSpriteCache::shapeOf(sv, vertexCount, indices, indexCount, key.shape)) return false;
+    key.image = texture->backendHandle;
+    key.version = texture->version();
+    const TurnedSpriteCache::Copy* c = turned_.get(renderer_, sdl, key, sv, indices, textureFormat(), frameCount_);
+    if (!c) return false;
+    const SDL_Color& col = sv[0].color;
+    if (col.a == 0) return true; // adds nothing, blended or added
+    SDL_SetTextureBlendMode(c->sdl, toSdl(blend));
+    SDL_SetTextureColorMod(c->sdl, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(c->sdl, col.a);
+    const SDL_Rect dst{TurnedSpriteCache::placeX(*c, sv[0].position.x), TurnedSpriteCache::placeY(*c, sv[0].position.y),
+                       c->width, c->height};
+    const SDL_Rect src{0, 0, c->width, c->height};
+    for (const PixelRect& r : region) {
+        if (r.x1 <= dst.x || dst.x + dst.w <= r.x0 || r.y1 <= dst.y || dst.y + dst.h <= r.y0) continue;
+        setClip(r);
+        SDL_RenderCopy(renderer_, c->sdl, &src, &dst);
+    }
+    return true;
 }
 
 // Flat colour over an axis-aligned rectangle: one colour becomes a rectangle fill (no blending
@@ -1302,6 +1338,7 @@ void SdlRenderer::endFrame() {
     SDL_RenderPresent(renderer_);
     if (++frameCount_ % 60 == 0) {
         dropStaleScaledCopies();
+        turned_.dropStale(frameCount_);
         dropIdleFileUploads();
     }
     inFrame_ = false;

@@ -11,6 +11,7 @@
 
 #include "render/PixelClip.h"
 #include "render/Renderer.h"
+#include "render/TurnedSpriteCache.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -44,7 +45,9 @@ struct PendingDraw;
 // scaled copy would, and mirrored), kept while it is in use and copied 1:1 each frame. A small
 // texture of its own is also much quicker to read than rows spread across a big sheet. Copies
 // whose pixels are all opaque (seen when the cut-out is made) are not blended, and of a copy
-// shown 1:1 the part that the sheet says is opaque is not blended either.
+// shown 1:1 the part that the sheet says is opaque is not blended either. A sprite turned by an
+// angle other than a right angle that is drawn the same way again is filled once into a copy of
+// its own by the triangle filler and copied after that (see TurnedSpriteCache).
 class SdlRenderer : public Renderer {
 public:
     // Software rendering into an ARGB8888 surface of width x height device pixels. Null (and an
@@ -90,6 +93,10 @@ public:
     // At most this many bytes of cut-outs are kept (past it, copies read the image itself): 4 MB,
     // and room for two screens more when the canvas is scaled, where the backgrounds need it.
     size_t scaledCopyBudget() const;
+    // Copies of turned sprites kept now, and their bytes (counted apart from the cut-outs).
+    size_t turnedCopyCount() const { return turned_.count(); }
+    size_t turnedCopyBytes() const { return turned_.bytes(); }
+    size_t turnedCopyBudget() const { return turned_.budget(); }
     // Parts shown 1:1 larger than this many pixels are read from the image itself.
     static constexpr size_t kLargestPlainCutOut = 256 * 256;
     // Images up to this many texels are scanned once for their clear margins (see copyQuad).
@@ -121,6 +128,8 @@ private:
     // Draws pixel-space triangles now, through the cheapest SDL call that draws them right.
     void drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexCount, const int* indices, int indexCount,
                     BlendMode blend, const std::vector<PixelRect>& region);
+    bool drawTurned(Texture* texture, SDL_Texture* sdl, const SDL_Vertex* sv, int vertexCount, const int* indices,
+                    int indexCount, BlendMode blend, const std::vector<PixelRect>& region);
     bool coversCanvas(const AxisQuad& q, const PixelRect& base) const;
     void flushPending();
     void dropPending();
@@ -199,6 +208,7 @@ private:
     bool coveredFirst_ = false;
     PixelRect cover_{0, 0, 0, 0};
     std::map<ScaledKey, ScaledCopy> scaled_;
+    TurnedSpriteCache turned_;
     size_t scaledBytes_ = 0;
     uint64_t frameCount_ = 0;
     PixelRect lastClip_{0, 0, 0, 0};

@@ -260,6 +260,139 @@ TEST_F(RenderTest, SmallTexturesTurnFreely) {
     }
 }
 
+// A picture with hard and soft edges: colours that change every texel, a half-transparent
+// border and a clear column, so any texel sampled differently shows.
+std::vector<uint8_t> turnPattern(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uint8_t(x * 7);
+            p[1] = uint8_t(y * 11);
+            p[2] = uint8_t((x * y * 5) % 256);
+            p[3] = x == w / 2 ? 0 : (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) ? 100 : 255;
+        }
+    return px;
+}
+
+TEST_F(RenderTest, TurnedSpritesDrawnAgainComeFromACopyWithTheSamePixels) {
+    struct Case {
+        const char* what;
+        int outW, outH; // design 100x50
+        float angle, x, y;
+        bool flipped;
+        Color3B color;
+        uint8_t opacity;
+        BlendMode blend;
+        bool clipped;
+    };
+    const Color3B white(255, 255, 255);
+    const Case cases[] = {
+        {"plain", 100, 50, 23, 50.3f, 25.6f, false, white, 255, BlendMode::Normal, false},
+        {"steep, mirrored", 100, 50, -71.5f, 41.8f, 22.1f, true, white, 255, BlendMode::Normal, false},
+        {"tinted, half opacity", 100, 50, 140, 55, 27.2f, false, Color3B(200, 90, 30), 128, BlendMode::Normal, false},
+        {"additive", 100, 50, 33, 50, 25, false, Color3B(120, 255, 60), 200, BlendMode::Additive, false},
+        {"scaled output", 300, 150, 17, 48.4f, 24.9f, false, white, 255, BlendMode::Normal, false},
+        {"odd scale, mirrored", 170, 85, 212, 52.7f, 23.3f, true, white, 230, BlendMode::Normal, false},
+        {"through a clip", 100, 50, 48, 50, 25, false, white, 255, BlendMode::Normal, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->setOutputSize(c.outW, c.outH);
+        Sprite* s = Sprite::createWithTexture(Texture::createFromPixels(30, 20, turnPattern(30, 20)));
+        s->setRotation(c.angle);
+        s->setPosition(c.x, c.y);
+        s->setFlipX(c.flipped);
+        s->setColor(c.color);
+        s->setOpacity(c.opacity);
+        s->setBlendMode(c.blend);
+        root->addChild(s);
+        auto draw = [&] {
+            renderer->beginFrame(Color4B(30, 60, 90, 255));
+            if (c.clipped) renderer->pushClip(Rect(20, 10, 30, 40), false);
+            root->visit(*renderer, AffineTransform::identity());
+            if (c.clipped) renderer->popClip();
+            renderer->endFrame();
+            Image img;
+            EXPECT_TRUE(renderer->readFrame(img.w, img.h, img.rgba));
+            return img;
+        };
+        // The first draw fills the scratch copy, the second a copy of its own, the third only
+        // copies it: the same pixels each time.
+        const Image first = draw();
+        EXPECT_EQ(renderer->turnedCopyCount(), 0u);
+        const Image filled = draw();
+        EXPECT_EQ(renderer->turnedCopyCount(), 1u);
+        const Image copied = draw();
+        EXPECT_EQ(renderer->turnedCopyCount(), 1u);
+        EXPECT_TRUE(first.rgba == filled.rgba && first.rgba == copied.rgba);
+        size_t shown = 0;
+        for (size_t i = 0; i < first.rgba.size(); i += 4) shown += first.rgba.compare(i, 4, "\x1e\x3c\x5a\xff") != 0;
+        EXPECT_GT(shown, 200u) << "the sprite is on the screen";
+        if (c.outW == 100) {
+            // Against the triangle filler itself (a render target of the canvas's size keeps it, 1:1):
+            // a pixel's colour is rounded by at most 1 otherwise where the sprite is half transparent.
+            Texture* target = Texture::createFromPixels(100, 50, std::vector<uint8_t>(100 * 50 * 4, 0));
+            target->retain();
+            renderer->beginTarget(target, Color4B(30, 60, 90, 255));
+            if (c.clipped) renderer->pushClip(Rect(20, 10, 30, 40), false);
+            root->visit(*renderer, AffineTransform::identity());
+            if (c.clipped) renderer->popClip();
+            renderer->endTarget();
+            const std::vector<uint8_t>& triangles = target->pixels();
+            ASSERT_EQ(triangles.size(), first.rgba.size());
+            int largest = 0;
+            size_t differing = 0;
+            for (size_t i = 0; i < triangles.size(); ++i)
+                if (i % 4 != 3) {
+                    const int d = std::abs(int(triangles[i]) - int(uint8_t(first.rgba[i])));
+                    largest = std::max(largest, d);
+                    differing += d != 0;
+                }
+            EXPECT_LE(largest, 1);
+            EXPECT_LT(differing, shown / 4);
+            target->release();
+        }
+        // The copies go with their texture.
+        root->removeAllChildren();
+        AutoreleasePool::shared().drain();
+        EXPECT_EQ(renderer->turnedCopyCount(), 0u);
+    }
+}
+
+TEST_F(RenderTest, TurnedCopiesStayWithinTheirBudgetAndGoWhenUnused) {
+    // Three hundred sprites, each at its own angle, drawn steadily: far more copies than the
+    // budget holds. The budget is kept, and what does not fit is still drawn (as triangles).
+    renderer->setOutputSize(400, 200);
+    Texture* tex = Texture::createFromPixels(30, 20, turnPattern(30, 20));
+    std::vector<Sprite*> sprites;
+    for (int k = 0; k < 300; ++k) {
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setScale(3);
+        s->setRotation(1.0f + float(k) * 1.1f);
+        s->setPosition(50, 25);
+        s->setVisible(false);
+        root->addChild(s);
+        sprites.push_back(s);
+    }
+    const Image none = frame();
+    for (Sprite* s : sprites) s->setVisible(true);
+    for (int f = 0; f < 4; ++f) {
+        frame();
+        EXPECT_LE(renderer->turnedCopyBytes(), renderer->turnedCopyBudget());
+    }
+    EXPECT_GT(renderer->turnedCopyCount(), 0u);
+    const Image all = frame();
+    size_t differing = 0;
+    for (size_t i = 0; i < all.rgba.size(); ++i) differing += all.rgba[i] != none.rgba[i];
+    EXPECT_GT(differing, 1000u);
+    // Nothing turned drawn for a few seconds: the copies are given back.
+    for (Sprite* s : sprites) s->setVisible(false);
+    for (int f = 0; f < 200; ++f) frame();
+    EXPECT_EQ(renderer->turnedCopyCount(), 0u);
+    EXPECT_EQ(renderer->turnedCopyBytes(), 0u);
+}
+
 TEST_F(RenderTest, AdditiveBlendAddsLight) {
     Sprite* red = addSprite("red.png");
     red->setScale(10);

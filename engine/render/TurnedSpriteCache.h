@@ -1,0 +1,112 @@
+// Copies of sprites turned by an angle other than a right angle, made once and then drawn as upright copies.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace eng {
+
+// SDL's software renderer draws a turned sprite through its triangle filler, which costs five to
+// six times a blended copy of the same pixels. A sprite that stays turned the same way (a body
+// at rest, a part that swings through the same angles again and again) is filled once into a
+// texture of its own and copied 1:1 after that.
+//
+// The copy is filled here with the filler's own integer arithmetic (corners cut to whole
+// pixels, its edge rule, its texel interpolation), stepped rather than divided at every pixel,
+// so it holds the very texels the triangles put down; blending it with the sprite's colour as
+// copy modulation gives the frame the triangles give, but for a half-transparent pixel's colour,
+// which the copy's blending rounds by at most 1 otherwise. A later draw reuses the copy when its
+// shape matches to an eighth of a pixel: the edge vectors (angle and size) and the first
+// corner's place within its pixel are rounded to eighths, the image coordinates of the corners
+// must be the same. Since the filler puts corners on whole pixels, the copy then stands at most a
+// pixel from where the triangles would have put it, and shows the same texels but where a
+// corner's whole pixel changed. A shape is only kept in a copy of its own the second time it is
+// drawn: parts that turn every frame are filled into one scratch texture and copied from there,
+// which keeps nothing and costs less than the triangles. Every turned sprite goes through a copy,
+// so that a sprite does not change when its copy is made.
+//
+// Bounded: at most budget() bytes of copies; when full, copies not drawn in the current or the
+// last frame go first; copies not drawn for two seconds of frames are dropped. Not thread-safe;
+// the SDL textures belong to the renderer given to get() and must be dropped (clear) before it
+// is destroyed.
+class TurnedSpriteCache {
+public:
+    // One turned draw, rounded: the image coordinates of its four corners (1/65536 of the
+    // texture), its edge vectors and its first corner's place in its pixel (eighths of a pixel), and
+    // which corners its two triangles join.
+    using Shape = std::array<int32_t, 17>;
+    struct Key {
+        const void* image = nullptr; // whose texture the copy was filled from
+        unsigned version = 0;        // of that image
+        Shape shape{};
+        bool operator<(const Key& o) const {
+            if (image != o.image) return image < o.image;
+            if (version != o.version) return version < o.version;
+            return shape < o.shape;
+        }
+    };
+    // A filled copy and where it goes: its top left pixel is at round(corner0 - anchor).
+    struct Copy {
+        SDL_Texture* sdl = nullptr;
+        int width = 0, height = 0;
+        float anchorX = 0, anchorY = 0; // the first corner's position in the copy, in pixels
+        size_t bytes = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    TurnedSpriteCache() = default;
+    ~TurnedSpriteCache() { clear(); }
+    TurnedSpriteCache(const TurnedSpriteCache&) = delete;
+    TurnedSpriteCache& operator=(const TurnedSpriteCache&) = delete;
+
+    // Whether the triangles are one turned sprite this cache can take: four corners of a
+    // parallelogram (pixel positions) whose image coordinates run along its sides, one colour,
+    // not an upright rectangle, and not larger than the budget. Fills `shape` when they are.
+    static bool shapeOf(const SDL_Vertex* v, int vertexCount, const int* indices, int indexCount, Shape& shape);
+
+    // The copy for `key` (the part to copy is its top left width x height pixels), or null when
+    // it is over the budget or cannot be filled (then it goes as triangles). A shape not seen in
+    // the last two seconds is remembered and filled into a scratch texture that the next call
+    // refills, so that every turned sprite is blended the same way, by a copy. A copy is filled
+    // from `texture` (the image's SDL texture, streaming, in `format`) and `v` (the draw's
+    // corners, image coordinates as SDL samples them). `frame` counts the caller's frames.
+    const Copy* get(SDL_Renderer* renderer, SDL_Texture* texture, const Key& key, const SDL_Vertex* v,
+                    const int* indices, uint32_t format, uint64_t frame);
+
+    // Where the copy's top left pixel goes for a draw whose first corner is at (x, y).
+    static int placeX(const Copy& c, float x);
+    static int placeY(const Copy& c, float y);
+
+    // Drops the copies filled from `image` (its texture is going or changed).
+    void drop(const void* image);
+    // Drops copies not drawn for two seconds of frames and forgets old sightings.
+    void dropStale(uint64_t frame);
+    void clear();
+
+    size_t count() const { return copies_.size(); }
+    size_t bytes() const { return bytes_; } // the copies and the scratch texture
+    size_t budget() const { return budget_; }
+    void setBudget(size_t bytes) { budget_ = bytes; }
+    // A budget for an output of that many pixels: half a frame's bytes, at least 1 MB.
+    static size_t budgetFor(int outputWidth, int outputHeight);
+
+private:
+    const Copy* scratchFor(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* v, const int* indices,
+                           uint32_t format, float bx, float by, int w, int h, uint64_t frame);
+    void dropScratch();
+
+    std::map<Key, Copy> copies_;
+    Copy scratch_; // its texture is scratchWidth_ x scratchHeight_, of which width x height are in use
+    int scratchWidth_ = 0, scratchHeight_ = 0;
+    std::map<Key, uint64_t> seen_; // shapes drawn once, and the frame they were last drawn in
+    size_t bytes_ = 0;
+    size_t budget_ = size_t(1) << 20;
+};
+
+} // namespace eng
