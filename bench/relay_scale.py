@@ -136,10 +136,14 @@ def run_step(a, workers, rooms, all_cores):
                  "%.3f" % measure_at, "--measure-seconds", str(a.measure), "--windows", str(a.windows)],
                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
         busy = []
+        spread = []
         for w in range(a.windows + 1):
             at = measure_at + w * a.measure
             time.sleep(max(0.0, at - time.clock_gettime(time.CLOCK_MONOTONIC)))
-            busy.append((time.clock_gettime(time.CLOCK_MONOTONIC), worker_busy(fetch(metrics_port)),
+            text = fetch(metrics_port)
+            spread = [int(v) for _, v in sorted(metric_values(text, "pindol_relay_worker_connections").items(),
+                                                key=lambda kv: int(re.search(r'\d+', kv[0]).group()))]
+            busy.append((time.clock_gettime(time.CLOCK_MONOTONIC), worker_busy(text),
                          run_queue_wait([(relay.pid, t) for t in room_tids]),
                          run_queue_wait([(p.pid, p.pid) for p in loads])))
         results = []
@@ -188,6 +192,7 @@ def run_step(a, workers, rooms, all_cores):
             "paired": min(sum(proc[-1]["paired"] for proc in results), players),
             "load_procs": len(results), "load_cores": len(set(load_cores[i % len(load_cores)]
                                                               for i in range(len(results))))}
+    step["worker_connections"] = spread
     step.update(median)
     step["window_p99_ms"] = [w["p99_ms"] for w in windows]
     return step

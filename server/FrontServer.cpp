@@ -174,7 +174,8 @@ void FrontServer::matchmake(Session& s, const Message& m) {
             // expires as an unused one, so a client cannot shed a claim by hanging up. A place
             // in another relay's room is that relay's to see taken; it is not held here, so a
             // client whose hand-off there fails may ask again at once.
-            if (ok && matchmaker_.isLocal(offer.host)) ledger_.record(offer.ticket, id, address, enet_time_get());
+            const int host = ok ? matchmaker_.localIndex(offer.host) : -1;
+            if (host >= 0) ledger_.record(offer.ticket, id, address, enet_time_get(), host);
             if (!same) return;
             it->second.claiming = false;
             if (!ok) {
