@@ -112,12 +112,34 @@ def percentile(hist, p):
     return max(hist) * 0.01
 
 
+def idlest_first(cores, seconds=0.5):
+    """The cores in order of how idle they were over a moment: on a shared machine another
+    program may hold a core (pinned there, or simply busy), and a room host or a load process
+    pinned to it would measure that program instead."""
+    def sample():
+        idle = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                m = re.match(r"cpu(\d+)\s+(.*)", line)
+                if m:
+                    v = [int(x) for x in m.group(2).split()]
+                    idle[int(m.group(1))] = v[3] + v[4]  # idle and iowait
+        return idle
+    before = sample()
+    time.sleep(seconds)
+    after = sample()
+    return sorted(cores, key=lambda c: -(after.get(c, 0) - before.get(c, 0)))
+
+
 def run_step(a, workers, rooms, all_cores):
+    all_cores = idlest_first(all_cores)
     worker_cores = all_cores[:workers]
-    rest_core = all_cores[workers]
-    load_cores = all_cores[workers + 1:]
+    # The relay's other threads (the front, idle once the players are in) may share the last
+    # worker's core, to leave one more core to the load.
+    rest_core = worker_cores[-1] if a.rest_with_worker else all_cores[workers]
+    load_cores = all_cores[workers + (0 if a.rest_with_worker else 1):]
     players = rooms * 2
-    relay, port, metrics_port = start_relay(a.relay, workers, worker_cores + [rest_core])
+    relay, port, metrics_port = start_relay(a.relay, workers, sorted(set(worker_cores + [rest_core])))
     try:
         room_tids = pin_relay(relay.pid, worker_cores, rest_core)
         if len(room_tids) != workers:
@@ -125,7 +147,7 @@ def run_step(a, workers, rooms, all_cores):
         procs = max(1, min(len(load_cores) * a.procs_per_core, (players + a.per_process - 1) // a.per_process))
         # Time to connect everyone: each load process connects 4,000 a second; the relay matches
         # a few thousand a second. Then a settling second before the window.
-        warmup = 3.0 + players / 1500.0
+        warmup = 3.0 + players / min(1000.0, a.arrivals)
         measure_at = time.clock_gettime(time.CLOCK_MONOTONIC) + warmup
         loads = []
         for i in range(procs):
@@ -133,7 +155,8 @@ def run_step(a, workers, rooms, all_cores):
             core = load_cores[i % len(load_cores)]
             loads.append(subprocess.Popen(
                 ["taskset", "-c", str(core), a.load, "--port", str(port), "--players", str(n), "--measure-at",
-                 "%.3f" % measure_at, "--measure-seconds", str(a.measure), "--windows", str(a.windows)],
+                 "%.3f" % measure_at, "--measure-seconds", str(a.measure), "--windows", str(a.windows),
+                 "--connects-per-second", str(max(20, a.arrivals // procs))],
                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
         busy = []
         spread = []
@@ -190,9 +213,11 @@ def run_step(a, workers, rooms, all_cores):
     median = sorted(windows, key=lambda x: x["p99_ms"])[len(windows) // 2]
     step = {"workers": workers, "rooms": rooms, "players": players,
             "paired": min(sum(proc[-1]["paired"] for proc in results), players),
+            "failed": sum(proc[-1]["failed"] for proc in results),
             "load_procs": len(results), "load_cores": len(set(load_cores[i % len(load_cores)]
                                                               for i in range(len(results))))}
     step["worker_connections"] = spread
+    step["worker_cores"] = worker_cores
     step.update(median)
     step["window_p99_ms"] = [w["p99_ms"] for w in windows]
     return step
@@ -215,6 +240,9 @@ def main():
     ap.add_argument("--per-process", type=int, default=500, help="players per load process at most")
     ap.add_argument("--procs-per-core", type=int, default=2)
     ap.add_argument("--players", type=int, default=0)
+    ap.add_argument("--arrivals", type=int, default=3000, help="players connecting a second, all load processes together")
+    ap.add_argument("--rest-with-worker", action="store_true",
+                    help="the relay's front threads on the last worker's core, one more core for the load")
     ap.add_argument("--json")
     a = ap.parse_args()
     a.relay = os.path.join(a.build, "server", "pindol-relay")

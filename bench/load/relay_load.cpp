@@ -9,6 +9,7 @@
 // player is serviced only when its socket has data or its next event is due.
 //
 // Usage: relay_load --port P [--host H] --players N --measure-at T [--measure-seconds S] [--windows K]
+//                   [--connects-per-second C]   (default 2000)
 //   T: CLOCK_MONOTONIC seconds at which the first of K windows of S seconds opens (all
 //   processes of a run share it); the process leaves after the last and prints one JSON line
 //   per window: players, paired, events sent and received in the window, the process's CPU
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     int port = 0, players = 0;
     double measureAt = 0, measureSeconds = 5;
     int windows = 1;
+    int connectsPerSecond = 2000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         const char* v = argv[i + 1];
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
         else if (k == "--measure-at") measureAt = std::atof(v);
         else if (k == "--measure-seconds") measureSeconds = std::atof(v);
         else if (k == "--windows") windows = std::max(1, std::atoi(v));
+        else if (k == "--connects-per-second") connectsPerSecond = std::max(20, std::atoi(v));
         else {
             std::fprintf(stderr, "relay_load: unknown option %s\n", k.c_str());
             return 2;
@@ -197,10 +200,10 @@ int main(int argc, char** argv) {
             cpuAt[window] = cpuSeconds();
         }
         Counts& counts = counted[std::max(window, 0)];
-        // Connect at a pace of 200 players each 50 ms.
+        // Connect at the pace asked, in batches each 50 ms.
         if (started < players && now - lastStart >= 50000) {
             lastStart = now;
-            for (int k = 0; k < 200 && started < players; ++k, ++started) {
+            for (int k = 0; k < connectsPerSecond / 20 && started < players; ++k, ++started) {
                 Player& p = all[started];
                 p.front = enet_host_connect(p.host, &front, net::kChannelCount, 0);
                 if (!p.front) p.stage = Player::Stage::Failed;
@@ -217,8 +220,9 @@ int main(int argc, char** argv) {
                 sendTo(p.room, stateEvent(now), false);
                 if (measuring) ++counts.sent;
             }
-            // Also the player's keep-alive turn: resends, pings, acknowledgements.
-            service(p, host, measuring, counts);
+            // Also the player's keep-alive turn: ENet's flush sends what is due (the event,
+            // resends, pings, acknowledgements); what arrives is read when epoll says so.
+            if (p.stage != Player::Stage::Failed) enet_host_flush(p.host);
             cursor = (cursor + 1) % all.size();
         }
         const int64_t due = all[cursor].nextSend - monoUs();
