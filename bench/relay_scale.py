@@ -214,6 +214,7 @@ def run_step(a, workers, rooms, all_cores):
     step = {"workers": workers, "rooms": rooms, "players": players,
             "paired": min(sum(proc[-1]["paired"] for proc in results), players),
             "failed": sum(proc[-1]["failed"] for proc in results),
+            "front_lost": sum(w["front_lost"] for proc in results for w in proc),
             "load_procs": len(results), "load_cores": len(set(load_cores[i % len(load_cores)]
                                                               for i in range(len(results))))}
     step["worker_connections"] = spread

@@ -1,6 +1,10 @@
 // The relay's front port: hello, region, join-random-or-create and the hand-off to a room host.
 #include "FrontServer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <enet/enet.h>
 
 #include "Limits.h"
@@ -191,7 +195,12 @@ void FrontServer::matchmake(Session& s, const Message& m) {
 }
 
 void FrontServer::poll(uint32_t waitMs) {
-    service_.poll(waitMs);
+    // Every player in a room keeps its front connection alive (both ends ping a few times a
+    // second), and ENet makes a pass over all of the socket's peer slots each time it wakes
+    // for a datagram. Served in turns instead of on each arrival, the keep-alives of thousands
+    // of players cost a pass a turn; a request waits one turn at most.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, kFrontTurnMs)));
+    service_.poll(0);
     matchmaker_.deliver(lane_);
 }
 

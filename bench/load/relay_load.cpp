@@ -60,7 +60,7 @@ struct Player {
 };
 
 struct Counts {
-    uint64_t sent = 0, received = 0;
+    uint64_t sent = 0, received = 0, frontLost = 0;
     std::vector<uint64_t> histogram = std::vector<uint64_t>(kBuckets, 0);
 };
 
@@ -90,6 +90,7 @@ void service(Player& p, const std::string& relayHost, bool measuring, Counts& co
         if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
             if (ev.peer == p.room || (ev.peer == p.front && p.stage == Player::Stage::Front))
                 p.stage = Player::Stage::Failed;
+            if (ev.peer == p.front) ++counts.frontLost;
             continue;
         }
         if (ev.type != ENET_EVENT_TYPE_RECEIVE) continue;
@@ -102,7 +103,8 @@ void service(Player& p, const std::string& relayHost, bool measuring, Counts& co
         case net::Op::Connected: sendTo(p.front, net::encodeJoinRandomOrCreate(true, true, 2), true); break;
         case net::Op::Handoff: {
             p.ticket = m.ticket;
-            enet_peer_disconnect_later(p.front, 0);
+            // The front connection stays open through the match, as the game's client keeps
+            // it (it matchmakes there again afterwards): the front carries its keep-alives.
             ENetAddress a;
             enet_address_set_host_ip(&a, m.host.empty() ? relayHost.c_str() : m.host.c_str());
             a.port = m.port;
@@ -242,9 +244,11 @@ int main(int argc, char** argv) {
         const Counts& counts = counted[w];
         const double cpu = cpuAt[w] < 0 || cpuAt[w + 1] < 0 ? 0.0 : cpuAt[w + 1] - cpuAt[w];
         std::printf("{\"window\": %d, \"players\": %d, \"paired\": %d, \"failed\": %d, \"sent\": %llu, "
-                    "\"received\": %llu, \"cpu_s\": %.3f, \"window_s\": %.3f, \"histogram\": {",
+                    "\"received\": %llu, \"front_lost\": %llu, \"cpu_s\": %.3f, \"window_s\": %.3f, "
+                    "\"histogram\": {",
                     w, players, paired, failed, static_cast<unsigned long long>(counts.sent),
-                    static_cast<unsigned long long>(counts.received), cpu, measureSeconds);
+                    static_cast<unsigned long long>(counts.received), static_cast<unsigned long long>(counts.frontLost),
+                    cpu, measureSeconds);
         bool first = true;
         for (int i = 0; i < kBuckets; ++i)
             if (counts.histogram[i]) {
