@@ -199,8 +199,10 @@ void FrontServer::poll(uint32_t waitMs) {
     // second), and ENet makes a pass over all of the socket's peer slots each time it wakes
     // for a datagram. Served in turns instead of on each arrival, the keep-alives of thousands
     // of players cost a pass a turn; a request waits one turn at most.
+    // A flood or a burst of arrivals is taken in whole: passes go on while datagrams wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, kFrontTurnMs)));
     service_.poll(0);
+    for (int pass = 0; pass < kFrontPassesPerTurn && service_.hasQueued(); ++pass) service_.poll(0);
     matchmaker_.deliver(lane_);
 }
 

@@ -116,6 +116,11 @@ void RelayService::poll(uint32_t waitMs) {
     }
 }
 
+bool RelayService::hasQueued() const {
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    return host_ && enet_socket_wait(host_->socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE);
+}
+
 uint32_t RelayService::heardFrom(const ENetPeer* peer, uint32_t connectedAt) {
     return peer->lastReceiveTime ? peer->lastReceiveTime : connectedAt;
 }

@@ -79,7 +79,10 @@ public:
               bool sharePort = false);
     uint16_t port() const { return port_; }
     // One turn: waits at most `waitMs` for traffic, hands every event to the handler, sends.
+    // A turn takes in at most ENet's one pass of datagrams (256).
     void poll(uint32_t waitMs);
+    // Whether datagrams are waiting on the socket (after a turn: more than one pass held).
+    bool hasQueued() const;
     // False: new handshakes are refused (existing connections go on). Safe from any thread.
     void setAccepting(bool accepting) { accepting_ = accepting; }
     // Ends a connection at once; the handler hears nothing more of it.
