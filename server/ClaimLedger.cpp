@@ -22,12 +22,28 @@ ClaimLedger::Admit ClaimLedger::admit(uint32_t address, uint32_t now, uint16_t p
     return a.probation ? Admit::OnProbation : Admit::Yes;
 }
 
-void ClaimLedger::record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now) {
+void ClaimLedger::record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now, int host) {
     std::lock_guard<std::mutex> lock(mutex_);
     // A place the connection gave up stays in claims_ until taken or expired, so going unused
     // still puts its address on probation.
-    claims_[ticket] = Claim{connection, address, now};
+    auto [it, fresh] = claims_.try_emplace(ticket, Claim{connection, address, now, host});
+    if (!fresh) {
+        struckOff(it->second);
+        it->second = Claim{connection, address, now, host};
+    }
+    if (host >= 0) ++pendingByHost_[host];
     byConnection_[connection] = ticket;
+}
+
+void ClaimLedger::struckOff(const Claim& claim) {
+    auto it = pendingByHost_.find(claim.host);
+    if (it != pendingByHost_.end() && --it->second <= 0) pendingByHost_.erase(it);
+}
+
+int ClaimLedger::pending(int host) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = pendingByHost_.find(host);
+    return it == pendingByHost_.end() ? 0 : it->second;
 }
 
 bool ClaimLedger::holds(uint64_t connection, uint32_t now) const {
@@ -49,6 +65,7 @@ void ClaimLedger::taken(const std::string& ticket) {
     auto it = claims_.find(ticket);
     if (it == claims_.end()) return;
     forget(it->second.connection, ticket);
+    struckOff(it->second);
     claims_.erase(it);
 }
 
@@ -64,6 +81,7 @@ size_t ClaimLedger::expire(uint32_t now) {
         a.probation = true;
         a.probationUntil = now + kProbationMs;
         forget(it->second.connection, it->first);
+        struckOff(it->second);
         it = claims_.erase(it);
         ++expired;
     }

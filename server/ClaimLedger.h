@@ -33,7 +33,8 @@ public:
         trustedHost_ = host;
         trustedPort_ = port;
     }
-    void record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now);
+    // `host`: the index of the room host the place is at (see pending()).
+    void record(const std::string& ticket, uint64_t connection, uint32_t address, uint32_t now, int host = -1);
     // Whether `connection` holds a place not yet taken nor expired that its client may still be
     // on its way to: after net::kRoomHostAnswerMs the client gives it up and may claim again.
     bool holds(uint64_t connection, uint32_t now) const;
@@ -43,13 +44,18 @@ public:
     // for kProbationMs; returns how many.
     size_t expire(uint32_t now);
     size_t size() const;
+    // Places recorded at room host `host` and neither taken nor expired yet: players on their
+    // way there, whom its own count of connections does not show yet.
+    int pending(int host) const;
 
 private:
     struct Claim {
         uint64_t connection;
         uint32_t address;
         uint32_t at;
+        int host;
     };
+    void struckOff(const Claim& claim); // with mutex_ held
     struct Address {
         RateLimiter rate;
         uint32_t probationUntil = 0;
@@ -65,6 +71,7 @@ private:
     AddressTable<Address> addresses_{kMaxTrackedAddresses, kProbationMs};
     std::unordered_map<std::string, Claim> claims_;
     std::unordered_map<uint64_t, std::string> byConnection_;
+    std::unordered_map<int, int> pendingByHost_;
 };
 
 } // namespace relay

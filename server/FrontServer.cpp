@@ -1,6 +1,10 @@
 // The relay's front port: hello, region, join-random-or-create and the hand-off to a room host.
 #include "FrontServer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <enet/enet.h>
 
 #include "Limits.h"
@@ -174,7 +178,8 @@ void FrontServer::matchmake(Session& s, const Message& m) {
             // expires as an unused one, so a client cannot shed a claim by hanging up. A place
             // in another relay's room is that relay's to see taken; it is not held here, so a
             // client whose hand-off there fails may ask again at once.
-            if (ok && matchmaker_.isLocal(offer.host)) ledger_.record(offer.ticket, id, address, enet_time_get());
+            const int host = ok ? matchmaker_.localIndex(offer.host) : -1;
+            if (host >= 0) ledger_.record(offer.ticket, id, address, enet_time_get(), host);
             if (!same) return;
             it->second.claiming = false;
             if (!ok) {
@@ -190,7 +195,14 @@ void FrontServer::matchmake(Session& s, const Message& m) {
 }
 
 void FrontServer::poll(uint32_t waitMs) {
-    service_.poll(waitMs);
+    // Every player in a room keeps its front connection alive (both ends ping a few times a
+    // second), and ENet makes a pass over all of the socket's peer slots each time it wakes
+    // for a datagram. Served in turns instead of on each arrival, the keep-alives of thousands
+    // of players cost a pass a turn; a request waits one turn at most.
+    // A flood or a burst of arrivals is taken in whole: passes go on while datagrams wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, kFrontTurnMs)));
+    service_.poll(0);
+    for (int pass = 0; pass < kFrontPassesPerTurn && service_.hasQueued(); ++pass) service_.poll(0);
     matchmaker_.deliver(lane_);
 }
 

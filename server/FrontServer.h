@@ -36,7 +36,8 @@ public:
     // system (see RelayService::open).
     bool open(const std::string& host, uint16_t port, size_t maxPeers, bool sharePort);
     uint16_t port() const { return service_.port(); }
-    // Serves for at most `waitMs`, then runs the directory's answers to this socket's claims.
+    // One turn: waits kFrontTurnMs (or `waitMs` if shorter), serves what arrived meanwhile,
+    // then runs the directory's answers to this socket's claims.
     void poll(uint32_t waitMs);
     // Stopping: no new connections, matchmaking refused; connected clients stay connected,
     // since their games are in rooms at the room hosts. Safe from another thread.

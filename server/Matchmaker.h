@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ClaimLedger.h"
 #include "Directory.h"
 #include "RoomHost.h"
 
@@ -12,7 +13,9 @@ namespace relay {
 
 class Matchmaker {
 public:
-    Matchmaker(Directory& directory, const std::vector<RoomHost*>& hosts) : directory_(directory), hosts_(hosts) {}
+    // `ledger`: the places handed out and not yet taken, counted with each host's players.
+    Matchmaker(Directory& directory, const ClaimLedger& ledger, const std::vector<RoomHost*>& hosts)
+        : directory_(directory), ledger_(ledger), hosts_(hosts) {}
 
     // A place for a client with these options, in a room of this process or of another
     // relay sharing the directory; `done` gets it on the asking front thread (`lane`, see
@@ -21,10 +24,13 @@ public:
     // Runs the answers waiting for this front thread; on each of its loop turns.
     void deliver(size_t lane) { directory_.deliver(lane); }
     // Whether a place is at one of this process's room hosts.
-    bool isLocal(const Endpoint& host) const;
+    bool isLocal(const Endpoint& host) const { return localIndex(host) >= 0; }
+    // Which of this process's room hosts it is at, or -1.
+    int localIndex(const Endpoint& host) const;
 
 private:
     Directory& directory_;
+    const ClaimLedger& ledger_;
     std::vector<RoomHost*> hosts_;
     std::atomic<size_t> next_{0}; // the front's sockets matchmake from their own threads
 };

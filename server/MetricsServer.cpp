@@ -130,6 +130,12 @@ std::string MetricsServer::metrics() const {
         for (size_t i = 0; i < cpu.size(); ++i)
             f.sample("pindol_relay_worker_busy_seconds_total", cpu[i], "worker=\"" + std::to_string(i) + "\"");
     }
+    {
+        Family f(out, "pindol_relay_worker_connections", "gauge", "Connections each room-host thread holds.");
+        const std::vector<int> held = relay_.workerConnections();
+        for (size_t i = 0; i < held.size(); ++i)
+            f.sample("pindol_relay_worker_connections", held[i], "worker=\"" + std::to_string(i) + "\"");
+    }
     one(out, "pindol_relay_draining", "gauge", "1 while the relay takes no new players.", relay_.draining() ? 1 : 0);
     const DirectoryStatus d = relay_.directory() ? relay_.directory()->status() : DirectoryStatus();
     if (d.shared) {

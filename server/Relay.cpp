@@ -40,7 +40,7 @@ void Relay::stopFronts() {
 
 bool Relay::openFront(std::string& error) {
     const size_t count = frontCount();
-    const AddressBounds bounds = addressBounds();
+    const AddressBounds bounds = addressBounds(frontCounts_);
     // Several sockets share one port only once it is known: a free one is found first, then
     // all bind it (a second process taking it meanwhile makes the first bind fail: tried again).
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -90,7 +90,7 @@ bool Relay::start(std::string& error) {
     std::vector<RoomHost*> raw;
     for (int i = 0; i < options_.workers; ++i) {
         auto h = std::make_unique<RoomHost>(i, *directory_, *ledger_, stats_, guard_, options_.listenHost,
-                                            options_.advertiseHost, options_.maxPeers, addressBounds());
+                                            options_.advertiseHost, options_.maxPeers, addressBounds(roomCounts_));
         const uint16_t port = options_.roomPorts ? static_cast<uint16_t>(options_.roomPorts + i) : 0;
         if (!h->open(port)) {
             error = "cannot open a room-host port on " + options_.listenHost +
@@ -100,7 +100,7 @@ bool Relay::start(std::string& error) {
         raw.push_back(h.get());
         hosts_.push_back(std::move(h));
     }
-    matchmaker_ = std::make_unique<Matchmaker>(*directory_, raw);
+    matchmaker_ = std::make_unique<Matchmaker>(*directory_, *ledger_, raw);
     // One lane of claim answers per front socket, each delivered on that socket's thread.
     directory_->setLanes(frontCount());
     if (!openFront(error)) return false;
@@ -148,8 +148,8 @@ bool Relay::openWebSocket(std::string& error) {
     return true;
 }
 
-AddressBounds Relay::addressBounds() const {
-    AddressBounds b{options_.connectionsPerAddress, options_.handshakesPerAddress};
+AddressBounds Relay::addressBounds(const std::shared_ptr<AddressCounts>& counts) const {
+    AddressBounds b{options_.connectionsPerAddress, options_.handshakesPerAddress, counts};
     if (websocket_) {
         b.trustedHost = websocket_->enetHost();
         b.trustedPort = websocket_->enetPort();
@@ -163,6 +163,12 @@ std::vector<double> Relay::workerCpuSeconds() const {
     return out;
 }
 
+std::vector<int> Relay::workerConnections() const {
+    std::vector<int> out;
+    for (const auto& h : hosts_) out.push_back(h->load());
+    return out;
+}
+
 double Relay::roomHostCpuSeconds() const {
     double total = 0;
     for (const auto& h : hosts_) total += h->cpuSeconds();
@@ -173,7 +179,7 @@ void Relay::summary(double seconds) {
     const uint64_t events = stats_.events.load();
     const double rate = seconds > 0 ? (events - lastEvents_) / seconds : 0;
     lastEvents_ = events;
-    auto u = [](const std::atomic<uint64_t>& v) { return static_cast<unsigned long long>(v.load()); };
+    auto u = [](uint64_t v) { return static_cast<unsigned long long>(v); };
     char line[768];
     std::snprintf(
         line, sizeof line,

@@ -41,6 +41,8 @@ public:
     double roomHostCpuSeconds() const;
     // The same for each room host, in worker order.
     std::vector<double> workerCpuSeconds() const;
+    // Connections each room host holds now, in worker order: how evenly the players spread.
+    std::vector<int> workerConnections() const;
     const Directory* directory() const { return directory_.get(); }
     // Serving no new players: draining after SIGTERM, or stopping.
     bool draining() const { return drainRequested_ || stopping_; }
@@ -49,7 +51,7 @@ private:
     void summary(double seconds);
     // Binds the WebSocket front before the ENet ports open: they let its own source past their bounds.
     bool openWebSocket(std::string& error);
-    AddressBounds addressBounds() const;
+    AddressBounds addressBounds(const std::shared_ptr<AddressCounts>& counts) const;
     bool openFront(std::string& error);
     // Front sockets on the one port: one per room host.
     size_t frontCount() const { return hosts_.size() > 1 ? hosts_.size() : 1; }
@@ -59,6 +61,10 @@ private:
     RelayStats stats_;
     GuardStats guard_;
     std::unique_ptr<ClaimLedger> ledger_;
+    // Connections per address: one count for the front's sockets, one for the room hosts
+    // (a player holds one of each).
+    std::shared_ptr<AddressCounts> frontCounts_ = std::make_shared<AddressCounts>();
+    std::shared_ptr<AddressCounts> roomCounts_ = std::make_shared<AddressCounts>();
     std::unique_ptr<Directory> directory_;
     std::unique_ptr<NameServer> names_;
     std::vector<std::unique_ptr<RoomHost>> hosts_;

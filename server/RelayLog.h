@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "StripedCounter.h"
+
 namespace relay {
 
 // The log's levels, most severe first: a level shows its own lines and those above it.
@@ -29,17 +31,18 @@ public:
 };
 
 // Counters shared by the front and the room hosts; read by the periodic summary and the metrics.
+// Those counted per packet are striped, so that room hosts on many cores do not contend for them.
 struct RelayStats {
     std::atomic<int64_t> players{0};        // connected to a room host, in a room
     std::atomic<int64_t> connections{0};    // open ENet connections, front and room hosts
     std::atomic<int64_t> rooms{0};          // rooms hosted by this process
-    std::atomic<uint64_t> events{0};        // events relayed (one per raise, whatever the receivers)
-    std::atomic<uint64_t> malformed{0};     // packets dropped as malformed
-    std::atomic<uint64_t> limited{0};       // packets dropped by rate or state limits
+    StripedCounter events;                  // events relayed (one per raise, whatever the receivers)
+    StripedCounter malformed;               // packets dropped as malformed
+    StripedCounter limited;                 // packets dropped by rate or state limits
     std::atomic<uint64_t> droppedPeers{0};  // peers dropped for flooding, garbage or silence
     std::atomic<uint64_t> droppedSilent{0}; // of those, for silence
-    std::atomic<uint64_t> bytesIn{0};       // bytes of client packets taken in
-    std::atomic<uint64_t> bytesRelayed{0};  // bytes of events sent on, counted once per receiver
+    StripedCounter bytesIn;                 // bytes of client packets taken in
+    StripedCounter bytesRelayed;            // bytes of events sent on, counted once per receiver
 
     // Counts a dropped peer under its reason (the text given to the drop).
     void countDrop(const char* why);

@@ -142,7 +142,8 @@ bool RelayOptions::parse(int argc, char** argv, std::string& error, bool& help) 
         "Seconds running rooms may go on after SIGTERM (default " + std::to_string(kDefaultDrainSeconds) + ")",
         "SECONDS");
     opt("--per-address", perAddressText, "PINDOL_RELAY_PER_ADDRESS",
-        "Connections one source address may hold on each port, 0 to 4095; 0: unbounded (default " +
+        "Connections one source address may hold at the front and at the room hosts, 0 to 4095; 0: unbounded "
+        "(default " +
             std::to_string(kDefaultConnectionsPerAddress) + ")",
         "N");
     opt("--handshakes-per-address", handshakesText, "PINDOL_RELAY_HANDSHAKES_PER_ADDRESS",

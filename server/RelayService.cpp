@@ -10,6 +10,7 @@
 
 #include <enet/enet.h>
 
+#include "Protocol.h"
 #include "RelayLimits.h"
 
 namespace relay {
@@ -35,7 +36,8 @@ char kOpened;
 } // namespace
 
 RelayService::RelayService(Handler& handler, GuardStats& guard, const AddressBounds& bounds)
-    : handler_(handler), guard_(guard), bounds_(bounds), handshakes_(kMaxTrackedAddresses, kAddressIdleMs) {}
+    : handler_(handler), guard_(guard), bounds_(bounds), handshakes_(kMaxTrackedAddresses, kAddressIdleMs),
+      counts_(bounds.counts ? bounds.counts : std::make_shared<AddressCounts>()) {}
 
 RelayService::~RelayService() {
     if (host_) enet_host_destroy(host_);
@@ -86,6 +88,7 @@ void RelayService::poll(uint32_t waitMs) {
     while (r > 0) {
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT: // not reached: every handshake is answered here
+            counts_->take(ev.peer->address.host, 0);
             opened(ev.peer);
             handler_.onConnect(ev.peer);
             break;
@@ -113,6 +116,11 @@ void RelayService::poll(uint32_t waitMs) {
     }
 }
 
+bool RelayService::hasQueued() const {
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    return host_ && enet_socket_wait(host_->socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE);
+}
+
 uint32_t RelayService::heardFrom(const ENetPeer* peer, uint32_t connectedAt) {
     return peer->lastReceiveTime ? peer->lastReceiveTime : connectedAt;
 }
@@ -126,17 +134,36 @@ void RelayService::drop(ENetPeer* peer) {
     enet_peer_disconnect_now(peer, 0);
 }
 
+// The peer's connection has been counted for its address already.
 void RelayService::opened(ENetPeer* peer) {
     peer->data = &kOpened;
-    ++perAddressCount_[peer->address.host];
     ++connections_;
 }
 
 void RelayService::closed(ENetPeer* peer) {
     peer->data = nullptr;
-    auto it = perAddressCount_.find(peer->address.host);
-    if (it != perAddressCount_.end() && --it->second <= 0) perAddressCount_.erase(it);
+    counts_->give(peer->address.host);
     --connections_;
+}
+
+int RelayService::connectionBound(const ENetAddress& from) const {
+    return bounds_.trusts(from.host, from.port) ? 0 : bounds_.connections;
+}
+
+void RelayService::refuse(const ENetAddress& to, uint16_t clientPeer, uint8_t session, uint32_t code) {
+    uint8_t out[2 + sizeof(ENetProtocolDisconnect)];
+    const uint16_t peerId = htons(static_cast<uint16_t>(clientPeer | (session << ENET_PROTOCOL_HEADER_SESSION_SHIFT)));
+    ENetProtocolDisconnect d;
+    std::memset(&d, 0, sizeof d);
+    d.header.command = ENET_PROTOCOL_COMMAND_DISCONNECT | ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED;
+    d.header.channelID = 0xFF;
+    d.data = htonl(code);
+    std::memcpy(out, &peerId, 2);
+    std::memcpy(out + 2, &d, sizeof d);
+    ENetBuffer buffer;
+    buffer.data = out;
+    buffer.dataLength = sizeof out;
+    enet_socket_send(host_->socket, &to, &buffer, 1);
 }
 
 // A datagram for a host not being polled here should not happen; it is dropped, never let
@@ -183,10 +210,6 @@ void RelayService::answerConnect(const uint8_t* raw) {
     std::memcpy(&c, raw, sizeof c);
     const ENetAddress from = host_->receivedAddress;
     const uint32_t now = enet_time_get();
-    if (!accepting_) {
-        ++guard_.refusedDraining;
-        return;
-    }
     const double perSecond = bounds_.handshakesPerSecond;
     RateLimiter& rate = handshakes_.at(
         from.host, now,
@@ -202,6 +225,19 @@ void RelayService::answerConnect(const uint8_t* raw) {
     if (channels < host_->channelLimit || channels > ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT || ntohl(c.mtu) < host_->mtu ||
         clientPeer >= ENET_PROTOCOL_MAXIMUM_PEER_ID) {
         ++guard_.refusedUnsupported;
+        return;
+    }
+    // Refusals the player should see, answered now rather than left to a 3 s time-out. The
+    // client is still connecting, so its ENet takes the refusal in any session.
+    if (!accepting_) {
+        ++guard_.refusedDraining;
+        refuse(from, clientPeer, 0, net::kErrUnavailable);
+        return;
+    }
+    const int bound = connectionBound(from);
+    if (bound > 0 && counts_->held(from.host) >= bound) {
+        ++guard_.refusedAddressFull;
+        refuse(from, clientPeer, 0, net::kErrFull);
         return;
     }
     // Offer the next free slot after the last one offered, so that handshakes in flight at
@@ -310,23 +346,27 @@ int RelayService::acceptProven(uint16_t slot, uint8_t session, uint8_t* command,
         ++guard_.halfOpenExpired;
         return 1;
     }
+    // The client took the answer and is connected on its side: the refusal comes in the
+    // session the answer gave it.
     if (!accepting_) {
         ++guard_.refusedDraining;
+        refuse(from, clientPeer, relaySession(p), net::kErrUnavailable);
         return 1;
     }
-    if (bounds_.connections > 0 && !bounds_.trusts(from.host, from.port)) {
-        auto it = perAddressCount_.find(from.host);
-        if (it != perAddressCount_.end() && it->second >= bounds_.connections) {
-            ++guard_.refusedAddressFull;
-            return 1;
-        }
+    if (!counts_->take(from.host, connectionBound(from))) {
+        ++guard_.refusedAddressFull;
+        refuse(from, clientPeer, relaySession(p), net::kErrFull);
+        return 1;
     }
     // The slot as ENet itself sets one up on a handshake, straight to connected: the values the
     // answer announced, the client's peer index it carried back.
     ENetPeer* peer = &host_->peers[slot];
     const size_t channels = host_->channelLimit;
     peer->channels = static_cast<ENetChannel*>(enet_malloc(channels * sizeof(ENetChannel)));
-    if (!peer->channels) return 1;
+    if (!peer->channels) {
+        counts_->give(from.host);
+        return 1;
+    }
     peer->channelCount = channels;
     for (size_t i = 0; i < channels; ++i) {
         ENetChannel& ch = peer->channels[i];

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "AddressCounts.h"
 #include "AddressProof.h"
 #include "AddressTable.h"
 #include "GuardStats.h"
@@ -17,13 +19,17 @@
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 typedef struct _ENetEvent ENetEvent;
+typedef struct _ENetAddress ENetAddress;
 
 namespace relay {
 
-// What one source address may do on one relay socket; 0: unbounded.
+// What one source address may do; 0: unbounded. The handshake rate is per socket; the
+// connections are counted in `counts`, shared by every socket given the same table (the
+// front's sockets on its one port; the room hosts), or per socket when it is null.
 struct AddressBounds {
     int connections = kDefaultConnectionsPerAddress;
     double handshakesPerSecond = kHandshakesPerAddressPerSecond;
+    std::shared_ptr<AddressCounts> counts;
     // One source (address and port, as ENet holds them; 0: none) past these bounds: the relay's
     // own WebSocket front, whose browsers all come from it and which bounds each browser itself.
     uint32_t trustedHost = 0;
@@ -36,6 +42,10 @@ struct AddressBounds {
 // A connection attempt takes no peer slot. The service answers a client's CONNECT itself
 // with ENet's own handshake answer, its fields carrying an address proof; only the client's
 // acknowledgement of that answer, proof intact and fresh, opens a slot, already connected.
+// A client refused for a reason it should show (the relay is stopping; its address holds all
+// the connections it may) is told at once: a DISCONNECT datagram whose data is the net::ErrorCode,
+// which its ENet reports as the connection closing with that code. The refusal is smaller than
+// the CONNECT it answers and comes only within the address's handshake rate: no amplifier.
 // An unchanged ENet client connects as it always does. The last answer offered for each slot
 // is remembered (a fixed table, overwritten as slots are offered again): when the client's
 // acknowledgement is lost and its next datagram reaches the still free slot, the answer is
@@ -69,7 +79,10 @@ public:
               bool sharePort = false);
     uint16_t port() const { return port_; }
     // One turn: waits at most `waitMs` for traffic, hands every event to the handler, sends.
+    // A turn takes in at most ENet's one pass of datagrams (256).
     void poll(uint32_t waitMs);
+    // Whether datagrams are waiting on the socket (after a turn: more than one pass held).
+    bool hasQueued() const;
     // False: new handshakes are refused (existing connections go on). Safe from any thread.
     void setAccepting(bool accepting) { accepting_ = accepting; }
     // Ends a connection at once; the handler hears nothing more of it.
@@ -93,6 +106,9 @@ private:
         bool live = false;
     };
     void answerConnect(const uint8_t* command);
+    // Tells the client at `to` (its peer index `clientPeer`, expecting `session`) it is refused for `code`.
+    void refuse(const ENetAddress& to, uint16_t clientPeer, uint8_t session, uint32_t code);
+    int connectionBound(const ENetAddress& from) const;
     void sendAnswer(uint16_t slot, const Offer& offer);
     int acceptProven(uint16_t slot, uint8_t session, uint8_t* command, size_t headerSize);
     int answerAgain(uint16_t slot);
@@ -110,7 +126,7 @@ private:
     size_t connections_ = 0;
     AddressProof proof_;
     AddressTable<RateLimiter> handshakes_;
-    std::unordered_map<uint32_t, int> perAddressCount_;
+    std::shared_ptr<AddressCounts> counts_;
     std::vector<Offer> offers_; // by slot
 };
 

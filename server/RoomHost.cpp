@@ -41,7 +41,12 @@ bool RoomHost::open(uint16_t port) {
 
 void RoomHost::start() {
     running_ = true;
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        // Named so that an operator (or the scaling bench) can find and pin each room host.
+        const std::string name = "room-host-" + std::to_string(index_);
+        pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+        run();
+    });
 }
 
 double RoomHost::cpuSeconds() const {

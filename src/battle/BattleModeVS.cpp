@@ -136,7 +136,7 @@ void BattleModeVS::process() {
     link_->run();
     const ::State state = link_->getState();
     if (state == STATE_DISCONNECTED) {
-        linkEnded(link_->hasFailed());
+        linkEnded(link_->hasFailed(), link_->wasTurnedAway());
         return;
     }
     // Matchmaking can be answered within one pump, so being alone in a room counts as looking too.
@@ -488,21 +488,21 @@ void BattleModeVS::countBattle() {
     model_->incBattleCount();
 }
 
-void BattleModeVS::linkEnded(bool failed) {
+void BattleModeVS::linkEnded(bool failed, bool turnedAway) {
     link_.reset();
     if (leaving_) {
         back();
         return;
     }
     if (!localFighter_) {
-        waitAgain(failed);
+        waitAgain(failed, turnedAway);
         return;
     }
     // After the round's end the link was finished with anyway.
     if (failed && underWay()) connectionLost();
 }
 
-void BattleModeVS::waitAgain(bool failed) {
+void BattleModeVS::waitAgain(bool failed, bool turnedAway) {
     // No relay, or the relay went away: say so instead of "looking" for ever, and try again
     // after a pause that grows with each failure. The give-up button leaves at once meanwhile.
     waitTextShown_ = false;
@@ -511,7 +511,7 @@ void BattleModeVS::waitAgain(bool failed) {
         retryIn_ = 0; // the room was left for another: straight back to matchmaking
         return;
     }
-    if (waitGame_) waitGame_->setString(LocalizedString("battle_vs_failed"));
+    if (waitGame_) waitGame_->setString(LocalizedString(turnedAway ? "battle_vs_busy" : "battle_vs_failed"));
     retryIn_ = retryDelay_;
     retryDelay_ = std::min(retryDelay_ * 2, kRetryMost);
 }

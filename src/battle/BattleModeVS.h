@@ -89,8 +89,9 @@ private:
     static void moveFighter(b2Body* torso, const b2Vec2& position, float angle, const b2Vec2& velocity,
                             float angularVelocity);
     void sendLeave();
-    void linkEnded(bool failed);
-    void waitAgain(bool failed);
+    // `turnedAway`: the relay refused the player (it is busy or stopping), said as such.
+    void linkEnded(bool failed, bool turnedAway = false);
+    void waitAgain(bool failed, bool turnedAway);
     void opponentLeft();
     void connectionLost();
     void showNotice(const char* key);

@@ -128,7 +128,9 @@ void NetworkLogic::shutDown() {
 void NetworkLogic::disconnectReturn() { stateAccessor_.setState(STATE_DISCONNECTED); }
 
 void NetworkLogic::connectionErrorReturn(int errorCode) {
-    eng::logWarn("online: the connection to the relay failed (" + std::to_string(errorCode) + ")");
+    turnedAway_ = errorCode == net::kErrFull || errorCode == net::kErrUnavailable;
+    eng::logWarn(turnedAway_ ? "online: the relay turned the connection away (" + std::to_string(errorCode) + ")"
+                             : "online: the connection to the relay failed (" + std::to_string(errorCode) + ")");
     failed_ = true;
     stateAccessor_.setState(STATE_DISCONNECTED);
 }

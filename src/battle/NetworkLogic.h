@@ -28,6 +28,9 @@ public:
     bool matchmakeAgain();
     // The link ended because the connection broke or could not be made (not by leaving).
     bool hasFailed() const { return failed_; }
+    // It failed because the relay turned the player away (stopping, or too many players from
+    // this address), not because it could not be reached.
+    bool wasTurnedAway() const { return turnedAway_; }
     State getState() const { return stateAccessor_.getState(); }
     // INPUT_EXIT asks to leave the room; taken at the next run() in the room, dropped otherwise.
     void setLastInput(Input input) { lastInput_ = input; }
@@ -64,4 +67,5 @@ protected:
     Input lastInput_ = INPUT_NON;
     bool autoJoin_ = true;
     bool failed_ = false;
+    bool turnedAway_ = false;
 };

@@ -128,6 +128,7 @@ bool EnetTransport::poll(TransportEvent& event) {
             ev.peer->data = nullptr;
             links_.erase(link);
             event.type = TransportEvent::Type::Closed;
+            event.reason = ev.data;
             return true;
         default: break;
         }

@@ -164,6 +164,11 @@ void RealtimeClient::send(LinkId link, const std::vector<uint8_t>& bytes, bool r
     if (link && transport_) transport_->send(link, bytes.data(), bytes.size(), reliable);
 }
 
+int RealtimeClient::refusal(uint32_t reason, int otherwise) {
+    // Only the refusals a relay gives when it closes a link; anything else is a broken link.
+    return reason == kErrFull || reason == kErrUnavailable ? static_cast<int>(reason) : otherwise;
+}
+
 void RealtimeClient::failConnection(int code) {
     closeAll();
     pending_->calls.push_back([this, code] { listener_.connectionErrorReturn(code); });
@@ -403,15 +408,18 @@ void RealtimeClient::service() {
                     master_ = 0;
                     loseMaster();
                 } else {
-                    failConnection(kErrConnection);
+                    failConnection(refusal(ev.reason, kErrConnection));
                 }
             } else if (fromRoom) {
                 roomHost_ = 0;
                 roomUp_ = false;
                 if (state_ == State::Matching) {
                     state_ = State::Connected;
-                    pending_->calls.push_back(
-                        [this] { listener_.joinRandomOrCreateRoomReturn(0, kErrConnection, "the room host closed"); });
+                    const int code = refusal(ev.reason, kErrConnection);
+                    pending_->calls.push_back([this, code] {
+                        listener_.joinRandomOrCreateRoomReturn(
+                            0, code, code == kErrConnection ? "the room host closed" : "the room host refused");
+                    });
                 } else if (state_ == State::InRoom || state_ == State::Leaving) {
                     failConnection(kErrConnection);
                 }

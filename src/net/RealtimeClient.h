@@ -163,6 +163,8 @@ private:
     // leaving it ends the connection (leaveRoomReturn, then disconnectReturn).
     void loseMaster();
     void failConnection(int code);
+    // The error code for a link the relay closed with `reason` (see TransportEvent::reason).
+    static int refusal(uint32_t reason, int otherwise);
     void closeAll();
     void deliver();
     uint32_t now() const;

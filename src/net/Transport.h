@@ -18,6 +18,8 @@ struct TransportEvent {
     // For Received: the message, valid until the next poll() or the transport's destruction.
     const uint8_t* data = nullptr;
     size_t size = 0;
+    // For Closed: the net::ErrorCode the other side closed the link with (a refusal), 0 for none.
+    uint32_t reason = 0;
 };
 
 // Whole messages to and from a few peers. Reliable messages arrive once and in order; unreliable

@@ -408,6 +408,24 @@ TEST_F(BattleModeVSTest, APeerThatNeverAnswersIsLeftForAnotherRoom) {
     EXPECT_EQ(vs->getNameLabel(1)->getString(), "Rival");
 }
 
+// A relay that turns the player away (here: this address already holds the one connection it
+// may) is heard at once and said as such, not taken for an unreachable service or waited on
+// until the link times out.
+TEST_F(BattleModeVSTest, ARelayThatTurnsThePlayerAwayIsSaidToBeBusy) {
+    LoopbackRelay strict(1);
+    ASSERT_TRUE(strict.ok()) << strict.error();
+    NetworkLogic::setRelayAddress("127.0.0.1", strict.port());
+    silent = std::make_unique<SilentPeer>();
+    silent->start(strict.port());
+    ASSERT_TRUE(stepUntil([&] { return silent->client.isInRoom(); }));
+    const auto asked = std::chrono::steady_clock::now();
+    open(BattleModeVS::scene());
+    BattleModeVS* vs = layerOf<BattleModeVS>();
+    ASSERT_TRUE(stepUntil([&] { return vs->getLink() == nullptr; }, 60 * 60 * 4));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_EQ(vs->getWaitGame()->getStatusLabel()->getString(), LocalizedString("battle_vs_busy"));
+}
+
 TEST_F(BattleModeVSTest, AnUnreachableServiceIsTriedAgainUntilItAnswers) {
     relay.stop();
     open(BattleModeVS::scene());

@@ -485,11 +485,15 @@ TEST_F(RelayAttack, SigtermLetsTheMatchFinishThenExitsAndSighupIsIgnored) {
     relay->process().signal(SIGTERM);
     std::string line;
     ASSERT_TRUE(relay->process().waitForLine("(relay: draining)", 2000, line));
+    // A new player is told at once that the relay is stopping, rather than timing out.
     KitPeer late("Late");
+    const auto asked = Clock::now();
     ASSERT_TRUE(late.connect(relay->port()));
     serve(
         *match, {&late}, [&] { return late.connected || late.connectionError > 0; }, 4000);
     EXPECT_FALSE(late.connected) << "a new player got in while stopping";
+    EXPECT_EQ(late.connectionError, net::kErrUnavailable);
+    EXPECT_LT(msFrom(asked), 500) << "the refusal was not prompt";
     // The match goes on to its end, then both leave.
     serve(
         *match, {}, [] { return false; }, 500);
@@ -514,6 +518,32 @@ TEST_F(RelayAttack, SigtermLetsTheMatchFinishThenExitsAndSighupIsIgnored) {
     relay->process().signal(SIGTERM);
     ASSERT_TRUE(relay->process().waitExit(2000, status)) << "a second SIGTERM did not stop it";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// One bound per source address however many front sockets share the port (the system spreads
+// an address's connections over them by source port), and a client over it is told so at once.
+// With four sockets and a bound of one, a per-socket count would let most of these in.
+TEST_F(RelayAttack, OneConnectionBoundPerAddressAcrossTheFrontSocketsAndTheRefusalIsHeard) {
+    RelayProcess r({"--workers", "4", "--per-address", "1"});
+    ASSERT_NE(r.port(), 0);
+    KitPeer first("first");
+    ASSERT_TRUE(connectAndJoin(first, r.port())) << "one connection of each kind is within the bound";
+    for (int i = 0; i < 6; ++i) {
+        KitPeer more("more");
+        const auto asked = Clock::now();
+        ASSERT_TRUE(more.connect(r.port()));
+        ASSERT_TRUE(pumpUntil(
+            {&first, &more}, [&] { return more.connected || more.connectionError > 0; }, 3000));
+        EXPECT_FALSE(more.connected) << "connection " << i << " went past the bound";
+        EXPECT_EQ(more.connectionError, net::kErrFull);
+        EXPECT_LT(msFrom(asked), 500) << "the refusal was not prompt";
+    }
+    // The first player's place frees the address again once it leaves.
+    ASSERT_TRUE(first.client.disconnect());
+    ASSERT_TRUE(pumpUntil(
+        {&first}, [&] { return first.disconnected; }, 3000));
+    KitPeer after("after");
+    ASSERT_TRUE(connectAndJoin(after, r.port()));
 }
 
 // Room hosts on fixed ports, FIRST and up, where a firewall can open them.

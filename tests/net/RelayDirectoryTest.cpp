@@ -150,6 +150,30 @@ TEST(ClaimLedger, APlaceGivenUpFreesTheConnectionButStillExpiresUnused) {
     EXPECT_EQ(ledger.size(), 0u);
 }
 
+// The matchmaker weighs each room host by its players plus the places handed out there and not
+// yet taken: a host slow to take its arrivals must not look emptiest and draw every new room.
+// Those places leave the count however they end: taken, expired, or replaced by the same ticket.
+TEST(ClaimLedger, PlacesOnTheirWayCountForTheirHostUntilTakenOrExpired) {
+    ClaimLedger ledger(0);
+    const uint32_t address = 0x0100007f, t0 = 1000;
+    const uint64_t a = ledger.newConnection(), b = ledger.newConnection(), c = ledger.newConnection();
+    ledger.record("a", a, address, t0, 0);
+    ledger.record("b", b, address, t0, 0);
+    ledger.record("c", c, address, t0 + net::kTicketLifetimeMs, 1);
+    ledger.record("c", c, address, t0 + net::kTicketLifetimeMs, 1); // the same place twice counts once
+    ledger.record("elsewhere", c, address, t0);                     // another relay's room: no host of ours
+    EXPECT_EQ(ledger.pending(0), 2);
+    EXPECT_EQ(ledger.pending(1), 1);
+    ledger.taken("a");
+    ledger.taken("a");
+    EXPECT_EQ(ledger.pending(0), 1);
+    EXPECT_EQ(ledger.expire(t0 + net::kTicketLifetimeMs + 1), 2u); // "b" and "elsewhere"
+    EXPECT_EQ(ledger.pending(0), 0);
+    EXPECT_EQ(ledger.pending(1), 1);
+    ledger.taken("c");
+    EXPECT_EQ(ledger.pending(1), 0);
+}
+
 TEST(RelayOptions, TheCommandLineIsCheckedWhole) {
     const struct {
         std::vector<const char*> args;

@@ -10,9 +10,10 @@
 
 // Starts in the constructor (check ok()); stops and joins in the destructor. It accepts the
 // game's own application id, so links made with the product settings meet in it.
+// `connectionsPerAddress`: the relay's bound on one source address (every test client is 127.0.0.1).
 class LoopbackRelay {
 public:
-    LoopbackRelay() {
+    explicit LoopbackRelay(int connectionsPerAddress = relay::kDefaultConnectionsPerAddress) {
         relay::RelayOptions options;
         options.listenHost = "127.0.0.1";
         options.listenPort = 0;
@@ -20,6 +21,7 @@ public:
         options.appIds = {ProductSettings::kRealtimeAppId};
         options.logEvents = getenv("RELAY_LOG") != nullptr;
         options.workers = 1;
+        options.connectionsPerAddress = connectionsPerAddress;
         relay_ = std::make_unique<relay::Relay>(options);
         ok_ = relay_->start(error_);
         if (ok_) thread_ = std::thread([this] { relay_->run(); });

@@ -35,14 +35,15 @@ enum class Op : uint8_t {
 // Error codes carried by Op::Error and reported to the client's listener.
 enum ErrorCode : int {
     kOk = 0,
-    kErrProtocol = 1,   // the other side speaks another packet layout
-    kErrBadApp = 2,     // unknown application id
-    kErrBadRequest = 3, // a request the relay cannot accept (bad name, bad region, wrong state)
-    kErrNoRoom = 4,     // no place could be found or made
-    kErrTicket = 5,     // the room place expired or is not hosted here
-    kErrTimeout = 6,    // no answer in time
-    kErrConnection = 7, // the connection broke
-    kErrFull = 8,       // the relay takes no more players
+    kErrProtocol = 1,    // the other side speaks another packet layout
+    kErrBadApp = 2,      // unknown application id
+    kErrBadRequest = 3,  // a request the relay cannot accept (bad name, bad region, wrong state)
+    kErrNoRoom = 4,      // no place could be found or made
+    kErrTicket = 5,      // the room place expired or is not hosted here
+    kErrTimeout = 6,     // no answer in time
+    kErrConnection = 7,  // the connection broke
+    kErrFull = 8,        // the relay takes no more players (from this address)
+    kErrUnavailable = 9, // the relay is stopping and takes no one new
 };
 
 // Who receives a raised event when no target list is given.

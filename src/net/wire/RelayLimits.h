@@ -11,6 +11,10 @@ namespace relay {
 // Service loops, in milliseconds: the longest wait of one loop turn, and how often the
 // silence and deadline checks run.
 inline constexpr uint32_t kFrontWaitMs = 5;
+// The front serves its sockets in turns this far apart (the longest a request waits for one).
+inline constexpr uint32_t kFrontTurnMs = 2;
+// At most this many more passes of ENet's (256 datagrams each) in one turn while more wait.
+inline constexpr int kFrontPassesPerTurn = 64;
 inline constexpr uint32_t kRoomHostWaitMs = 2;
 inline constexpr uint32_t kHousekeepingMs = 100;
 inline constexpr uint32_t kDirectoryTickMs = 500;
