@@ -1,7 +1,11 @@
-// The game launched headless for a benchmark: virtual clock, memory store, recorded sound, a 1136 x 640 software renderer, the intro played.
+// The game launched headless for a benchmark from its build tree's resources: virtual clock, memory store, recorded sound, a 1136 x 640 software renderer, the intro played.
 #pragma once
 
+#include <cstdio>
 #include <memory>
+#include <string>
+
+#include "ResourceRoot.h"
 
 #include "app/GameApplication.h"
 #include "audio/AudioEngine.h"
@@ -9,6 +13,7 @@
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "model/GameModel.h"
+#include "platform/FileUtils.h"
 #include "render/Renderer.h"
 #include "render/SdlRenderer.h"
 #include "store/KeyValueStore.h"
@@ -20,6 +25,12 @@ public:
     static constexpr double kFrameBudgetMs = 1000.0 / 60;
 
     BenchGame() {
+        // The resources beside the program, as the desktop game finds them (or PINDOL_RESOURCES),
+        // so a bench runs the same from any folder.
+        std::string error;
+        const std::string root = ResourceRoot::find(error);
+        if (root.empty()) std::fprintf(stderr, "bench: %s\n", error.c_str());
+        else eng::FileUtils::shared()->setResourceRoot(root);
         eng::Clock::shared().useVirtual(1800000000.0);
         eng::KeyValueStore::setShared(eng::makeMemoryStore());
         eng::AudioEngine::setShared(std::make_unique<eng::RecordingAudio>());
