@@ -28,7 +28,7 @@ bool RelayPeer::readClientPacket(RateLimiter& limit, int& malformed, int malform
 
 void RelayPeer::greet(ENetPeer* peer) {
     enet_peer_ping_interval(peer, kPingIntervalMs);
-    enet_peer_timeout(peer, 0, kSilenceLimitMs, kSilenceLimitMs);
+    enet_peer_timeout(peer, 0, kUnackedLimitMs, kUnackedLimitMs);
 }
 
 std::string RelayPeer::addressText(const ENetAddress& address) {

@@ -115,7 +115,7 @@ bool EnetTransport::poll(TransportEvent& event) {
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:
             enet_peer_ping_interval(ev.peer, kPingIntervalMs);
-            enet_peer_timeout(ev.peer, 0, kSilenceLimitMs, kSilenceLimitMs);
+            enet_peer_timeout(ev.peer, 0, kUnackedLimitMs, kUnackedLimitMs);
             event.type = TransportEvent::Type::Connected;
             return true;
         case ENET_EVENT_TYPE_RECEIVE:

@@ -37,6 +37,10 @@ inline constexpr size_t kMaxRegions = 16;
 inline constexpr uint32_t kConnectTimeoutMs = 3000; // ENet connection plus the hello answer
 inline constexpr uint32_t kSilenceLimitMs = 3000;   // a peer not heard from this long is dropped
 inline constexpr uint32_t kPingIntervalMs = 250;    // keep-alive when nothing else is sent
+// A reliable message unacknowledged this long ends the link even while the peer is heard.
+// Silence is judged by kSilenceLimitMs on both ends; this only bounds ENet's own resends, which
+// back off by doubling, so on a lossy link one unlucky message can go unanswered for seconds.
+inline constexpr uint32_t kUnackedLimitMs = 2 * kSilenceLimitMs;
 inline constexpr uint32_t kTicketLifetimeMs = 2000; // a matched place waits this long for its player
 // A client whose room host has not answered its hand-off in this long gives that place up and
 // asks the front again (a room host whose relay died would otherwise hold it): ENet resends a
