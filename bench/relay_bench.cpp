@@ -21,49 +21,18 @@
 #include <vector>
 
 #include "Relay.h"
+#include "RelayBenchKit.h"
 #include "net/RealtimeClient.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-const Clock::time_point kEpoch = Clock::now();
-
-int32_t stampUs() {
-    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - kEpoch).count());
-}
+using namespace relaybench;
 
 double threadCpu() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
-
-// A fighter's state event, as the online battle sends it 60 times a second, plus a time stamp.
-net::Table stateTable() {
-    net::Table t;
-    for (int k = 1; k <= 6; ++k) t.set(k, net::Value(0.25f * k));
-    t.set(7, net::Value(int32_t(100)));
-    t.set(8, net::Value(stampUs()));
-    return t;
-}
-
-// Latencies collected while `measuring` is set, in microseconds.
-struct Samples {
-    std::mutex mutex;
-    std::vector<double> us;
-    std::atomic<bool> measuring{false};
-    std::atomic<uint64_t> received{0};
-    void add(const std::vector<double>& v) {
-        std::lock_guard<std::mutex> lock(mutex);
-        us.insert(us.end(), v.begin(), v.end());
-    }
-    double percentile(double p) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (us.empty()) return 0;
-        std::sort(us.begin(), us.end());
-        return us[std::min(us.size() - 1, static_cast<size_t>(p * us.size()))];
-    }
-};
 
 // A kit player streaming state events at 60 per second to the other player of its room.
 struct Player : net::RealtimeListener {
@@ -179,15 +148,6 @@ struct RelayRun {
     std::thread thread;
     bool ok = false;
 };
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 struct Window {
     double p50 = 0, p99 = 0, cpu = 0, seconds = 0, events = 0;

@@ -24,6 +24,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "Relay.h"
+#include "RelayBenchKit.h"
 #include "net/RealtimeClient.h"
 #include "net/wire/Protocol.h"
 
@@ -33,38 +34,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
-const Clock::time_point kEpoch = Clock::now();
-
-int32_t stampUs() {
-    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - kEpoch).count());
-}
-
-// A fighter's state event, as the online battle sends it 60 times a second, plus a time stamp.
-net::Table stateTable() {
-    net::Table t;
-    for (int k = 1; k <= 6; ++k) t.set(k, net::Value(0.25f * k));
-    t.set(7, net::Value(int32_t(100)));
-    t.set(8, net::Value(stampUs()));
-    return t;
-}
-
-// Latencies (sender's stamp to receiver, microseconds) collected while `measuring` is set.
-struct Samples {
-    std::mutex mutex;
-    std::vector<double> us;
-    std::atomic<bool> measuring{false};
-    void add(const std::vector<double>& v) {
-        std::lock_guard<std::mutex> lock(mutex);
-        us.insert(us.end(), v.begin(), v.end());
-    }
-    double percentile(double p) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (us.empty()) return 0;
-        std::sort(us.begin(), us.end());
-        return us[std::min(us.size() - 1, static_cast<size_t>(p * us.size()))] / 1000.0;
-    }
-};
+using namespace relaybench;
 
 // CPU seconds of this process's thread named `name` (0 when there is none).
 double threadCpuByName(const std::string& name) {
@@ -374,15 +344,6 @@ struct RelayRun {
     bool ok = false;
 };
 
-bool waitFor(const std::function<bool()>& done, int ms) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
-
 struct Window {
     int rooms = 0;
     double p50 = 0, p99 = 0, seconds = 0, events = 0;
@@ -413,8 +374,8 @@ Window roomsWindow(Kind kind, int rooms, int threads, double seconds, bool& ok) 
     w.frontShare = (threadCpuByName("pindol-ws") - front0) / w.seconds;
     w.events = static_cast<double>(run.r->stats().events.load() - ev0);
     load.finish();
-    w.p50 = s.percentile(0.50);
-    w.p99 = s.percentile(0.99);
+    w.p50 = s.percentile(0.50) / 1000.0;
+    w.p99 = s.percentile(0.99) / 1000.0;
     return w;
 }
 
