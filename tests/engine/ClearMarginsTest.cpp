@@ -13,6 +13,7 @@
 #include "scene/LayerGradient.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
+#include "support/FrameDiff.h"
 
 using namespace eng;
 
@@ -83,9 +84,8 @@ TEST(ClearMarginsTest, BlendedCopiesOfAnImageGiveTheWholeImagesPixels) {
             SDL_RenderFlush(r->sdlRenderer());
             ASSERT_TRUE(r->readFrame(w, h, expected));
             ASSERT_EQ(drawn.size(), expected.size());
-            size_t differing = 0;
-            for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != expected[i];
-            EXPECT_EQ(differing, 0u);
+            const FrameDiff d = FrameDiff::of(drawn, expected, w, h, 0);
+            EXPECT_EQ(d.largest, 0) << d.describe();
             root->release();
             AutoreleasePool::shared().drain();
             if (version == 0 && &c == &cases[2]) {

@@ -13,6 +13,7 @@
 #include "scene/LayerColor.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
+#include "support/FrameDiff.h"
 
 using namespace eng;
 
@@ -92,9 +93,8 @@ TEST(OpaqueRowCopyTest, OpaquePartsOfAnImageGiveSdlsCopyInsideTheClip) {
         SDL_RenderFlush(sdl);
         ASSERT_TRUE(r->readFrame(w, h, expected));
         ASSERT_EQ(drawn.size(), expected.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != expected[i];
-        EXPECT_EQ(differing, 0u);
+        const FrameDiff d = FrameDiff::of(drawn, expected, w, h, 0);
+        EXPECT_EQ(d.largest, 0) << d.describe();
         root->release();
         AutoreleasePool::shared().drain();
     }
