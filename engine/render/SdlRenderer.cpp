@@ -11,6 +11,7 @@
 
 #include "base/Log.h"
 #include "render/BlendFill.h"
+#include "render/CopyEviction.h"
 #include "render/PngImage.h"
 #include "render/Texture.h"
 
@@ -326,15 +327,7 @@ const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle,
     if (scaledBytes_ + bytes > scaledCopyBudget()) {
         // Full: what this frame and the last have not drawn goes first (a zooming camera
         // leaves a trail of sizes no longer shown).
-        for (auto old = scaled_.begin(); old != scaled_.end();) {
-            if (old->second.lastUsed + 1 >= frameCount_) {
-                ++old;
-                continue;
-            }
-            SDL_DestroyTexture(old->second.sdl);
-            scaledBytes_ -= old->second.bytes;
-            old = scaled_.erase(old);
-        }
+        dropCopiesNotDrawnSince(scaled_, frameCount_, scaledBytes_);
         if (scaledBytes_ + bytes > scaledCopyBudget()) return nullptr;
     }
     // Large parts shown 1:1 have long rows already; only small ones gain by being compact.

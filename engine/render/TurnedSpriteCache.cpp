@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "render/CopyEviction.h"
+
 namespace eng {
 
 namespace {
@@ -273,15 +275,7 @@ const TurnedSpriteCache::Copy* TurnedSpriteCache::get(SDL_Renderer* renderer, SD
     seen->second = frame;
     if (bytes > budget_) return nullptr;
     if (bytes_ + bytes > budget_) {
-        for (auto old = copies_.begin(); old != copies_.end();) {
-            if (old->second.lastUsed + 1 >= frame) {
-                ++old;
-                continue;
-            }
-            SDL_DestroyTexture(old->second.sdl);
-            bytes_ -= old->second.bytes;
-            old = copies_.erase(old);
-        }
+        dropCopiesNotDrawnSince(copies_, frame, bytes_);
         if (bytes_ + bytes > budget_) return scratchFor(renderer, texture, v, indices, format, bx, by, w, h, frame);
     }
     SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
