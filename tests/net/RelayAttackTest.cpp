@@ -313,7 +313,10 @@ TEST_F(RelayAttack, HandshakeFloodsTakeNoSlotWhileAMatchPlaysAndANewPairMeets) {
 // A proof answered at once opens a connection; one answered late, altered, or from another
 // port does not; and a connection that never says hello is gone within two seconds.
 TEST_F(RelayAttack, OnlyAFreshIntactAnswerFromTheSameAddressOpensAConnection) {
-    start();
+    // One room host, so one front socket: with several, the kernel spreads datagrams from
+    // different ports over them, and an answer from another port could reach a socket where its
+    // slot is some player's (ENet drops it there unread, uncounted).
+    start({"--workers", "1"});
     const uint16_t port = relay->port();
     struct Case {
         const char* name;
