@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "FloorFill.h"
 #include "base/Ref.h"
 #include "render/Renderer.h"
 #include "render/SdlRenderer.h"
@@ -29,9 +31,11 @@
 // a source shown at another size or mirrored is scaled (by SDL's own linear stretch, the same
 // one a scaled copy uses) and mirrored into a texture of the size shown, so the replay copies
 // 1:1; a copy whose source pixels are all opaque, untinted in alpha, goes unblended. A blended
-// fill of one colour stays SDL's fill: a copy of a pre-made texture of that colour measured
-// slower with the colour as copy alpha, and gives other pixels (off by 2) with it per pixel. Timing replay() measures what SDL itself needs to put that
-// frame on the screen; differentFrom() checks that it is the engine's frame.
+// fill of one colour on the headless surface is laid on its pixels in memory (FloorFill, SDL's
+// own fill's pixels eight at a time); a copy of a pre-made texture of that colour measured
+// slower than SDL's fill, and gives other pixels (off by 2). Timing replay() measures what
+// putting that frame on the screen needs at the least; differentFrom() checks that it is the
+// engine's frame.
 //
 // Render targets are passed straight to the real renderer (their drawing is not part of the
 // floor). Textures are retained from recording until the next record; prepared copies live as
@@ -76,6 +80,8 @@ public:
         }
         const SDL_Rect* clip = nullptr;
         turnedMs_ = 0;
+        // Whether SDL holds calls not yet carried out: they go down before pixels are written here.
+        bool queued = true;
         for (Call& c : calls_) {
             const auto started = c.turned ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
             if (c.image && !c.prepared) c.texture = real_.sdlTexture(c.image);
@@ -85,11 +91,25 @@ public:
             }
             switch (c.kind) {
             case Call::Fill:
+                if (c.inMemory) {
+                    if (queued) SDL_RenderFlush(r);
+                    queued = false;
+                    SDL_Surface* s = real_.headlessSurface();
+                    FloorFill::blend(static_cast<uint8_t*>(s->pixels) + long(c.dst.y) * s->pitch + long(c.dst.x) * 4,
+                                     s->pitch, c.dst.w, c.dst.h, c.color.r, c.color.g, c.color.b, c.color.a);
+                    continue;
+                }
                 SDL_SetRenderDrawBlendMode(r, c.blend);
                 SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRect(r, &c.dst);
                 break;
             case Call::Copy:
+                if (c.rows) {
+                    if (queued) SDL_RenderFlush(r);
+                    queued = false;
+                    copyRows(c);
+                    continue;
+                }
                 SDL_SetTextureBlendMode(c.texture, c.blend);
                 SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
                 SDL_SetTextureAlphaMod(c.texture, c.color.a);
@@ -113,6 +133,7 @@ public:
                     SDL_RenderGeometry(r, c.texture, c.vertices.data(), int(c.vertices.size()), &c.indices[i], 3);
                 break;
             }
+            queued = true;
             if (c.turned)
                 turnedMs_ +=
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -238,6 +259,13 @@ private:
         // into a rectangle copy and lose the turn, so they go one at a time.
         bool oneByOne = false;
         bool turned = false; // a turned sprite (timed apart, as part of the replay)
+        // A blended fill laid on the headless surface's pixels by FloorFill, not by SDL; `dst`
+        // is then inside the surface.
+        bool inMemory = false;
+        // An unblended, untinted 1:1 copy of an opaque prepared copy made as row copies from
+        // these pixels (rowsPitch a row, owned by the prepared copy) instead of SDL's blit.
+        const uint32_t* rows = nullptr;
+        int rowsPitch = 0;
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
     };
@@ -311,7 +339,16 @@ private:
                     calls_.push_back(std::move(one));
                 }
         }
-        for (Call& c : calls_) prepare(c);
+        for (Call& c : calls_) {
+            prepare(c);
+            fillInMemory(c);
+        }
+        // Copies of nothing but clear pixels add nothing.
+        calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
+                                    [](const Call& c) {
+                                        return c.kind == Call::Copy && c.prepared && (c.dst.w <= 0 || c.dst.h <= 0);
+                                    }),
+                     calls_.end());
         SDL_SetRenderTarget(real_.sdlRenderer(), nullptr);
     }
 
@@ -323,6 +360,8 @@ private:
         bool opaque = false;
         eng::Texture* image = nullptr; // retained
         uint64_t lastUsed = 0;
+        SDL_Rect shown{};             // the part with any pixel not fully clear (empty when none is)
+        std::vector<uint32_t> pixels; // an opaque copy's pixels, all of them, for row copies
     };
     using Key = std::tuple<const void*, unsigned, int, int, int, int, int, int, int>;
 
@@ -330,6 +369,32 @@ private:
         for (uint32_t p : argb)
             if ((p >> 24) != 0xff) return false;
         return true;
+    }
+
+    // An opaque copy's rows put straight into the headless surface, inside the call's clip.
+    void copyRows(const Call& c) {
+        SDL_Surface* s = real_.headlessSurface();
+        SDL_Rect box{0, 0, s->w, s->h};
+        if (!SDL_IntersectRect(&c.dst, &box, &box)) return;
+        if (c.clip && !SDL_IntersectRect(&box, c.clip, &box)) return;
+        const size_t pitch = size_t(c.rowsPitch);
+        const uint32_t* in = c.rows + size_t(box.y - c.dst.y + c.src.y) * pitch + size_t(box.x - c.dst.x + c.src.x);
+        auto* out = static_cast<uint8_t*>(s->pixels) + long(box.y) * s->pitch + long(box.x) * 4;
+        for (int y = 0; y < box.h; ++y, in += pitch, out += s->pitch) std::memcpy(out, in, size_t(box.w) * 4);
+    }
+
+    // A blended fill of one colour onto the headless surface is made in memory: SDL fills it a
+    // pixel at a time, several times slower than the same pixels made eight at once.
+    void fillInMemory(Call& c) {
+        SDL_Surface* s = real_.headlessSurface();
+        if (c.kind != Call::Fill || c.blend != SDL_BLENDMODE_BLEND || !s ||
+            s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s))
+            return;
+        const SDL_Rect all{0, 0, s->w, s->h};
+        SDL_Rect inside;
+        if (!SDL_IntersectRect(&c.dst, &all, &inside)) inside = SDL_Rect{0, 0, 0, 0};
+        c.dst = inside;
+        c.inMemory = true;
     }
 
     // Turns a copy into a 1:1 unflipped copy of a prepared texture, unblended when all its
@@ -370,14 +435,44 @@ private:
             SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), c.dst.w * 4);
             SDL_SetRenderTarget(r, nullptr);
             c.image->retain();
-            it = prepared_.emplace(key, Prepared{t, allOpaque(px), c.image}).first;
+            Prepared made;
+            made.texture = t;
+            made.opaque = allOpaque(px);
+            made.image = c.image;
+            made.shown = notClear(px, c.dst.w, c.dst.h);
+            if (made.opaque) made.pixels = std::move(px);
+            it = prepared_.emplace(key, std::move(made)).first;
         }
+        const Prepared& p = it->second;
         it->second.lastUsed = compiles_;
-        c.texture = it->second.texture;
+        const int width = c.dst.w; // the prepared copy's
+        c.texture = p.texture;
         c.prepared = true;
-        c.src = SDL_Rect{0, 0, c.dst.w, c.dst.h};
         c.flip = SDL_FLIP_NONE;
-        if (it->second.opaque && c.color.a == 255 && c.blend == SDL_BLENDMODE_BLEND) c.blend = SDL_BLENDMODE_NONE;
+        if (p.opaque && c.color.a == 255 && c.blend == SDL_BLENDMODE_BLEND) c.blend = SDL_BLENDMODE_NONE;
+        // Clear pixels blended or added change nothing: only the part with some colour is copied.
+        c.src = p.shown;
+        c.dst = SDL_Rect{c.dst.x + p.shown.x, c.dst.y + p.shown.y, p.shown.w, p.shown.h};
+        SDL_Surface* s = real_.headlessSurface();
+        if (c.blend == SDL_BLENDMODE_NONE && !p.pixels.empty() && c.color.r == 255 && c.color.g == 255 &&
+            c.color.b == 255 && s && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
+            c.rows = p.pixels.data();
+            c.rowsPitch = width;
+        }
+    }
+
+    // The smallest rectangle of the w x h ARGB pixels holding every pixel whose alpha is not 0.
+    static SDL_Rect notClear(const std::vector<uint32_t>& argb, int w, int h) {
+        int x0 = w, y0 = h, x1 = 0, y1 = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (argb[size_t(y) * size_t(w) + size_t(x)] >> 24) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y + 1);
+                }
+        return x1 > x0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
     }
 
     std::vector<Call> compileOne(const Draw& d, const std::vector<SDL_Vertex>& v) {

@@ -78,6 +78,9 @@ public:
     // back per frame). Headless frames can always be read.
     void setFrameCapture(bool on) { capture_ = on; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
+    // The headless frame's surface (null in a window), for measuring tools that write its pixels
+    // themselves: they flush the SDL renderer first. The renderer owns it; setOutputSize replaces it.
+    SDL_Surface* headlessSurface() const { return surface_; }
     // This renderer's SDL texture for `texture`, uploaded now if it is not yet (null when that
     // fails). For measuring tools that draw through SDL directly; the texture owns it. The SDL
     // texture may be taller than the image: `vScale`, when given, is what turns the image's v
