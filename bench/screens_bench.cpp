@@ -20,6 +20,9 @@
 #include "GameHost.h"
 #include "app/IntroLayer.h"
 #include "base/Log.h"
+#include "battle/BattleFighter0.h"
+#include "battle/BattleModeSingle.h"
+#include "common/GameUtility.h"
 #include "common/ScreenRegistry.h"
 #include "core/Director.h"
 #include "hub/ObjectSprite.h"
@@ -273,6 +276,7 @@ struct ScreenCase {
     bool (*enter)(GameHost& host); // plays the screen to the state measured; false if it cannot
     void (*eachFrame)(long frame);
     void (*describe)(benchmark::State& state); // counters saying what was on the screen
+    const char* row = nullptr;                 // the name in the benchmarks, when not the screen's
 };
 
 // --- finding things on the screen the way the `scene` command shows them
@@ -413,6 +417,40 @@ void tapKeyA(long frame) {
     else if (frame % 12 == 1) host.touchUp(0, x, y);
 }
 
+BattleModeSingle* battleLayer() {
+    eng::Scene* s = eng::Director::shared().getRunningScene();
+    if (!s) return nullptr;
+    for (eng::Node* child : s->getChildren())
+        if (auto* b = dynamic_cast<BattleModeSingle*>(child)) return b;
+    return nullptr;
+}
+
+void seedBattle() { GameUtility::setSeed(7); }
+
+// The battle against the computer, played to the fight itself (past the count-in).
+bool enterFight(GameHost& host) {
+    for (int i = 0; i < 600; ++i) {
+        if (BattleModeSingle* b = battleLayer(); b && b->getState() == BattleLayer::StateFight) return true;
+        host.advanceFrames(1);
+    }
+    return false;
+}
+
+// A fight that never ends: fighter 1 attacks by the computer's own rule as fighter 2 does, and
+// both are topped up, so the fighters swing, kick, are thrown and stand up all the way through.
+void keepFighting(long) {
+    BattleModeSingle* b = battleLayer();
+    if (!b || b->getState() != BattleLayer::StateFight) return;
+    for (int i = 0; i < 2; ++i) b->getFighter(i)->setHP(BattleLayer::kHP);
+    BattleModeSingle::computerMove(b->getFighter(0), b->getFighter(1));
+}
+
+// Whether the fight was still on when the measuring ended.
+void describeFight(benchmark::State& state) {
+    BattleModeSingle* b = battleLayer();
+    state.counters["fighting"] = b && b->getState() == BattleLayer::StateFight ? 1 : 0;
+}
+
 const ScreenCase kScreens[] = {
     {"title", 4.0, finishTutorial, nullptr, splashItems, countField},
     {"workshop", 2.0, nullptr, nullptr, nullptr, nullptr},
@@ -423,6 +461,7 @@ const ScreenCase kScreens[] = {
     {"classic-play", 3.0, nullptr, nullptr, tapKeyA, nullptr},
     // Measured from 3.9 s: the ten seconds hold the whole fall (4 to 7 s) and the settled pile.
     {"classic-result", 3.9, handOverLongRun, nullptr, nullptr, nullptr},
+    {"battle-single", 0.5, seedBattle, enterFight, keepFighting, describeFight, "battle"},
 };
 
 enum class Drawing { None, Engine, Floor };
@@ -496,6 +535,13 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
                     long pixels = 0;
                     int worst = 0;
                     floor->differentFrom(engineFrame, frameW, frameH, pixels, worst);
+                    // Beside a frame the floor does not match, the floor's own (it is on the screen now).
+                    std::string floorFrame;
+                    const char* dir = std::getenv("PINDOL_BENCH_SHOTS");
+                    if (dir && pixels && sdl->readFrame(frameW, frameH, floorFrame))
+                        eng::ImageWriter::savePng(std::string(dir) + "/" + c.screen + "-" + std::to_string(frame / 30) +
+                                                      "-floor.png",
+                                                  frameW, frameH, floorFrame);
                     differing += pixels;
                     largest = std::max(largest, worst);
                     ++checked;
@@ -547,7 +593,7 @@ const bool kRegistered = [] {
         const std::pair<const char*, Drawing> kinds[] = {
             {"logic", Drawing::None}, {"drawn", Drawing::Engine}, {"floor", Drawing::Floor}};
         for (const auto& [name, drawing] : kinds)
-            benchmark::RegisterBenchmark((std::string("Frame/") + c.screen + "/" + name).c_str(),
+            benchmark::RegisterBenchmark((std::string("Frame/") + (c.row ? c.row : c.screen) + "/" + name).c_str(),
                                          [&c, drawing = drawing](benchmark::State& s) { ScreenFrame(s, c, drawing); })
                 ->Iterations(kFrames)
                 ->Unit(benchmark::kMicrosecond);
