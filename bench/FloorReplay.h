@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "FloorCopy.h"
 #include "FloorFill.h"
 #include "base/Ref.h"
 #include "render/Renderer.h"
@@ -84,6 +85,9 @@ public:
         bool queued = true;
         for (Call& c : calls_) {
             const auto started = c.turned ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+            const bool inMemory = c.inMemory || c.rows;
+            if (inMemory && queued) SDL_RenderFlush(r);
+            queued = !inMemory;
             if (c.image && !c.prepared) c.texture = real_.sdlTexture(c.image);
             if (c.clip != clip) {
                 SDL_RenderSetClipRect(r, c.clip);
@@ -92,12 +96,10 @@ public:
             switch (c.kind) {
             case Call::Fill:
                 if (c.inMemory) {
-                    if (queued) SDL_RenderFlush(r);
-                    queued = false;
                     SDL_Surface* s = real_.headlessSurface();
                     FloorFill::blend(static_cast<uint8_t*>(s->pixels) + long(c.dst.y) * s->pitch + long(c.dst.x) * 4,
                                      s->pitch, c.dst.w, c.dst.h, c.color.r, c.color.g, c.color.b, c.color.a);
-                    continue;
+                    break;
                 }
                 SDL_SetRenderDrawBlendMode(r, c.blend);
                 SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
@@ -105,10 +107,8 @@ public:
                 break;
             case Call::Copy:
                 if (c.rows) {
-                    if (queued) SDL_RenderFlush(r);
-                    queued = false;
                     copyRows(c);
-                    continue;
+                    break;
                 }
                 SDL_SetTextureBlendMode(c.texture, c.blend);
                 SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
@@ -133,7 +133,6 @@ public:
                     SDL_RenderGeometry(r, c.texture, c.vertices.data(), int(c.vertices.size()), &c.indices[i], 3);
                 break;
             }
-            queued = true;
             if (c.turned)
                 turnedMs_ +=
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -262,8 +261,8 @@ private:
         // A blended fill laid on the headless surface's pixels by FloorFill, not by SDL; `dst`
         // is then inside the surface.
         bool inMemory = false;
-        // An unblended, untinted 1:1 copy of an opaque prepared copy made as row copies from
-        // these pixels (rowsPitch a row, owned by the prepared copy) instead of SDL's blit.
+        // An untinted 1:1 copy of a prepared copy, unblended or blended, made in memory from these
+        // pixels (rowsPitch a row, owned by the prepared copy) instead of by SDL's blit.
         const uint32_t* rows = nullptr;
         int rowsPitch = 0;
         std::vector<SDL_Vertex> vertices;
@@ -361,7 +360,7 @@ private:
         eng::Texture* image = nullptr; // retained
         uint64_t lastUsed = 0;
         SDL_Rect shown{};             // the part with any pixel not fully clear (empty when none is)
-        std::vector<uint32_t> pixels; // an opaque copy's pixels, all of them, for row copies
+        std::vector<uint32_t> pixels; // all of them, for copies made in memory
     };
     using Key = std::tuple<const void*, unsigned, int, int, int, int, int, int, int>;
 
@@ -371,7 +370,8 @@ private:
         return true;
     }
 
-    // An opaque copy's rows put straight into the headless surface, inside the call's clip.
+    // A copy's rows put straight into the headless surface (unblended, or blended as SDL blends
+    // them), inside the call's clip.
     void copyRows(const Call& c) {
         SDL_Surface* s = real_.headlessSurface();
         SDL_Rect box{0, 0, s->w, s->h};
@@ -380,6 +380,10 @@ private:
         const size_t pitch = size_t(c.rowsPitch);
         const uint32_t* in = c.rows + size_t(box.y - c.dst.y + c.src.y) * pitch + size_t(box.x - c.dst.x + c.src.x);
         auto* out = static_cast<uint8_t*>(s->pixels) + long(box.y) * s->pitch + long(box.x) * 4;
+        if (c.blend == SDL_BLENDMODE_BLEND) {
+            FloorCopy::blend(out, s->pitch, in, int(pitch), box.w, box.h);
+            return;
+        }
         for (int y = 0; y < box.h; ++y, in += pitch, out += s->pitch) std::memcpy(out, in, size_t(box.w) * 4);
     }
 
@@ -440,7 +444,7 @@ private:
             made.opaque = allOpaque(px);
             made.image = c.image;
             made.shown = notClear(px, c.dst.w, c.dst.h);
-            if (made.opaque) made.pixels = std::move(px);
+            made.pixels = std::move(px);
             it = prepared_.emplace(key, std::move(made)).first;
         }
         const Prepared& p = it->second;
@@ -453,10 +457,18 @@ private:
         // Clear pixels blended or added change nothing: only the part with some colour is copied.
         c.src = p.shown;
         c.dst = SDL_Rect{c.dst.x + p.shown.x, c.dst.y + p.shown.y, p.shown.w, p.shown.h};
+        inMemory(c, p.pixels, width);
+    }
+
+    // An untinted copy, unblended or blended at full alpha, onto the headless surface is made in
+    // memory from the prepared copy's pixels (`pixels`, rows of `width`): SDL copies rows in
+    // 64-byte pieces and blends a pixel at a time.
+    void inMemory(Call& c, const std::vector<uint32_t>& pixels, int width) {
         SDL_Surface* s = real_.headlessSurface();
-        if (c.blend == SDL_BLENDMODE_NONE && !p.pixels.empty() && c.color.r == 255 && c.color.g == 255 &&
-            c.color.b == 255 && s && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
-            c.rows = p.pixels.data();
+        const bool white = c.color.r == 255 && c.color.g == 255 && c.color.b == 255 && c.color.a == 255;
+        if ((c.blend == SDL_BLENDMODE_NONE || c.blend == SDL_BLENDMODE_BLEND) && white && !pixels.empty() && s &&
+            s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
+            c.rows = pixels.data();
             c.rowsPitch = width;
         }
     }
@@ -657,9 +669,14 @@ private:
                 SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
                 SDL_RenderCopy(r, canvas_, &from, &to);
             }
+            Turned made;
+            made.texture = t;
+            made.image = d.texture;
+            made.pixels.resize(size_t(w) * size_t(h));
+            SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, made.pixels.data(), w * 4);
             SDL_SetRenderTarget(r, nullptr);
             d.texture->retain();
-            it = turned_.emplace(std::move(key), Turned{t, d.texture}).first;
+            it = turned_.emplace(std::move(key), std::move(made)).first;
         }
         it->second.lastUsed = compiles_;
         Call c;
@@ -671,6 +688,7 @@ private:
         c.color = v[0].color;
         c.blend = blend;
         c.turned = true;
+        inMemory(c, it->second.pixels, w);
         out.push_back(c);
         return true;
     }
@@ -688,6 +706,7 @@ private:
         SDL_Texture* texture = nullptr;
         eng::Texture* image = nullptr; // retained, as in Prepared
         uint64_t lastUsed = 0;
+        std::vector<uint32_t> pixels; // all of them, as in Prepared
     };
     template <class Entry> static void drop(Entry& e) {
         SDL_DestroyTexture(e.texture);
