@@ -31,12 +31,15 @@
 // bands around it are filled black instead). Copies are prepared while compiling, outside the timed replay:
 // a source shown at another size or mirrored is scaled (by SDL's own linear stretch, the same
 // one a scaled copy uses) and mirrored into a texture of the size shown, so the replay copies
-// 1:1; a copy whose source pixels are all opaque, untinted in alpha, goes unblended. A blended
-// fill of one colour on the headless surface is laid on its pixels in memory (FloorFill, SDL's
-// own fill's pixels eight at a time); a copy of a pre-made texture of that colour measured
-// slower than SDL's fill, and gives other pixels (off by 2). Timing replay() measures what
-// putting that frame on the screen needs at the least; differentFrom() checks that it is the
-// engine's frame.
+// 1:1, and only the part of it that is not fully clear; a copy whose source pixels are all
+// opaque, untinted in alpha, goes unblended. On the headless surface the floor then writes the
+// pixels itself where the game does, with exactly SDL's results: a blended fill of one colour is
+// laid on in memory (FloorFill; a copy of a pre-made texture of that colour measured slower than
+// SDL's fill, and gives other pixels, off by 2), and an unblended untinted copy is made as row
+// copies from the prepared copy's own pixels. Timing replay() measures what putting that frame
+// on the screen needs at the least with SDL's calls; replay(true) also blends and adds copies in
+// memory (FloorCopy), lower still, the floor for a game that writes all its copies itself.
+// differentFrom() checks that either is the engine's frame.
 //
 // Render targets are passed straight to the real renderer (their drawing is not part of the
 // floor). Textures are retained from recording until the next record; prepared copies live as
@@ -58,8 +61,9 @@ public:
         compile();
     }
 
-    // The recorded frame through SDL, flushed.
-    void replay() {
+    // The recorded frame through SDL, flushed. With `ownCopies`, blended and added copies are made
+    // in memory too (FloorCopy), not by SDL: the same pixels, a lower floor than SDL's calls give.
+    void replay(bool ownCopies = false) {
         SDL_Renderer* r = real_.sdlRenderer();
         SDL_SetRenderTarget(r, nullptr);
         SDL_RenderSetClipRect(r, nullptr);
@@ -85,7 +89,8 @@ public:
         bool queued = true;
         for (Call& c : calls_) {
             const auto started = c.turned ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-            const bool inMemory = c.inMemory || c.rows;
+            const bool rows = c.rows && (ownCopies || c.blend == SDL_BLENDMODE_NONE);
+            const bool inMemory = c.inMemory || rows;
             if (inMemory && queued) SDL_RenderFlush(r);
             queued = !inMemory;
             if (c.image && !c.prepared) c.texture = real_.sdlTexture(c.image);
@@ -106,7 +111,7 @@ public:
                 SDL_RenderFillRect(r, &c.dst);
                 break;
             case Call::Copy:
-                if (c.rows) {
+                if (rows) {
                     copyRows(c);
                     break;
                 }
@@ -261,8 +266,8 @@ private:
         // A blended fill laid on the headless surface's pixels by FloorFill, not by SDL; `dst`
         // is then inside the surface.
         bool inMemory = false;
-        // An untinted 1:1 copy of a prepared copy, unblended or blended, made in memory from these
-        // pixels (rowsPitch a row, owned by the prepared copy) instead of by SDL's blit.
+        // A 1:1 copy of a prepared copy made in memory from these pixels (rowsPitch a row, owned
+        // by the prepared copy) instead of by SDL's blit.
         const uint32_t* rows = nullptr;
         int rowsPitch = 0;
         std::vector<SDL_Vertex> vertices;
@@ -370,8 +375,8 @@ private:
         return true;
     }
 
-    // A copy's rows put straight into the headless surface (unblended, or blended as SDL blends
-    // them), inside the call's clip.
+    // A copy's rows put straight into the headless surface (unblended, or blended or added as SDL
+    // does it), inside the call's clip.
     void copyRows(const Call& c) {
         SDL_Surface* s = real_.headlessSurface();
         SDL_Rect box{0, 0, s->w, s->h};
@@ -380,8 +385,14 @@ private:
         const size_t pitch = size_t(c.rowsPitch);
         const uint32_t* in = c.rows + size_t(box.y - c.dst.y + c.src.y) * pitch + size_t(box.x - c.dst.x + c.src.x);
         auto* out = static_cast<uint8_t*>(s->pixels) + long(box.y) * s->pitch + long(box.x) * 4;
-        if (c.blend == SDL_BLENDMODE_BLEND) {
+        const SDL_Color& m = c.color;
+        if (c.blend == SDL_BLENDMODE_BLEND && m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255) {
             FloorCopy::blend(out, s->pitch, in, int(pitch), box.w, box.h);
+            return;
+        }
+        if (c.blend != SDL_BLENDMODE_NONE) {
+            FloorCopy::blendModulated(out, s->pitch, in, int(pitch), box.w, box.h, m.r, m.g, m.b, m.a,
+                                      c.blend == SDL_BLENDMODE_ADD);
             return;
         }
         for (int y = 0; y < box.h; ++y, in += pitch, out += s->pitch) std::memcpy(out, in, size_t(box.w) * 4);
@@ -460,14 +471,14 @@ private:
         inMemory(c, p.pixels, width);
     }
 
-    // An untinted copy, unblended or blended at full alpha, onto the headless surface is made in
+    // A copy onto the headless surface, unblended and untinted, blended or added, can be made in
     // memory from the prepared copy's pixels (`pixels`, rows of `width`): SDL copies rows in
-    // 64-byte pieces and blends a pixel at a time.
+    // 64-byte pieces and blends a pixel at a time (unblended ones always are, see replay).
     void inMemory(Call& c, const std::vector<uint32_t>& pixels, int width) {
         SDL_Surface* s = real_.headlessSurface();
         const bool white = c.color.r == 255 && c.color.g == 255 && c.color.b == 255 && c.color.a == 255;
-        if ((c.blend == SDL_BLENDMODE_NONE || c.blend == SDL_BLENDMODE_BLEND) && white && !pixels.empty() && s &&
-            s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
+        if ((c.blend == SDL_BLENDMODE_NONE ? white : c.blend == SDL_BLENDMODE_BLEND || c.blend == SDL_BLENDMODE_ADD) &&
+            !pixels.empty() && s && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
             c.rows = pixels.data();
             c.rowsPitch = width;
         }

@@ -468,7 +468,8 @@ enum class Drawing { None, Engine, Floor };
 
 // Opens the screen afresh, lets it settle, then steps kFrames frames: logic alone, or drawn by
 // the engine. The floor run draws each frame both ways: by the engine, then (its quads recorded
-// untimed) replayed through plain SDL calls, so the two are measured on the very same frames.
+// untimed) replayed through plain SDL calls, so the two are measured on the very same frames;
+// the floor with every copy made in memory is timed on them too.
 void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) {
     GameHost* host = startedGame(state);
     if (!host) return;
@@ -494,8 +495,9 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
     ms.reserve(kFrames);
     long frame = 0;
     double quads = 0, calls = 0, hidden = 0, engineMs = 0, engineHidden = 0, turned = 0, turnedMs = 0;
-    long differing = 0, checked = 0;
-    int largest = 0;
+    double ownMs = 0; // logic and the floor with every copy made in memory (replay(true))
+    long differing = 0, checked = 0, ownDiffering = 0;
+    int largest = 0, ownLargest = 0;
     std::string engineFrame;
     int frameW = 0, frameH = 0;
     for (auto _ : state) {
@@ -518,10 +520,21 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
             calls += double(floor->calls());
             hidden += double(floor->hidden());
             turned += double(floor->turned());
-            const auto t2 = Clock::now();
-            floor->replay();
-            spent += msSince(t2);
-            turnedMs += floor->turnedMs();
+            // Both floors, in turns first, so that neither always finds the caches warm.
+            double floorMs = 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool own = (k == 0) == (frame % 2 == 0);
+                const auto t2 = Clock::now();
+                floor->replay(own);
+                const double took = msSince(t2);
+                if (own) {
+                    ownMs += logicMs + took;
+                    continue;
+                }
+                floorMs = took;
+                turnedMs += floor->turnedMs();
+            }
+            spent += floorMs;
             // Every half second, the floor's frame against the engine's (untimed).
             if (frame % 30 == 0) {
                 drawFrame();
@@ -545,6 +558,10 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
                     differing += pixels;
                     largest = std::max(largest, worst);
                     ++checked;
+                    floor->replay(true);
+                    floor->differentFrom(engineFrame, frameW, frameH, pixels, worst);
+                    ownDiffering += pixels;
+                    ownLargest = std::max(ownLargest, worst);
                 }
             }
         }
@@ -562,6 +579,9 @@ void ScreenFrame(benchmark::State& state, const ScreenCase& c, Drawing drawing) 
         state.counters["frames_compared"] = double(checked);
         state.counters["differing_pixels_per_frame"] = checked ? double(differing) / double(checked) : 0;
         state.counters["largest_difference"] = largest;
+        state.counters["own_copies_floor_ms_per_frame"] = ownMs / double(frame);
+        state.counters["own_copies_differing_pixels_per_frame"] = checked ? double(ownDiffering) / double(checked) : 0;
+        state.counters["own_copies_largest_difference"] = ownLargest;
     }
     if (c.describe) c.describe(state);
     std::sort(ms.begin(), ms.end());
