@@ -59,13 +59,11 @@ size_t pageSize() {
 
 // The pages are written one by one rather than populated with the mapping (MAP_POPULATE): that
 // holds the process's memory map for the whole block, and the main thread, mapping memory of
-// its own meanwhile, would wait for it.
+// its own meanwhile, would wait for it. Huge pages (MADV_HUGEPAGE) measured no faster overall and
+// can stall on the kernel compacting memory for them.
 void* mapReady(size_t capacity) {
     void* p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    madvise(p, capacity, MADV_HUGEPAGE);
-#endif
     auto* bytes = static_cast<volatile unsigned char*>(p);
     for (size_t at = 0; at < capacity; at += pageSize()) bytes[at] = 0;
     return p;
