@@ -33,7 +33,35 @@ Texture* TextureCache::addImage(const std::string& nameOrPath) {
     }
     std::string path = fullPath(nameOrPath);
     auto it = textures_.find(path);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end()) {
+        // Expected earlier: its image is read from now on.
+        if (expected_.erase(path))
+            if (Renderer* r = Renderer::current()) r->prepare(it->second);
+        return it->second;
+    }
+    Texture* t = load(nameOrPath, path);
+    if (t)
+        if (Renderer* r = Renderer::current()) r->prepare(t);
+    return t;
+}
+
+void TextureCache::expectImage(const std::string& nameOrPath) {
+    if (nameOrPath.empty()) return;
+    const std::string path = fullPath(nameOrPath);
+    if (textures_.count(path) || failed_.count(path)) return;
+    // Anything wrong with the file is left for addImage to report, where it is asked for.
+    struct stat st;
+    int w = 0, h = 0;
+    std::string error;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !isPngFile(path) || !readPngSize(path, w, h, error))
+        return;
+    Texture* t = load(nameOrPath, path);
+    if (!t) return;
+    expected_.insert(path);
+    if (Renderer* r = Renderer::current()) r->expect(t);
+}
+
+Texture* TextureCache::load(const std::string& nameOrPath, const std::string& path) {
     if (failed_.count(path)) return nullptr;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -50,7 +78,6 @@ Texture* TextureCache::addImage(const std::string& nameOrPath) {
     }
     t->retain();
     textures_[path] = t;
-    if (Renderer* r = Renderer::current()) r->prepare(t);
     return t;
 }
 
@@ -61,6 +88,7 @@ void TextureCache::addTexture(const std::string& key, Texture* texture) {
     if (it != textures_.end()) it->second->release();
     textures_[key] = texture;
     failed_.erase(key);
+    expected_.erase(key);
 }
 
 Texture* TextureCache::textureForKey(const std::string& key) const {
@@ -72,6 +100,7 @@ void TextureCache::removeTexture(Texture* texture) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it)
         if (it->second == texture) {
             texture->release();
+            expected_.erase(it->first);
             textures_.erase(it);
             return;
         }
@@ -81,6 +110,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     auto it = textures_.find(key);
     if (it == textures_.end()) return;
     it->second->release();
+    expected_.erase(it->first);
     textures_.erase(it);
 }
 
@@ -88,6 +118,7 @@ void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->referenceCount() == 1) {
             it->second->release();
+            expected_.erase(it->first);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -99,6 +130,7 @@ void TextureCache::removeAll() {
     for (auto& kv : textures_) kv.second->release();
     textures_.clear();
     failed_.clear();
+    expected_.clear();
 }
 
 } // namespace eng

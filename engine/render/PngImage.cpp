@@ -4,6 +4,10 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +134,50 @@ uint8_t paeth(int a, int b, int c) {
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
+#if defined(__SSE2__)
+// The Paeth filter undone a pixel at a time, its four bytes side by side in 16-bit lanes. With
+// a the pixel to the left, b the one above and c the one above-left, the predictor picks the
+// one nearest to a + b - c: the distances are |b - c|, |a - c| and |a + b - 2c|, ties going to
+// a, then b. Each pixel needs the one before it, so the row is a chain; what makes it fast is
+// one short chain of vector steps a pixel instead of one a byte. Same in-place rules as
+// unfilterRow; `prev` is not null.
+void unpaethRow(const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n) {
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
+    auto load = [&](const uint8_t* p) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero);
+    };
+    auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    __m128i a = zero, c = zero;
+    for (size_t i = 0; i < n;) {
+        // Clear runs, as in the plain loop: four clear pixels under clear ones after a clear
+        // pixel stay clear.
+        if (i >= 4 && i + 16 <= n && zero16(in + i) && zero16(prev + i) && zero16(prev + i - 4) &&
+            _mm_movemask_epi8(_mm_cmpeq_epi16(a, zero)) == 0xffff) {
+            std::memset(out + i, 0, 16);
+            i += 16;
+            c = zero;
+            continue;
+        }
+        const __m128i b = load(prev + i);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
+        const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+        const __m128i takeA = _mm_cmpeq_epi16(pa, least);
+        const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, least));
+        const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
+        const __m128i pred =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)), _mm_and_si128(takeC, c));
+        a = _mm_and_si128(_mm_add_epi16(load(in + i), pred), low);
+        const uint32_t px = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+        std::memcpy(out + i, &px, 4);
+        c = b;
+        i += 4;
+    }
+}
+#endif
+
 // Undoes one row's filter: `in` is the filtered row, `out` the row it becomes (which may lie up
 // to a row's length before `in` in the same memory: each byte is read before any write reaches
 // it), `prev` the row above as it was unfiltered, or null for the first row.
@@ -154,6 +202,12 @@ bool unfilterRow(int filter, const uint8_t* in, uint8_t* out, const uint8_t* pre
         }
         return true;
     case 4:
+#if defined(__SSE2__)
+        if (prev) {
+            unpaethRow(in, out, prev, n);
+            return true;
+        }
+#endif
         for (size_t i = 0; i < n;) {
             // Sheets are half empty: four clear pixels under a clear row and after a clear pixel
             // stay clear, whatever the filter, so runs of them are skipped sixteen bytes at a time.

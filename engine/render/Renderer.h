@@ -29,6 +29,9 @@ public:
     // A hint that `texture` is about to be drawn: a back end may start reading its image in the
     // background now. The texture must stay unchanged until it is drawn or destroyed.
     virtual void prepare(Texture* texture) {}
+    // An earlier hint: `texture` will be prepared soon (a screen or two later). A back end may
+    // ready the memory it will hold it in.
+    virtual void expect(Texture* texture) {}
 
     // Triangles from `vertices` taken by `indices` (three per triangle). `texture` null draws
     // flat colour.

@@ -14,6 +14,7 @@
 #include "render/CopyEviction.h"
 #include "render/PngImage.h"
 #include "render/Texture.h"
+#include "render/TexturePages.h"
 
 namespace eng {
 
@@ -258,6 +259,7 @@ SdlRenderer::~SdlRenderer() {
         if (t.sdl) SDL_DestroyTexture(t.sdl);
     targets_.clear();
     freeAllUploads();
+    if (expectedAt_) TexturePages::releaseUnclaimed();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -421,6 +423,11 @@ void SdlRenderer::dropStaleScaledCopies() {
 // screen has shown by then (loaded for a screen the player went past) goes too.
 void SdlRenderer::dropIdleFileUploads() {
     constexpr uint64_t kIdleFrames = 600, kUnshownFrames = 2 * kIdleFrames;
+    // Memory readied for a sheet that was never loaded after all goes as an unshown sheet does.
+    if (expectedAt_ && expectedAt_ + kUnshownFrames < frameCount_) {
+        TexturePages::releaseUnclaimed();
+        expectedAt_ = 0;
+    }
     for (auto it = uploads_.begin(); it != uploads_.end();) {
         SdlTextureHandle* h = *it;
         Texture* t = h->texture;
@@ -550,20 +557,17 @@ SdlTextureHandle* SdlRenderer::handleFor(Texture* texture) {
         h = nullptr;
     }
     if (h) return h;
-    // SDL's software triangle filler samples only the first texel along a side that is exactly
-    // two pixels long; such textures go up at twice that size (each texel doubled), which maps
-    // the same under nearest sampling.
     const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
-    const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
-    // A sheet inflates into the texture's own memory, which takes a filter byte per row more
-    // than the image: one row more gives the room (it is never sampled).
-    const int extra = software_ && decodesStraight(texture) && texture->pixelFileDecodesInPlace() &&
-                              pngInPlaceBytes(tw, th) <= size_t(tw) * 4 * size_t(th + 1)
-                          ? 1
-                          : 0;
-    SDL_Texture* sdl =
-        SDL_CreateTexture(renderer_, textureFormat(),
-                          software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, tw * sx, th * sy + extra);
+    int width = 0, height = 0, extra = 0;
+    sdlTextureSize(texture, width, height, extra);
+    SDL_Texture* sdl = nullptr;
+    {
+        // The software renderer allocates (and clears) the pixels itself: memory readied for
+        // this texture by expect() is handed to it here.
+        TexturePages::Claim claim(software_ ? size_t(width) * 4 * size_t(height) : 0);
+        sdl = SDL_CreateTexture(renderer_, textureFormat(),
+                                software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
+    }
     if (!sdl) {
         logWarnOnce("renderer-upload:" + texture->getSourceName() + std::to_string(texture->getPixelWidth()),
                     "renderer: cannot upload the " + std::to_string(texture->getPixelWidth()) + "x" +
@@ -576,14 +580,44 @@ SdlTextureHandle* SdlRenderer::handleFor(Texture* texture) {
     h->sdl = sdl;
     h->owner = this;
     h->texture = texture;
-    h->sx = sx;
-    h->sy = sy;
+    h->sx = width / tw;
+    h->sy = (height - extra) / th;
     h->extraRows = extra;
     uploads_.insert(h);
     texture->backendHandle = h;
     texture->backendFree = &SdlRenderer::freeHandle;
     texture->backendVersion = 0;
     return h;
+}
+
+void SdlRenderer::sdlTextureSize(const Texture* texture, int& width, int& height, int& extraRows) const {
+    // SDL's software triangle filler samples only the first texel along a side that is exactly
+    // two pixels long; such textures go up at twice that size (each texel doubled), which maps
+    // the same under nearest sampling.
+    const int tw = texture->getPixelWidth(), th = texture->getPixelHeight();
+    const int sx = software_ && tw == 2 ? 2 : 1, sy = software_ && th == 2 ? 2 : 1;
+    // A sheet inflates into the texture's own memory, which takes a filter byte per row more
+    // than the image: one row more gives the room (it is never sampled).
+    extraRows = software_ && decodesStraight(texture) && texture->pixelFileDecodesInPlace() &&
+                        pngInPlaceBytes(tw, th) <= size_t(tw) * 4 * size_t(th + 1)
+                    ? 1
+                    : 0;
+    width = tw * sx;
+    height = th * sy + extraRows;
+}
+
+// A sheet about to be loaded: the pages of the memory SDL will clear for it are faulted in on a
+// background thread now, while the main thread goes on with the frames before it.
+void SdlRenderer::expect(Texture* texture) {
+    if (!renderer_ || !software_ || !texture || !decodesStraight(texture) || texture->backendHandle) return;
+    int width = 0, height = 0, extra = 0;
+    sdlTextureSize(texture, width, height, extra);
+    // Small textures gain nothing: the hooks are for sheets.
+    constexpr size_t kSmallest = size_t(1) << 20;
+    const size_t bytes = size_t(width) * 4 * size_t(height);
+    if (bytes < kSmallest) return;
+    TexturePages::reserve(bytes);
+    expectedAt_ = std::max<uint64_t>(frameCount_, 1);
 }
 
 // Whether the texture's image can go from its file straight into this renderer's copy.

@@ -107,6 +107,7 @@ public:
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
+    void expect(Texture* texture) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                        BlendMode blend) override;
     void pushClip(const Rect& worldRect, bool inverted) override;
@@ -145,6 +146,8 @@ private:
     // The texture's upload record for this renderer, made (with an empty SDL texture) if missing.
     SdlTextureHandle* handleFor(Texture* texture);
     bool decodesStraight(const Texture* texture) const;
+    // The size of the SDL texture that holds `texture` (see handleFor), and its rows beyond the image.
+    void sdlTextureSize(const Texture* texture, int& width, int& height, int& extraRows) const;
     // The pixel format of this renderer's textures and targets (SDL_PIXELFORMAT_*).
     uint32_t textureFormat() const;
     // Fills a whole texture of this renderer from RGBA pixels, top row first.
@@ -214,6 +217,8 @@ private:
     TurnedSpriteCache turned_;
     size_t scaledBytes_ = 0;
     uint64_t frameCount_ = 0;
+    // The frame memory was last reserved for an expected texture in (0: none waiting).
+    uint64_t expectedAt_ = 0;
     PixelRect lastClip_{0, 0, 0, 0};
     bool clipSet_ = false;
     std::string lastFrame_;

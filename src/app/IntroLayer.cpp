@@ -6,6 +6,7 @@
 #include "action/ActionInterval.h"
 #include "assets/AnimationCache.h"
 #include "assets/SpriteFrameCache.h"
+#include "assets/TextureCache.h"
 #include "common/AppPlatform.h"
 #include "common/LocalizedText.h"
 #include "common/ScreenRegistry.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr float kBandHeight = 140;
 constexpr float kNoticeFontSize = 30;
 const char* const kNoticeText = "(C) quorbelstane";
+// The sprite sheets every screen draws from, loaded while the logo shows (each a .plist and its .png).
+const char* const kSheets[] = {"pindol_UntitledSheet", "tex_ver2_UntitledSheet"};
 } // namespace
 
 eng::Scene* openTitleForVersion(int version) {
@@ -41,6 +44,9 @@ bool IntroLayer::init() {
 
     eng::LayerColor* white = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255));
     addChild(white, 0, kTagWhite);
+
+    // The renderer can ready the sheets' memory in the background while the logo comes up.
+    for (const char* sheet : kSheets) eng::TextureCache::shared().expectImage(std::string(sheet) + ".png");
 
     runAction(
         eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFunc::create(this, &IntroLayer::createView)));
@@ -78,9 +84,9 @@ void IntroLayer::initGame() {
     AppPlatform::SetDisplay(960, 640, ScreenModeLong, false);
     GameModel::sharedInstance();
 
-    eng::SpriteFrameCache::shared().addSpriteFramesWithFile("pindol_UntitledSheet.plist");
+    eng::SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(kSheets[0]) + ".plist");
     eng::AnimationCache::shared().addAnimationsWithFile("pindol_anime.plist");
-    eng::SpriteFrameCache::shared().addSpriteFramesWithFile("tex_ver2_UntitledSheet.plist");
+    eng::SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(kSheets[1]) + ".plist");
 
     AppPlatform::CheckUMP();
 

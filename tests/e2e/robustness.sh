@@ -18,12 +18,15 @@ scene
 quit
 S
 
-# run NAME SAVE_DIR RESOURCES [LANGUAGE]: plays the script (in English unless told);
+# The same with the title drawn (headless runs draw only for pictures): images are read when drawn.
+sed 's/^wait 8$/wait 8\nshot title.png/' "$out/play.txt" > "$out/play-drawn.txt"
+
+# run NAME SAVE_DIR RESOURCES [LANGUAGE [SCRIPT]]: plays the script (in English unless told);
 # NAME.json holds the answers, NAME.err the log.
 run() {
-  local name="$1" save="$2" res="$3" lang="${4:-en}"
+  local name="$1" save="$2" res="$3" lang="${4:-en}" script="${5:-play.txt}"
   (cd "$out" && PINDOL_RESOURCES="$res" "$bin" --headless --save-dir "$save" --clock 1800000000 --seed 3 \
-      --lang "$lang" --script play.txt > "$name.json" 2> "$name.err") || fail "$name: exited $?"
+      --lang "$lang" --script "$script" > "$name.json" 2> "$name.err") || fail "$name: exited $?"
 }
 
 # plays NAME: intro first, the title after it, every answer well-formed, no log line twice.
@@ -207,6 +210,30 @@ run images "$out/save-images" "$out/res-images"
 plays images
 for i in "${images[@]}"; do
   [ "$(lines images "texture \"$i\" not found")" -eq 1 ] || fail "images: the sheet of $i not refused in one line"
+done
+
+# Every sheet's image damaged, in its header (no longer a PNG) or in its compressed pixels: each
+# said in a line naming the image, nothing said twice, the title still shown.
+for kind in header pixels; do
+  copy_resources "damaged-$kind"
+  for i in "${images[@]}"; do
+    python3 - "$out/res-damaged-$kind/texture/$i" "$kind" <<'P'
+import sys
+path, kind = sys.argv[1], sys.argv[2]
+b = bytearray(open(path, "rb").read())
+if kind == "header":
+    b[1:4] = b"XYZ"
+else:
+    at = b.index(b"IDAT") + 4 + 100
+    b[at:at + 64] = bytes(x ^ 0x5A for x in b[at:at + 64])
+open(path, "wb").write(b)
+P
+  done
+  run "damaged-$kind" "$out/save-damaged-$kind" "$out/res-damaged-$kind" en play-drawn.txt
+  plays "damaged-$kind"
+  for i in "${images[@]}"; do
+    [ "$(lines "damaged-$kind" "$i")" -ge 1 ] || fail "damaged-$kind: nothing said about $i"
+  done
 done
 
 # The English texts gone; then the Japanese texts gone for a Japanese player.

@@ -19,6 +19,7 @@
 #include "core/TouchDispatcher.h"
 #include "platform/InputBindings.h"
 #include "render/Renderer.h"
+#include "render/TexturePages.h"
 #include "scene/Layer.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -50,6 +51,26 @@ TEST(GameHost, AFailedStartLeavesNothingInstalled) {
     EXPECT_EQ(HostBridge::shared(), nullptr);
     EXPECT_EQ(eng::Renderer::current(), nullptr);
     EXPECT_EQ(eng::KeyValueStore::shared(), nullptr);
+    eng::Clock::shared().useReal();
+}
+
+// The memory readied at launch for the two sprite sheets is what their textures are made in
+// once the intro loads them: none is left waiting, whatever the sheets' paths resolve to.
+TEST(GameHost, TheSheetsTakeTheMemoryReadiedForThemAtLaunch) {
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+    GTEST_SKIP() << "no memory is readied ahead here";
+#endif
+    TempDir dir;
+    {
+        Options o;
+        o.headless = true;
+        o.saveDir = dir.path;
+        GameHost game(o);
+        ASSERT_TRUE(game.start());
+        EXPECT_EQ(eng::TexturePages::waiting(), 2);
+        game.advanceSeconds(0.5); // past the model and the sheets
+        EXPECT_EQ(eng::TexturePages::waiting(), 0);
+    }
     eng::Clock::shared().useReal();
 }
 
