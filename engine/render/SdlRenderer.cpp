@@ -853,9 +853,27 @@ bool SdlRenderer::drawTurned(Texture* texture, SDL_Texture* sdl, const SDL_Verte
     if (!TurnedSpriteCache::shapeOf(sv, vertexCount, indices, indexCount, key.shape)) return false;
     key.image = texture->backendHandle;
     key.version = texture->version();
-    const TurnedSpriteCache::Copy* c = turned_.get(renderer_, sdl, key, sv, indices, textureFormat(), frameCount_);
-    if (!c) return false;
+    const TurnedSpriteCache::Choice choice =
+        turned_.choose(renderer_, sdl, key, sv, indices, textureFormat(), frameCount_);
     const SDL_Color& col = sv[0].color;
+    // A shape without a kept copy, blended onto the headless surface, is laid on in memory: the
+    // pixels its copy would give, without filling one and copying it.
+    if (choice.unkept && blend == BlendMode::Normal && surface_ && targets_.size() == 1 &&
+        surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_)) {
+        if (col.a == 0) return true;
+        SDL_RenderFlush(renderer_); // what was drawn before goes down first
+        bool drawn = true;
+        for (const PixelRect& r : region)
+            drawn = drawn &&
+                    TurnedSpriteCache::blendOnto(sdl, sv, indices, col, static_cast<uint8_t*>(surface_->pixels),
+                                                 surface_->pitch, surface_->w, surface_->h, r.x0, r.y0, r.x1, r.y1);
+        if (drawn) return true;
+    }
+    const TurnedSpriteCache::Copy* c =
+        choice.copy
+            ? choice.copy
+            : (choice.unkept ? turned_.scratch(renderer_, sdl, sv, indices, textureFormat(), frameCount_) : nullptr);
+    if (!c) return false;
     if (col.a == 0) return true; // adds nothing, blended or added
     SDL_SetTextureBlendMode(c->sdl, toSdl(blend));
     SDL_SetTextureColorMod(c->sdl, col.r, col.g, col.b);
