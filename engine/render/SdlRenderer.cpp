@@ -860,6 +860,7 @@ bool SdlRenderer::drawTurned(Texture* texture, SDL_Texture* sdl, const SDL_Verte
     // pixels its copy would give, without filling one and copying it.
     if (choice.unkept && blend == BlendMode::Normal && surface_ && targets_.size() == 1 &&
         surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_)) {
+        if (!turned_.holdScratch(sv, frameCount_)) return false;
         if (col.a == 0) return true;
         SDL_RenderFlush(renderer_); // what was drawn before goes down first
         bool drawn = true;

@@ -337,30 +337,46 @@ bool TurnedSpriteCache::blendOnto(SDL_Texture* texture, const SDL_Vertex* v, con
     return true;
 }
 
-const TurnedSpriteCache::Copy* TurnedSpriteCache::scratchFor(SDL_Renderer* renderer, SDL_Texture* texture,
-                                                             const SDL_Vertex* v, const int* indices, uint32_t format,
-                                                             float bx, float by, int w, int h, uint64_t frame) {
-    if (scratch_.sdl && (scratchWidth_ < w || scratchHeight_ < h)) {
+bool TurnedSpriteCache::holdScratch(int w, int h, uint64_t frame) {
+    if (scratchHeld_ && (scratchWidth_ < w || scratchHeight_ < h)) {
         const int grownW = std::max(w, scratchWidth_), grownH = std::max(h, scratchHeight_);
         dropScratch();
         scratchWidth_ = grownW;
         scratchHeight_ = grownH;
     }
-    if (!scratch_.sdl) {
+    if (!scratchHeld_) {
         scratchWidth_ = std::max(scratchWidth_, w);
         scratchHeight_ = std::max(scratchHeight_, h);
         const size_t bytes = size_t(scratchWidth_) * size_t(scratchHeight_) * 4;
         if (bytes > budget_ / 4 || bytes_ + bytes > budget_) { // such a part goes as triangles
             scratchWidth_ = scratchHeight_ = 0;
-            return nullptr;
-        }
-        scratch_.sdl = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, scratchWidth_, scratchHeight_);
-        if (!scratch_.sdl) {
-            scratchWidth_ = scratchHeight_ = 0;
-            return nullptr;
+            return false;
         }
         scratch_.bytes = bytes;
         bytes_ += bytes;
+        scratchHeld_ = true;
+    }
+    scratch_.lastUsed = frame;
+    return true;
+}
+
+bool TurnedSpriteCache::holdScratch(const SDL_Vertex* v, uint64_t frame) {
+    float bx = 0, by = 0;
+    int w = 0, h = 0;
+    boundsOf(v, bx, by, w, h);
+    return holdScratch(w, h, frame);
+}
+
+const TurnedSpriteCache::Copy* TurnedSpriteCache::scratchFor(SDL_Renderer* renderer, SDL_Texture* texture,
+                                                             const SDL_Vertex* v, const int* indices, uint32_t format,
+                                                             float bx, float by, int w, int h, uint64_t frame) {
+    if (!holdScratch(w, h, frame)) return nullptr;
+    if (!scratch_.sdl) {
+        scratch_.sdl = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, scratchWidth_, scratchHeight_);
+        if (!scratch_.sdl) {
+            dropScratch();
+            return nullptr;
+        }
         SDL_SetTextureBlendMode(scratch_.sdl, SDL_BLENDMODE_BLEND);
     }
     if (!fill(texture, scratch_.sdl, v, indices, bx, by, w, h)) return nullptr;
@@ -368,16 +384,14 @@ const TurnedSpriteCache::Copy* TurnedSpriteCache::scratchFor(SDL_Renderer* rende
     scratch_.height = h;
     scratch_.anchorX = v[0].position.x - bx;
     scratch_.anchorY = v[0].position.y - by;
-    scratch_.lastUsed = frame;
     return &scratch_;
 }
 
 void TurnedSpriteCache::dropScratch() {
-    if (scratch_.sdl) {
-        SDL_DestroyTexture(scratch_.sdl);
-        bytes_ -= scratch_.bytes;
-    }
+    if (scratch_.sdl) SDL_DestroyTexture(scratch_.sdl);
+    if (scratchHeld_) bytes_ -= scratch_.bytes;
     scratch_ = Copy();
+    scratchHeld_ = false;
     scratchWidth_ = scratchHeight_ = 0;
 }
 
@@ -398,7 +412,7 @@ void TurnedSpriteCache::drop(const void* image) {
 }
 
 void TurnedSpriteCache::dropStale(uint64_t frame) {
-    if (scratch_.sdl && scratch_.lastUsed + kKeepFrames < frame) dropScratch();
+    if (scratchHeld_ && scratch_.lastUsed + kKeepFrames < frame) dropScratch();
     for (auto it = copies_.begin(); it != copies_.end();) {
         if (it->second.lastUsed + kKeepFrames >= frame) {
             ++it;

@@ -94,6 +94,10 @@ public:
     // the same way, by a copy.
     const Copy* get(SDL_Renderer* renderer, SDL_Texture* texture, const Key& key, const SDL_Vertex* v,
                     const int* indices, uint32_t format, uint64_t frame);
+    // Keeps the room the scratch would take for this draw in the budget, as scratch() does, for
+    // a draw put down by blendOnto instead: the copies kept, and so the picture, are the same
+    // either way. False when the scratch would not fit (then the draw goes as triangles).
+    bool holdScratch(const SDL_Vertex* v, uint64_t frame);
     // Blends the draw's texels straight onto ARGB8888 pixels in memory (`width` x `height`, rows
     // `pitch` bytes apart), inside the clip [clipX0, clipX1) x [clipY0, clipY1): byte for byte the
     // pixels that scratch()'s copy gives when SDL copies it there with blend mode BLEND, colour
@@ -125,10 +129,14 @@ public:
 private:
     const Copy* scratchFor(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* v, const int* indices,
                            uint32_t format, float bx, float by, int w, int h, uint64_t frame);
+    bool holdScratch(int w, int h, uint64_t frame);
     void dropScratch();
 
     std::map<Key, Copy> copies_;
-    Copy scratch_; // its texture is scratchWidth_ x scratchHeight_, of which width x height are in use
+    // The scratch's room in the budget, scratchWidth_ x scratchHeight_, is held while it is in
+    // use (scratchHeld_), whether or not its texture (of which width x height are in use) exists.
+    Copy scratch_;
+    bool scratchHeld_ = false;
     int scratchWidth_ = 0, scratchHeight_ = 0;
     std::map<Key, uint64_t> seen_; // shapes drawn once, and the frame they were last drawn in
     size_t bytes_ = 0;
