@@ -67,6 +67,8 @@ void blendTexelsArgb8888(uint32_t* dst, const uint32_t* src, int count, uint8_t 
         };
         for (; i + 4 <= count; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            // Four clear texels leave the pixels as they are (a turned copy's corners are clear).
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
             const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
             const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -80,14 +82,20 @@ void blendTexelsArgb8888(uint32_t* dst, const uint32_t* src, int count, uint8_t 
         };
         for (; i + 4 <= count; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-            const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-            const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-            const __m128i mixed = _mm_packus_epi16(lo, hi);
             // Alpha 0 keeps the pixel, alpha 255 takes the texel as it is.
             const __m128i alpha = _mm_srli_epi32(s, 24);
             const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
             const __m128i solid = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+            const int clearMask = _mm_movemask_epi8(clear), solidMask = _mm_movemask_epi8(solid);
+            if (clearMask == 0xffff) continue;
+            if (solidMask == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+                continue;
+            }
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+            const __m128i mixed = _mm_packus_epi16(lo, hi);
             __m128i out = _mm_andnot_si128(_mm_or_si128(clear, solid), mixed);
             out = _mm_or_si128(out, _mm_and_si128(clear, d));
             out = _mm_or_si128(out, _mm_and_si128(solid, s));

@@ -96,10 +96,6 @@ TriangleTexels::Rows::Rows(const TriangleTexels& t, int64_t lo, int64_t hi, int6
     rowRy_ = ny - rowQy_ * t.area_;
     settle();
     walk_ = t.walk(first_, y_);
-    movedQx_ = rowQx_;
-    movedRx_ = rowRx_;
-    movedQy_ = rowQy_;
-    movedRy_ = rowRy_;
 }
 
 void TriangleTexels::Rows::settle() {
@@ -125,24 +121,26 @@ void TriangleTexels::Rows::next() {
     settle();
     // The walk moves down a row and along it by the change of the first column.
     const int64_t moved = first_ - before;
-    if (moved != moved_) {
+    Step& step = steps_[moved & 3];
+    if (!step.known || step.moved != moved) {
         const int64_t nx = rowQx_ * t_.area_ + rowRx_ + moved * (t_.qxStep_ * t_.area_ + t_.rxStep_);
         const int64_t ny = rowQy_ * t_.area_ + rowRy_ + moved * (t_.qyStep_ * t_.area_ + t_.ryStep_);
-        movedQx_ = floorDiv(nx, t_.area_);
-        movedRx_ = nx - movedQx_ * t_.area_;
-        movedQy_ = floorDiv(ny, t_.area_);
-        movedRy_ = ny - movedQy_ * t_.area_;
-        moved_ = moved;
+        step.qx = floorDiv(nx, t_.area_);
+        step.rx = nx - step.qx * t_.area_;
+        step.qy = floorDiv(ny, t_.area_);
+        step.ry = ny - step.qy * t_.area_;
+        step.moved = moved;
+        step.known = true;
     }
     const int64_t area = t_.area_;
-    walk_.x += movedQx_;
-    walk_.rx += movedRx_;
+    walk_.x += step.qx;
+    walk_.rx += step.rx;
     if (walk_.rx >= area) {
         walk_.rx -= area;
         ++walk_.x;
     }
-    walk_.y += movedQy_;
-    walk_.ry += movedRy_;
+    walk_.y += step.qy;
+    walk_.ry += step.ry;
     if (walk_.ry >= area) {
         walk_.ry -= area;
         ++walk_.y;

@@ -125,8 +125,13 @@ public:
         bool closed_ = false;
         Walk walk_{0, 0, 0, 0};
         int64_t rowQx_ = 0, rowRx_ = 0, rowQy_ = 0, rowRy_ = 0; // a row's step of the walk at one column
-        // The walk's step for a row whose first column moves by moved_ (the last one met).
-        int64_t moved_ = 0, movedQx_ = 0, movedRx_ = 0, movedQy_ = 0, movedRy_ = 0;
+        // The walk's step for a row whose first column moves by `moved`, for the last few moves
+        // met (along an edge it takes one or two values).
+        struct Step {
+            int64_t moved = 0, qx = 0, rx = 0, qy = 0, ry = 0;
+            bool known = false;
+        };
+        Step steps_[4];
     };
 
     // Floor division (the filler's quotients are of numbers that are not negative inside a

@@ -66,13 +66,16 @@ const SDL_Color kTints[] = {
 };
 
 TEST(TurnedBlendTest, TexelBlendGivesSdlsBlendedCopyForEveryAlphaAndTint) {
-    // Alpha runs along x through every value; the colours change on every texel; 259 wide so the
-    // four-pixel steps, the tail and odd starts are all met.
+    // Alpha runs along x through every value in the first rows, and in runs of clear, solid and
+    // every value after (whole groups of four of one kind); the colours change on every texel;
+    // 259 wide so the four-pixel steps, the tail and odd starts are all met.
     constexpr int kW = 259, kH = 6;
     Canvas sdlSide(kW, kH);
     ASSERT_TRUE(sdlSide.renderer);
     SDL_Texture* tex = streamingTexture(sdlSide.renderer, kW, kH, [](int x, int y) {
-        return (uint32_t(x % 256) << 24) | (mix(uint32_t(x * 31 + y)) & 0xffffffu);
+        const int run = (x / 9) % 3;
+        const uint32_t a = y < 3 || run == 2 ? uint32_t(x % 256) : run == 0 ? 0u : 255u;
+        return (a << 24) | (mix(uint32_t(x * 31 + y)) & 0xffffffu);
     });
     ASSERT_TRUE(tex);
     void* texPixels = nullptr;
