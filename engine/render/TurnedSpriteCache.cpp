@@ -123,24 +123,6 @@ bool cornersOf(const SDL_Vertex* v, int tw, int th, int64_t ox, int64_t oy, int6
     return true;
 }
 
-// Asks for the image part under the quad's corners, row by row, ahead of the turned walk over it:
-// the walk crosses texel rows at every few pixels, which the processor's own prefetching does not
-// follow, and a sheet is mostly out of the cache by the time its sprites are drawn.
-void prefetchTexels(const uint32_t* image, ptrdiff_t rowWords, const int64_t texel[4][2]) {
-    int64_t x0 = texel[0][0], x1 = x0, y0 = texel[0][1], y1 = y0;
-    for (int k = 1; k < 4; ++k) {
-        x0 = std::min(x0, texel[k][0]);
-        x1 = std::max(x1, texel[k][0]);
-        y0 = std::min(y0, texel[k][1]);
-        y1 = std::max(y1, texel[k][1]);
-    }
-    // The far sides are not sampled (see TriangleTexels).
-    for (int64_t y = y0; y < y1; ++y)
-        for (int64_t x = x0; x < x1; x += 16) __builtin_prefetch(image + y * rowWords + x);
-    if (x1 > x0)
-        for (int64_t y = y0; y < y1; ++y) __builtin_prefetch(image + y * rowWords + x1 - 1);
-}
-
 // The triangle of corners idx[0..2].
 TriangleTexels triangle(const int64_t corner[4][2], const int64_t texel[4][2], const int* idx) {
     int64_t d[3][2], s[3][2];
@@ -290,7 +272,6 @@ bool TurnedSpriteCache::blendOnto(SDL_Texture* texture, const SDL_Vertex* v, con
     int spitch = 0;
     if (SDL_LockTexture(texture, nullptr, &sp, &spitch) != 0) return false;
     const auto* image = static_cast<const uint32_t*>(sp); // 32-bit texels: the pitch is whole texels
-    prefetchTexels(image, spitch / 4, texel);
     // The copy holds the second triangle's texel where both cover a pixel: each pixel is
     // blended once, with the texel the copy would hold.
     const TriangleTexels tris[2] = {triangle(corner, texel, indices), triangle(corner, texel, indices + 3)};
