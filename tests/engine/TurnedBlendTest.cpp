@@ -161,7 +161,8 @@ TEST(TurnedBlendTest, LaidOnDirectlyOrThroughTheScratchGivesSdlsOwnPixelsByteFor
         {50, -9.5f, 60, 40, 200, 0, 0, 1, 1, 0, kTints[0], {0, 0, 0, 0}},
         {60, 128.2f, 60, 40, 333, 0, 0, 1, 1, 1, kTints[5], {0, 0, 0, 0}},
         {80, 60, 90, 60, 17, 0.25f, 0.3f, 0.75f, 0.9f, 0, kTints[6], {60, 40, 25, 30}},
-        {80, 60, 90, 60, 17, 0, 0, 1, 1, 0, kTints[0], {0, 0, 10, 10}}, // clip away from the sprite
+        {80, 60, 90, 60, 17, 0, 0, 1, 1, 0, kTints[0], {0, 0, 10, 10}},         // clip away from the sprite
+        {80.4f, 60.2f, 1300, 1100, 21, 0, 0, 1, 1, 1, kTints[4], {0, 0, 0, 0}}, // huge: walked without fixed point
     };
     // And a seeded table over every dimension at once.
     uint32_t seed = 1;
