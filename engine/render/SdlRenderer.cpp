@@ -369,16 +369,43 @@ const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle,
     // through SDL's blitter. Elsewhere (or if that fails) it stays a render target and is read
     // back in bands of rows (64 KB at most), stopping at the first pixel that is not opaque.
     bool opaque = true, lockable = false;
+    PixelRect core{0, 0, 0, 0};
     SDL_Texture* rows =
         software_ ? SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_STREAMING, width, height) : nullptr;
     void* rowPixels = nullptr;
     int rowPitch = 0;
     if (rows && SDL_LockTexture(rows, nullptr, &rowPixels, &rowPitch) == 0) {
         lockable = SDL_RenderReadPixels(renderer_, nullptr, textureFormat(), rowPixels, rowPitch) == 0;
-        for (int y = 0; lockable && opaque && y < height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(rowPixels) + long(y) * rowPitch);
-            for (int x = 0; opaque && x < width; ++x) opaque = (row[x] >> 24) == 0xff;
-        }
+        auto opaqueWithin = [&](const PixelRect& r) {
+            for (int y = r.y0; y < r.y1; ++y) {
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(rowPixels) + long(y) * rowPitch);
+                for (int x = r.x0; x < r.x1; ++x)
+                    if ((row[x] >> 24) != 0xff) return false;
+            }
+            return true;
+        };
+        opaque = lockable && opaqueWithin(PixelRect{0, 0, width, height});
+        // Scaled or mirrored, the opaque texels the sheet tells of give an opaque middle here
+        // too, less the filter's reach at its edges: checked pixel by pixel, it is kept so that
+        // copies split around it as 1:1 copies split around the sheet's (see copyQuad).
+        if (lockable && !opaque && !plain && handle->texture && handle->sx == 1 && handle->sy == 1)
+            handle->texture->forOpaqueAreasNear(src.x, src.y, src.w, src.h, [&](const Texture::TexelRect& o) {
+                const int a0 = std::max(src.x, o.x) - src.x, a1 = std::min(src.x + src.w, o.x + o.w) - src.x;
+                const int b0 = std::max(src.y, o.y) - src.y, b1 = std::min(src.y + src.h, o.y + o.h) - src.y;
+                if (a1 <= a0 || b1 <= b0) return false;
+                const double kx = double(width) / double(src.w), ky = double(height) / double(src.h);
+                PixelRect r{int(std::ceil(a0 * kx)) + 1, int(std::ceil(b0 * ky)) + 1, int(std::floor(a1 * kx)) - 1,
+                            int(std::floor(b1 * ky)) - 1};
+                if (flip & SDL_FLIP_HORIZONTAL) r = PixelRect{width - r.x1, r.y0, width - r.x0, r.y1};
+                if (flip & SDL_FLIP_VERTICAL) r = PixelRect{r.x0, height - r.y1, r.x1, height - r.y0};
+                r = PixelRect{std::max(0, r.x0), std::max(0, r.y0), std::min(width, r.x1), std::min(height, r.y1)};
+                if (r.x1 <= r.x0 || r.y1 <= r.y0 || (r.x1 - r.x0) * (r.y1 - r.y0) < kSmallestOpaqueMiddle ||
+                    !opaqueWithin(r))
+                    return false;
+                core = r;
+                return true;
+            });
         SDL_UnlockTexture(rows);
     }
     if (!lockable) {
@@ -405,6 +432,7 @@ const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle,
     ScaledCopy c;
     c.sdl = t;
     c.lockable = lockable;
+    c.core = core;
     c.version = version;
     c.opaque = opaque;
     c.bytes = bytes;
@@ -1014,9 +1042,11 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     // The sheet's texel (ox, oy) is the source's (0, 0): a prepared copy starts at the part shown.
     int ox = 0, oy = 0;
     bool lockableCopy = false;
+    PixelRect core{0, 0, 0, 0}; // the cut-out's opaque middle, in its pixels
     if (const ScaledCopy* s = scaledCopy(h, texture->version(), src, dst.w, dst.h, flip)) {
         sdl = s->sdl;
         lockableCopy = s->lockable;
+        core = s->core;
         ox = src.x;
         oy = src.y;
         src = SDL_Rect{0, 0, dst.w, dst.h};
@@ -1076,28 +1106,37 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
             else SDL_RenderCopy(renderer_, sdl, &cutFrom, &cutTo);
         }
     };
-    // Shown 1:1 and partly over the opaque part of a sheet frame: that part unblended, the rest
-    // (the bands above and below it, the pieces left and right of it) blended.
+    // Shown 1:1 and partly over the opaque part of a sheet frame (or from a cut-out with an opaque
+    // middle): that part unblended, the rest (the bands above and below it, the pieces left and
+    // right of it) blended. The rectangles are in one space: `d` takes them to the screen, `f`
+    // to the texture copied from.
+    auto splitAround = [&](const PixelRect& whole, const PixelRect& mid, int dx, int dy, int fx, int fy) {
+        auto piece = [&](int px0, int py0, int px1, int py1, SDL_BlendMode m) {
+            if (px1 > px0 && py1 > py0)
+                put({px0 - fx, py0 - fy, px1 - px0, py1 - py0}, {px0 + dx, py0 + dy, px1 - px0, py1 - py0}, m);
+        };
+        piece(whole.x0, whole.y0, whole.x1, mid.y0, mode);
+        piece(whole.x0, mid.y0, mid.x0, mid.y1, mode);
+        piece(mid.x0, mid.y0, mid.x1, mid.y1, SDL_BLENDMODE_NONE);
+        piece(mid.x1, mid.y0, whole.x1, mid.y1, mode);
+        piece(whole.x0, mid.y1, whole.x1, whole.y1, mode);
+    };
     bool split = false;
     if (mode != SDL_BLENDMODE_NONE && plain && oneToOne)
         texture->forOpaqueAreasNear(texels.x, texels.y, texels.w, texels.h, [&](const Texture::TexelRect& o) {
             const int x0 = std::max(texels.x, o.x), x1 = std::min(texels.x + texels.w, o.x + o.w);
             const int y0 = std::max(texels.y, o.y), y1 = std::min(texels.y + texels.h, o.y + o.h);
-            if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < 1024) return false;
-            const int dx = dst.x - texels.x, dy = dst.y - texels.y; // sheet texel to pixel, 1:1
-            auto piece = [&](int px0, int py0, int px1, int py1, SDL_BlendMode m) {
-                if (px1 > px0 && py1 > py0)
-                    put({px0 - ox, py0 - oy, px1 - px0, py1 - py0}, {px0 + dx, py0 + dy, px1 - px0, py1 - py0}, m);
-            };
-            const int right = texels.x + texels.w, bottom = texels.y + texels.h;
-            piece(texels.x, texels.y, right, y0, mode);
-            piece(texels.x, y0, x0, y1, mode);
-            piece(x0, y0, x1, y1, SDL_BLENDMODE_NONE);
-            piece(x1, y0, right, y1, mode);
-            piece(texels.x, y1, right, bottom, mode);
+            if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kSmallestOpaqueMiddle) return false;
+            // Sheet texels to pixels, 1:1.
+            splitAround({texels.x, texels.y, texels.x + texels.w, texels.y + texels.h}, {x0, y0, x1, y1},
+                        dst.x - texels.x, dst.y - texels.y, ox, oy);
             split = true;
             return true;
         });
+    if (!split && mode != SDL_BLENDMODE_NONE && plain && core.x1 > core.x0) {
+        splitAround({0, 0, dst.w, dst.h}, core, dst.x, dst.y, 0, 0);
+        split = true;
+    }
     if (!split && sdl == h->sdl && oneToOne && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD)) {
         // Blending a clear texel leaves the pixel under it as it is: a copy straight from the
         // image leaves out its clear margins (a logo on a wide clear canvas is mostly margin).

@@ -102,6 +102,8 @@ public:
     static constexpr size_t kLargestPlainCutOut = 256 * 256;
     // Images up to this many texels are scanned once for their clear margins (see copyQuad).
     static constexpr size_t kLargestScannedImage = size_t(1) << 20;
+    // Copies split around an opaque middle only when it has this many pixels.
+    static constexpr int kSmallestOpaqueMiddle = 1024;
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
@@ -167,7 +169,8 @@ private:
         SDL_Texture* sdl = nullptr;
         unsigned version = 0; // of the image it was cut from
         bool opaque = false;
-        bool lockable = false; // a streaming texture whose rows can be read in memory (software only)
+        bool lockable = false;      // a streaming texture whose rows can be read in memory (software only)
+        PixelRect core{0, 0, 0, 0}; // an opaque middle of a scaled or mirrored cut-out, or empty
         size_t bytes = 0;
         uint64_t lastUsed = 0;
         uint64_t made = 0; // frame numbers

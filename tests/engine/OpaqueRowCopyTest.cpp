@@ -129,12 +129,17 @@ TEST(OpaqueRowCopyTest, KeptCutOutsGiveSdlsBlendedCopyOfThePart) {
         Rect part;
         Color3B tint;
         bool clipped;
+        bool mirrored = false;
     };
     const Case cases[] = {
         {"1:1", 200, 150, Rect(0, 0, iw, ih), Color3B(255, 255, 255), false},
         {"1:1 clipped", 200, 150, Rect(0, 0, iw, ih), Color3B(255, 255, 255), true},
         {"1:1 tinted", 200, 150, Rect(0, 0, iw, ih), Color3B(250, 120, 60), false},
         {"scaled, opaque part", 300, 225, Rect(12, 11, 44, 36), Color3B(255, 255, 255), true},
+        // Scaled or mirrored, split around the cut-out's own opaque middle.
+        {"scaled, whole part", 300, 225, Rect(0, 0, iw, ih), Color3B(255, 255, 255), true},
+        {"mirrored", 200, 150, Rect(0, 0, iw, ih), Color3B(255, 255, 255), false, true},
+        {"scaled and mirrored", 300, 225, Rect(0, 0, iw, ih), Color3B(255, 255, 255), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,6 +152,7 @@ TEST(OpaqueRowCopyTest, KeptCutOutsGiveSdlsBlendedCopyOfThePart) {
         s->setAnchorPoint(Vec2(0, 0));
         s->setPosition(37, 41);
         s->setColor(c.tint);
+        s->setFlipX(c.mirrored);
         Node* stencil = Node::create();
         stencil->setContentSize(Size(30, 20));
         stencil->setPosition(60, 60);
@@ -194,7 +200,8 @@ TEST(OpaqueRowCopyTest, KeptCutOutsGiveSdlsBlendedCopyOfThePart) {
         SDL_SetTextureBlendMode(part, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(part, SDL_ScaleModeLinear);
         SDL_SetRenderTarget(sdl, shown);
-        SDL_RenderCopy(sdl, part, nullptr, nullptr);
+        if (c.mirrored) SDL_RenderCopyEx(sdl, part, nullptr, nullptr, 0, nullptr, SDL_FLIP_HORIZONTAL);
+        else SDL_RenderCopy(sdl, part, nullptr, nullptr);
         SDL_SetRenderTarget(sdl, nullptr);
         SDL_SetTextureBlendMode(shown, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(shown, c.tint.r, c.tint.g, c.tint.b);
