@@ -1341,8 +1341,19 @@ void SdlRenderer::clearFrame() {
         uncleared_.assign(1, PixelRect{0, 0, outW_, outH_});
         return;
     }
+    // A GPU clears the whole target at no cost; the canvas then gets the clear colour.
     uncleared_.clear();
-    fillClear(PixelRect{0, 0, outW_, outH_});
+    if (clipSet_) clearClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const std::vector<PixelRect>& base = targets_[0].clips[0];
+    const Color4B& c = clearColor_;
+    if (!base.empty() && !(c.r == 0 && c.g == 0 && c.b == 0 && c.a == 255)) {
+        const SDL_Rect r{base[0].x0, base[0].y0, base[0].x1 - base[0].x0, base[0].y1 - base[0].y0};
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, &r);
+    }
 }
 
 // Black outside the canvas, the clear colour on it.
