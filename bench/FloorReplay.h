@@ -196,10 +196,10 @@ public:
         const float s = real_.getScale();
         const eng::Rect vp = real_.getViewportPixels();
         const float h = real_.getDesignSize().height;
-        auto px = [](float v) { return int(std::floor(v + 0.5f)); };
-        SDL_Rect c{px(vp.minX() + worldRect.minX() * s), px(vp.minY() + (h - worldRect.maxY()) * s), 0, 0};
-        c.w = px(vp.minX() + worldRect.maxX() * s) - c.x;
-        c.h = px(vp.minY() + (h - worldRect.minY()) * s) - c.y;
+        // Pixels whose centres lie inside, as the rasterisers take them.
+        SDL_Rect c{edge(vp.minX() + worldRect.minX() * s), edge(vp.minY() + (h - worldRect.maxY()) * s), 0, 0};
+        c.w = edge(vp.minX() + worldRect.maxX() * s) - c.x;
+        c.h = edge(vp.minY() + (h - worldRect.minY()) * s) - c.y;
         std::vector<SDL_Rect> next;
         for (const SDL_Rect& r : clips_.back()) {
             SDL_Rect i;
@@ -282,9 +282,9 @@ private:
         clipSets_.clear();
         clips_.clear();
         const eng::Rect vp = real_.getViewportPixels();
-        full_ = SDL_Rect{int(std::floor(vp.minX() + 0.5f)), int(std::floor(vp.minY() + 0.5f)), 0, 0};
-        full_.w = int(std::floor(vp.maxX() + 0.5f)) - full_.x;
-        full_.h = int(std::floor(vp.maxY() + 0.5f)) - full_.y;
+        full_ = SDL_Rect{edge(vp.minX()), edge(vp.minY()), 0, 0};
+        full_.w = edge(vp.maxX()) - full_.x;
+        full_.h = edge(vp.maxY()) - full_.y;
         clips_.push_back({full_});
         clipSets_.push_back({full_});
         hidden_ = 0;
