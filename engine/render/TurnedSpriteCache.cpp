@@ -19,8 +19,8 @@ namespace {
 constexpr uint64_t kRecallFrames = 120; // a shape drawn again within two seconds is filled into a copy
 constexpr uint64_t kKeepFrames = 120;   // a copy not drawn for two seconds goes
 constexpr size_t kMostSightings = 4096; // past this, old sightings are forgotten at once
+constexpr float kFarthest = 1 << 24;    // corners beyond this many pixels go as triangles
 
-int32_t eighths(float v) { return int32_t(std::lround(v * 8.0f)); }
 int32_t imageUnits(float v) { return int32_t(std::lround(v * 65536.0f)); }
 
 bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
@@ -63,7 +63,9 @@ bool TurnedSpriteCache::shapeOf(const SDL_Vertex* v, int vertexCount, const int*
     if (upright(a, c) && upright(c, b)) return false;
     float minX = v[0].position.x, maxX = minX, minY = v[0].position.y, maxY = minY;
     for (int k = 0; k < 4; ++k) {
-        if (!std::isfinite(v[k].position.x) || !std::isfinite(v[k].position.y)) return false;
+        if (!std::isfinite(v[k].position.x) || !std::isfinite(v[k].position.y) ||
+            std::fabs(v[k].position.x) > kFarthest || std::fabs(v[k].position.y) > kFarthest)
+            return false;
         minX = std::min(minX, v[k].position.x);
         maxX = std::max(maxX, v[k].position.x);
         minY = std::min(minY, v[k].position.y);
@@ -75,13 +77,13 @@ bool TurnedSpriteCache::shapeOf(const SDL_Vertex* v, int vertexCount, const int*
         shape[n++] = imageUnits(v[k].tex_coord.x);
         shape[n++] = imageUnits(v[k].tex_coord.y);
     }
+    // The corners where the filler puts them: cut to whole pixels (toward zero, as its conversion
+    // does), taken from the first one's. The copy's pixels follow from these alone, so a draw with
+    // the same whole-pixel shape anywhere gets the very pixels its triangles would give.
     for (int k = 1; k < 4; ++k) {
-        shape[n++] = eighths(v[k].position.x - v[0].position.x);
-        shape[n++] = eighths(v[k].position.y - v[0].position.y);
+        shape[n++] = int32_t(int(v[k].position.x) - int(v[0].position.x));
+        shape[n++] = int32_t(int(v[k].position.y) - int(v[0].position.y));
     }
-    // The first corner's place within its pixel, in eighths (8 is the next pixel's 0).
-    shape[n++] = eighths(v[0].position.x - std::floor(v[0].position.x)) & 7;
-    shape[n++] = eighths(v[0].position.y - std::floor(v[0].position.y)) & 7;
     int32_t order = 0;
     for (int i = 0; i < 6; ++i) order = order * 4 + idx[i];
     shape[n++] = order;
@@ -223,8 +225,8 @@ TurnedSpriteCache::Choice TurnedSpriteCache::choose(SDL_Renderer* renderer, SDL_
     c.sdl = t;
     c.width = w;
     c.height = h;
-    c.anchorX = v[0].position.x - bx;
-    c.anchorY = v[0].position.y - by;
+    c.anchorX = int(v[0].position.x) - int(bx);
+    c.anchorY = int(v[0].position.y) - int(by);
     c.bytes = bytes;
     c.lastUsed = frame;
     bytes_ += bytes;
@@ -363,8 +365,8 @@ const TurnedSpriteCache::Copy* TurnedSpriteCache::scratchFor(SDL_Renderer* rende
     if (!fill(texture, scratch_.sdl, v, indices, bx, by, w, h)) return nullptr;
     scratch_.width = w;
     scratch_.height = h;
-    scratch_.anchorX = v[0].position.x - bx;
-    scratch_.anchorY = v[0].position.y - by;
+    scratch_.anchorX = int(v[0].position.x) - int(bx);
+    scratch_.anchorY = int(v[0].position.y) - int(by);
     return &scratch_;
 }
 
@@ -376,8 +378,8 @@ void TurnedSpriteCache::dropScratch() {
     scratchWidth_ = scratchHeight_ = 0;
 }
 
-int TurnedSpriteCache::placeX(const Copy& c, float x) { return int(std::floor(x - c.anchorX + 0.5f)); }
-int TurnedSpriteCache::placeY(const Copy& c, float y) { return int(std::floor(y - c.anchorY + 0.5f)); }
+int TurnedSpriteCache::placeX(const Copy& c, float x) { return int(x) - c.anchorX; }
+int TurnedSpriteCache::placeY(const Copy& c, float y) { return int(y) - c.anchorY; }
 
 void TurnedSpriteCache::drop(const void* image) {
     for (auto it = copies_.begin(); it != copies_.end();) {

@@ -23,11 +23,9 @@ namespace eng {
 // so it holds the very texels the triangles put down; blending it with the sprite's colour as
 // copy modulation gives the frame the triangles give, but for a half-transparent pixel's colour,
 // which the copy's blending rounds by at most 1 otherwise. A later draw reuses the copy when its
-// shape matches to an eighth of a pixel: the edge vectors (angle and size) and the first
-// corner's place within its pixel are rounded to eighths, the image coordinates of the corners
-// must be the same. Since the filler puts corners on whole pixels, the copy then stands at most a
-// pixel from where the triangles would have put it, and shows the same texels but where a
-// corner's whole pixel changed. A shape is only kept in a copy of its own the second time it is
+// corners, cut to whole pixels as the filler cuts them, stand the same way to each other and
+// take the same image coordinates: the filler's pixels follow from those alone, so the copy,
+// moved by whole pixels, holds exactly what the triangles would put down there. A shape is only kept in a copy of its own the second time it is
 // drawn: parts that turn every frame are filled into one scratch texture and copied from there,
 // which keeps nothing and costs less than the triangles; onto pixels the caller can write (the
 // headless surface), blendOnto lays them on directly instead, with the very pixels of that copy.
@@ -39,10 +37,10 @@ namespace eng {
 // is destroyed.
 class TurnedSpriteCache {
 public:
-    // One turned draw, rounded: the image coordinates of its four corners (1/65536 of the
-    // texture), its edge vectors and its first corner's place in its pixel (eighths of a pixel), and
-    // which corners its two triangles join.
-    using Shape = std::array<int32_t, 17>;
+    // One turned draw as the filler sees it: the image coordinates of its four corners (1/65536
+    // of the texture), the other corners' whole pixels from the first one's, and which corners its
+    // two triangles join.
+    using Shape = std::array<int32_t, 15>;
     struct Key {
         const void* image = nullptr; // whose texture the copy was filled from
         unsigned version = 0;        // of that image
@@ -53,11 +51,11 @@ public:
             return shape < o.shape;
         }
     };
-    // A filled copy and where it goes: its top left pixel is at round(corner0 - anchor).
+    // A filled copy and where it goes: its top left pixel is at the first corner's whole pixel less the anchor.
     struct Copy {
         SDL_Texture* sdl = nullptr;
         int width = 0, height = 0;
-        float anchorX = 0, anchorY = 0; // the first corner's position in the copy, in pixels
+        int anchorX = 0, anchorY = 0; // the first corner's whole pixel in the copy
         size_t bytes = 0;
         uint64_t lastUsed = 0;
     };

@@ -130,7 +130,7 @@ std::string describe(const TurnCase& c) {
     return text;
 }
 
-TEST(TurnedBlendTest, LaidOnDirectlyOrThroughTheScratchGivesSdlsOwnPixelsByteForByte) {
+TEST(TurnedBlendTest, LaidOnThroughTheScratchOrFromAKeptCopyGivesSdlsOwnPixelsByteForByte) {
     constexpr int kW = 160, kH = 120;
     // The reference is SDL's alone: its triangles put the texels down unblended on a clear
     // surface, which is then copied blended, as the scratch copy is.
@@ -199,9 +199,10 @@ TEST(TurnedBlendTest, LaidOnDirectlyOrThroughTheScratchGivesSdlsOwnPixelsByteFor
         cases.push_back(c);
     }
 
-    TurnedSpriteCache cache;
+    TurnedSpriteCache cache, keeping;
     cache.setBudget(size_t(64) << 20);
-    int drawn = 0;
+    keeping.setBudget(size_t(64) << 20);
+    int drawn = 0, reused = 0;
     for (size_t n = 0; n < cases.size(); ++n) {
         const TurnCase& c = cases[n];
         SCOPED_TRACE("case " + std::to_string(n) + ": " + describe(c));
@@ -265,9 +266,50 @@ TEST(TurnedBlendTest, LaidOnDirectlyOrThroughTheScratchGivesSdlsOwnPixelsByteFor
             }
         EXPECT_EQ(differing, 0);
         drawn += changed > 0;
+
+        // A copy kept from the same shape drawn elsewhere first (a body falling by whole and
+        // part pixels), when it is taken for this draw, gives this draw's own pixels.
+        // Moves of a hair as well: a corner can cross into the next whole pixel by them.
+        static const float kAcross[] = {0.03f, -0.04f, 0.11f, 0.5f, 0.0f}, kDown[] = {0.02f, -0.05f, 0.17f};
+        SDL_Vertex elsewhere[4];
+        for (int k = 0; k < 4; ++k) {
+            elsewhere[k] = v[k];
+            elsewhere[k].position.x += 37.0f + kAcross[n % 5];
+            elsewhere[k].position.y -= 11.0f + kDown[n % 3];
+        }
+        TurnedSpriteCache::Key here, there;
+        here.image = there.image = image;
+        if (!TurnedSpriteCache::shapeOf(v, 4, idx, 6, here.shape) ||
+            !TurnedSpriteCache::shapeOf(elsewhere, 4, idx, 6, there.shape) || here.shape != there.shape)
+            continue;
+        // Seen there, kept (filled) there the second time, then taken here.
+        for (uint64_t f = 3 * n; f < 3 * n + 2; ++f)
+            keeping.choose(viaScratch.renderer, image, there, elsewhere, idx, SDL_PIXELFORMAT_ARGB8888, f);
+        const TurnedSpriteCache::Copy* kept =
+            keeping.choose(viaScratch.renderer, image, here, v, idx, SDL_PIXELFORMAT_ARGB8888, 3 * n + 2).copy;
+        if (!kept) continue;
+        viaScratch.paint(uint32_t(n));
+        SDL_SetTextureBlendMode(kept->sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(kept->sdl, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetTextureAlphaMod(kept->sdl, c.tint.a);
+        const SDL_Rect keptSrc{0, 0, kept->width, kept->height};
+        const SDL_Rect keptDst{TurnedSpriteCache::placeX(*kept, v[0].position.x),
+                               TurnedSpriteCache::placeY(*kept, v[0].position.y), kept->width, kept->height};
+        SDL_RenderCopy(viaScratch.renderer, kept->sdl, &keptSrc, &keptDst);
+        SDL_RenderFlush(viaScratch.renderer);
+        int keptDiffering = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (at(viaScratch.surface, x, y) != at(viaCopy.surface, x, y) && ++keptDiffering <= 3)
+                    ADD_FAILURE() << "kept copy: pixel (" << x << "," << y << ") " << std::hex
+                                  << at(viaScratch.surface, x, y) << " against SDL's " << at(viaCopy.surface, x, y);
+        EXPECT_EQ(keptDiffering, 0);
+        ++reused;
     }
-    // The table is not vacuous: most cases put pixels down.
+    // The table is not vacuous: most cases put pixels down, and many reuse a kept copy.
     EXPECT_GT(drawn, int(cases.size()) * 2 / 3);
+    EXPECT_GT(reused, int(cases.size()) / 6);
+    keeping.clear();
     cache.clear();
     SDL_DestroyTexture(image);
     SDL_DestroyTexture(imageOfTriangles);
