@@ -13,6 +13,7 @@
 #include "render/BlendFill.h"
 #include "render/CopyEviction.h"
 #include "render/PngImage.h"
+#include "render/TexelBlend.h"
 #include "render/Texture.h"
 
 namespace eng {
@@ -853,9 +854,57 @@ bool SdlRenderer::drawTurned(Texture* texture, SDL_Texture* sdl, const SDL_Verte
     if (!TurnedSpriteCache::shapeOf(sv, vertexCount, indices, indexCount, key.shape)) return false;
     key.image = texture->backendHandle;
     key.version = texture->version();
-    const TurnedSpriteCache::Copy* c = turned_.get(renderer_, sdl, key, sv, indices, textureFormat(), frameCount_);
-    if (!c) return false;
+    const TurnedSpriteCache::Choice choice =
+        turned_.choose(renderer_, sdl, key, sv, indices, textureFormat(), frameCount_);
     const SDL_Color& col = sv[0].color;
+    const bool inMemory = blend == BlendMode::Normal && surface_ && targets_.size() == 1 &&
+                          surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_);
+    // A kept copy blended onto the headless surface is blended in memory, with SDL's pixels for
+    // that copy, four at a time.
+    void* copyPixels = nullptr;
+    int copyPitch = 0;
+    if (choice.copy && inMemory && SDL_LockTexture(choice.copy->sdl, nullptr, &copyPixels, &copyPitch) == 0) {
+        const TurnedSpriteCache::Copy& c = *choice.copy;
+        if (col.a != 0) {
+            SDL_RenderFlush(renderer_); // what was drawn before goes down first
+            const int dx = TurnedSpriteCache::placeX(c, sv[0].position.x);
+            const int dy = TurnedSpriteCache::placeY(c, sv[0].position.y);
+            for (const PixelRect& r : region) {
+                // Regions lie inside the output.
+                const int x0 = std::max({r.x0, dx, 0}), x1 = std::min({r.x1, dx + c.width, surface_->w});
+                const int y0 = std::max({r.y0, dy, 0}), y1 = std::min({r.y1, dy + c.height, surface_->h});
+                if (x1 <= x0 || y1 <= y0) continue;
+                for (int y = y0; y < y1; ++y)
+                    blendTexelsArgb8888(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
+                                                                    long(y) * surface_->pitch) +
+                                            x0,
+                                        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(copyPixels) +
+                                                                          long(y - dy) * copyPitch) +
+                                            (x0 - dx),
+                                        x1 - x0, col.r, col.g, col.b, col.a);
+            }
+        }
+        SDL_UnlockTexture(choice.copy->sdl);
+        return true;
+    }
+    // A shape without a kept copy, blended onto the headless surface, is laid on in memory: the
+    // pixels its copy would give, without filling one and copying it.
+    if (choice.unkept && inMemory) {
+        if (!turned_.holdScratch(sv, frameCount_)) return false;
+        if (col.a == 0) return true;
+        SDL_RenderFlush(renderer_); // what was drawn before goes down first
+        bool drawn = true;
+        for (const PixelRect& r : region)
+            drawn = drawn &&
+                    TurnedSpriteCache::blendOnto(sdl, sv, indices, col, static_cast<uint8_t*>(surface_->pixels),
+                                                 surface_->pitch, surface_->w, surface_->h, r.x0, r.y0, r.x1, r.y1);
+        if (drawn) return true;
+    }
+    const TurnedSpriteCache::Copy* c =
+        choice.copy
+            ? choice.copy
+            : (choice.unkept ? turned_.scratch(renderer_, sdl, sv, indices, textureFormat(), frameCount_) : nullptr);
+    if (!c) return false;
     if (col.a == 0) return true; // adds nothing, blended or added
     SDL_SetTextureBlendMode(c->sdl, toSdl(blend));
     SDL_SetTextureColorMod(c->sdl, col.r, col.g, col.b);

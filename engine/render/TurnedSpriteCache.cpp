@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "render/CopyEviction.h"
+#include "render/TexelBlend.h"
+#include "render/TriangleTexels.h"
 
 namespace eng {
 
@@ -107,95 +109,29 @@ void boundsOf(const SDL_Vertex* v, float& bx, float& by, int& w, int& h) {
     h = int(std::ceil(maxY) - by) + 1;
 }
 
-// Floor division (the triangle filler's quotients are taken of numbers that are not negative
-// inside a triangle, where it is the same as C's; stepping across a row passes through others).
-int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+// The filler's own conversions of the quad's corners: positions and texel coordinates truncated
+// to whole numbers (positions on the screen, so an offset of (ox, oy) whole pixels is taken off
+// afterwards), positions then in half pixels. False when a corner's texel is outside the image.
+bool cornersOf(const SDL_Vertex* v, int tw, int th, int64_t ox, int64_t oy, int64_t corner[4][2], int64_t texel[4][2]) {
+    for (int k = 0; k < 4; ++k) {
+        corner[k][0] = (int64_t(int(v[k].position.x)) - ox) * 2;
+        corner[k][1] = (int64_t(int(v[k].position.y)) - oy) * 2;
+        texel[k][0] = int(v[k].tex_coord.x * float(tw));
+        texel[k][1] = int(v[k].tex_coord.y * float(th));
+        if (texel[k][0] < 0 || texel[k][1] < 0 || texel[k][0] > tw || texel[k][1] > th) return false;
+    }
+    return true;
+}
 
-// One triangle of texels put down exactly as SDL's software triangle filler puts them when it
-// does not blend: corners at whole pixels (its conversion truncates), pixel centres tested
-// against the edges with its top-left rule, the texel taken by its integer barycentric
-// interpolation (each quotient stepped along the row rather than divided at every pixel).
-// `d` are the corners in half pixels, `s` in texels; `row(y)` gives row y of the w x h target.
-template <class Row>
-void fillTriangle(const int64_t d[3][2], int64_t s[3][2], const uint8_t* src, int srcPitch, int w, int h, Row row) {
-    auto cross = [](const int64_t* a, const int64_t* b, int64_t cx, int64_t cy) {
-        return (b[0] - a[0]) * (cy - a[1]) - (b[1] - a[1]) * (cx - a[0]);
-    };
-    int64_t area = cross(d[0], d[1], d[2][0], d[2][1]);
-    if (area == 0) return;
-    const bool clockwise = area > 0;
-    area = area < 0 ? -area : area;
-    auto topLeft = [clockwise](const int64_t* a, const int64_t* b) {
-        if (clockwise) return (a[1] == b[1] && a[0] < b[0]) || b[1] < a[1];
-        return (a[1] == b[1] && b[0] < a[0]) || a[1] < b[1];
-    };
-    // The texel rectangle's far sides are not sampled: corners on them move in by one.
-    for (int k = 0; k < 2; ++k) {
-        const int64_t lo = std::min({s[0][k], s[1][k], s[2][k]}), hi = std::max({s[0][k], s[1][k], s[2][k]});
-        if (hi > lo)
-            for (int c = 0; c < 3; ++c)
-                if (s[c][k] == hi) --s[c][k];
-    }
-    const int64_t minX = std::min({d[0][0], d[1][0], d[2][0]}), maxX = std::max({d[0][0], d[1][0], d[2][0]});
-    const int64_t minY = std::min({d[0][1], d[1][1], d[2][1]}), maxY = std::max({d[0][1], d[1][1], d[2][1]});
-    const int64_t rx = minX >> 1, ry = minY >> 1, rw = (maxX - minX) >> 1, rh = (maxY - minY) >> 1;
-    const int64_t x0 = std::max<int64_t>(rx, 0), x1 = std::min<int64_t>(rx + rw, w);
-    const int64_t y0 = std::max<int64_t>(ry, 0), y1 = std::min<int64_t>(ry + rh, h);
-    if (x1 <= x0 || y1 <= y0) return;
-    const int64_t sign = clockwise ? 1 : -1;
-    // Per pixel step along x and y of each barycentric weight (in half pixels, doubled).
-    const int64_t e0x = (d[1][1] - d[2][1]) * 2 * sign, e1x = (d[2][1] - d[0][1]) * 2 * sign;
-    const int64_t e2x = (d[0][1] - d[1][1]) * 2 * sign;
-    const int64_t e0y = (d[2][0] - d[1][0]) * 2 * sign, e1y = (d[0][0] - d[2][0]) * 2 * sign;
-    const int64_t e2y = (d[1][0] - d[0][0]) * 2 * sign;
-    const int64_t b0 = topLeft(d[1], d[2]) ? 0 : -1, b1 = topLeft(d[2], d[0]) ? 0 : -1,
-                  b2 = topLeft(d[0], d[1]) ? 0 : -1;
-    const int64_t px = x0 * 2 + 1, py = y0 * 2 + 1; // the first pixel's centre, in half pixels
-    int64_t w0Row = cross(d[1], d[2], px, py) * sign, w1Row = cross(d[2], d[0], px, py) * sign;
-    int64_t w2Row = cross(d[0], d[1], px, py) * sign;
-    const int64_t s20x = s[0][0] - s[2][0], s21x = s[1][0] - s[2][0];
-    const int64_t s20y = s[0][1] - s[2][1], s21y = s[1][1] - s[2][1];
-    // The texel numerators' step along a row, as whole quotients and remainders.
-    const int64_t nx = e0x * s20x + e1x * s21x, ny = e0x * s20y + e1x * s21y;
-    const int64_t qxStep = floorDiv(nx, area), rxStep = nx - qxStep * area;
-    const int64_t qyStep = floorDiv(ny, area), ryStep = ny - qyStep * area;
-    for (int64_t y = y0; y < y1; ++y) {
-        // The pixels of the row inside all three edges: one run, found from each weight's step.
-        int64_t first = x0, last = x1 - 1;
-        const int64_t rowW[3] = {w0Row, w1Row, w2Row}, step[3] = {e0x, e1x, e2x}, bias[3] = {b0, b1, b2};
-        for (int k = 0; k < 3 && first <= last; ++k) {
-            const int64_t need = -bias[k] - rowW[k]; // step[k] * (x - x0) >= need
-            if (step[k] > 0) first = std::max(first, x0 + floorDiv(need + step[k] - 1, step[k]));
-            else if (step[k] < 0) last = std::min(last, x0 + floorDiv(-need, -step[k]));
-            else if (need > 0) last = first - 1;
+// The triangle of corners idx[0..2].
+TriangleTexels triangle(const int64_t corner[4][2], const int64_t texel[4][2], const int* idx) {
+    int64_t d[3][2], s[3][2];
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 2; ++k) {
+            d[c][k] = corner[idx[c]][k];
+            s[c][k] = texel[idx[c]][k];
         }
-        if (first <= last) {
-            uint32_t* out = row(int(y));
-            const int64_t skip = first - x0;
-            const int64_t sxN = w0Row * s20x + w1Row * s21x + s[2][0] * area + skip * nx;
-            const int64_t syN = w0Row * s20y + w1Row * s21y + s[2][1] * area + skip * ny;
-            int64_t qx = floorDiv(sxN, area), rxr = sxN - qx * area;
-            int64_t qy = floorDiv(syN, area), ryr = syN - qy * area;
-            for (int64_t x = first; x <= last; ++x) {
-                out[x] = *reinterpret_cast<const uint32_t*>(src + size_t(qy) * size_t(srcPitch) + size_t(qx) * 4);
-                qx += qxStep;
-                rxr += rxStep;
-                if (rxr >= area) {
-                    rxr -= area;
-                    ++qx;
-                }
-                qy += qyStep;
-                ryr += ryStep;
-                if (ryr >= area) {
-                    ryr -= area;
-                    ++qy;
-                }
-            }
-        }
-        w0Row += e0y;
-        w1Row += e1y;
-        w2Row += e2y;
-    }
+    return TriangleTexels(d, s);
 }
 
 // Fills the top left w x h pixels of `target` with the quad's texels as the triangle filler
@@ -212,18 +148,8 @@ bool fill(SDL_Texture* texture, SDL_Texture* target, const SDL_Vertex* v, const 
     if (sourceAccess != SDL_TEXTUREACCESS_STREAMING || targetAccess != SDL_TEXTUREACCESS_STREAMING ||
         sourceFormat != targetFormat || SDL_BYTESPERPIXEL(sourceFormat) != 4 || w > cw || h > ch)
         return false;
-    // The filler's own conversions: positions and texel coordinates truncated to whole numbers
-    // (positions on the screen, so the copy's offset is taken off afterwards), positions then
-    // in half pixels.
-    const int64_t ox = int64_t(bx), oy = int64_t(by);
     int64_t corner[4][2], texel[4][2];
-    for (int k = 0; k < 4; ++k) {
-        corner[k][0] = (int64_t(int(v[k].position.x)) - ox) * 2;
-        corner[k][1] = (int64_t(int(v[k].position.y)) - oy) * 2;
-        texel[k][0] = int(v[k].tex_coord.x * float(tw));
-        texel[k][1] = int(v[k].tex_coord.y * float(th));
-        if (texel[k][0] < 0 || texel[k][1] < 0 || texel[k][0] > tw || texel[k][1] > th) return false;
-    }
+    if (!cornersOf(v, tw, th, int64_t(bx), int64_t(by), corner, texel)) return false;
     void* sp = nullptr;
     int spitch = 0;
     if (SDL_LockTexture(texture, nullptr, &sp, &spitch) != 0) return false;
@@ -238,13 +164,21 @@ bool fill(SDL_Texture* texture, SDL_Texture* target, const SDL_Vertex* v, const 
     for (int y = 0; y < h; ++y) std::memset(dst + size_t(y) * size_t(dpitch), 0, size_t(w) * 4);
     auto row = [&](int y) { return reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(dpitch)); };
     for (int t = 0; t < 6; t += 3) {
-        int64_t d[3][2], s[3][2];
-        for (int c = 0; c < 3; ++c)
-            for (int k = 0; k < 2; ++k) {
-                d[c][k] = corner[idx[t + c]][k];
-                s[c][k] = texel[idx[t + c]][k];
+        const TriangleTexels tri = triangle(corner, texel, idx + t);
+        if (tri.empty()) continue;
+        const int64_t x0 = std::max<int64_t>(tri.left, 0), x1 = std::min<int64_t>(tri.right, w);
+        const int64_t y0 = std::max<int64_t>(tri.top, 0), y1 = std::min<int64_t>(tri.bottom, h);
+        const auto* image = static_cast<const uint32_t*>(sp); // 32-bit texels: the pitch is whole texels
+        TriangleTexels::Rows rows(tri, x0, x1, y0);
+        for (int64_t y = y0; y < y1; ++y, rows.next()) {
+            int64_t first = 0, last = 0;
+            if (!rows.run(first, last)) continue;
+            for (int64_t x = first; x <= last; x += TriangleTexels::kMostGathered) {
+                const int n = int(std::min<int64_t>(TriangleTexels::kMostGathered, last + 1 - x));
+                tri.gather(x == first ? rows.walk() : tri.advanced(rows.walk(), x - first), n, image, spitch / 4,
+                           row(int(y)) + x);
             }
-        fillTriangle(d, s, static_cast<const uint8_t*>(sp), spitch, w, h, row);
+        }
     }
     SDL_UnlockTexture(target);
     SDL_UnlockTexture(texture);
@@ -253,13 +187,13 @@ bool fill(SDL_Texture* texture, SDL_Texture* target, const SDL_Vertex* v, const 
 
 } // namespace
 
-const TurnedSpriteCache::Copy* TurnedSpriteCache::get(SDL_Renderer* renderer, SDL_Texture* texture, const Key& key,
-                                                      const SDL_Vertex* v, const int* indices, uint32_t format,
-                                                      uint64_t frame) {
+TurnedSpriteCache::Choice TurnedSpriteCache::choose(SDL_Renderer* renderer, SDL_Texture* texture, const Key& key,
+                                                    const SDL_Vertex* v, const int* indices, uint32_t format,
+                                                    uint64_t frame) {
     auto it = copies_.find(key);
     if (it != copies_.end()) {
         it->second.lastUsed = frame;
-        return &it->second;
+        return {&it->second, false};
     }
     float bx = 0, by = 0;
     int w = 0, h = 0;
@@ -270,19 +204,19 @@ const TurnedSpriteCache::Copy* TurnedSpriteCache::get(SDL_Renderer* renderer, SD
         if (seen_.size() >= kMostSightings) dropStale(frame);
         if (seen_.size() >= kMostSightings) seen_.clear();
         seen_[key] = frame;
-        return scratchFor(renderer, texture, v, indices, format, bx, by, w, h, frame);
+        return {nullptr, true};
     }
     seen->second = frame;
-    if (bytes > budget_) return nullptr;
+    if (bytes > budget_) return {};
     if (bytes_ + bytes > budget_) {
         dropCopiesNotDrawnSince(copies_, frame, bytes_);
-        if (bytes_ + bytes > budget_) return scratchFor(renderer, texture, v, indices, format, bx, by, w, h, frame);
+        if (bytes_ + bytes > budget_) return {nullptr, true};
     }
     SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!t) return nullptr;
+    if (!t) return {};
     if (!fill(texture, t, v, indices, bx, by, w, h)) {
         SDL_DestroyTexture(t);
-        return nullptr;
+        return {};
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     Copy c;
@@ -295,33 +229,135 @@ const TurnedSpriteCache::Copy* TurnedSpriteCache::get(SDL_Renderer* renderer, SD
     c.lastUsed = frame;
     bytes_ += bytes;
     seen_.erase(key);
-    return &copies_.emplace(key, c).first->second;
+    return {&copies_.emplace(key, c).first->second, false};
 }
 
-const TurnedSpriteCache::Copy* TurnedSpriteCache::scratchFor(SDL_Renderer* renderer, SDL_Texture* texture,
-                                                             const SDL_Vertex* v, const int* indices, uint32_t format,
-                                                             float bx, float by, int w, int h, uint64_t frame) {
-    if (scratch_.sdl && (scratchWidth_ < w || scratchHeight_ < h)) {
+const TurnedSpriteCache::Copy* TurnedSpriteCache::get(SDL_Renderer* renderer, SDL_Texture* texture, const Key& key,
+                                                      const SDL_Vertex* v, const int* indices, uint32_t format,
+                                                      uint64_t frame) {
+    const Choice c = choose(renderer, texture, key, v, indices, format, frame);
+    if (c.copy) return c.copy;
+    return c.unkept ? scratch(renderer, texture, v, indices, format, frame) : nullptr;
+}
+
+const TurnedSpriteCache::Copy* TurnedSpriteCache::scratch(SDL_Renderer* renderer, SDL_Texture* texture,
+                                                          const SDL_Vertex* v, const int* indices, uint32_t format,
+                                                          uint64_t frame) {
+    float bx = 0, by = 0;
+    int w = 0, h = 0;
+    boundsOf(v, bx, by, w, h);
+    return scratchFor(renderer, texture, v, indices, format, bx, by, w, h, frame);
+}
+
+bool TurnedSpriteCache::blendOnto(SDL_Texture* texture, const SDL_Vertex* v, const int* indices,
+                                  const SDL_Color& colour, uint8_t* pixels, int pitch, int width, int height,
+                                  int clipX0, int clipY0, int clipX1, int clipY1) {
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    int64_t corner[4][2], texel[4][2];
+    if (!cornersOf(v, tw, th, 0, 0, corner, texel)) return false;
+    // Where a copy of the quad would go, cut by the clip and the pixels.
+    float bx = 0, by = 0;
+    int w = 0, h = 0;
+    boundsOf(v, bx, by, w, h);
+    const int64_t x0 = std::max<int64_t>({int64_t(bx), clipX0, 0});
+    const int64_t x1 = std::min<int64_t>({int64_t(bx) + w, clipX1, width});
+    const int64_t y0 = std::max<int64_t>({int64_t(by), clipY0, 0});
+    const int64_t y1 = std::min<int64_t>({int64_t(by) + h, clipY1, height});
+    if (x1 <= x0 || y1 <= y0) return true;
+    void* sp = nullptr;
+    int spitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &sp, &spitch) != 0) return false;
+    const auto* image = static_cast<const uint32_t*>(sp); // 32-bit texels: the pitch is whole texels
+    // The copy holds the second triangle's texel where both cover a pixel: each pixel is
+    // blended once, with the texel the copy would hold.
+    const TriangleTexels tris[2] = {triangle(corner, texel, indices), triangle(corner, texel, indices + 3)};
+    struct Rows {
+        TriangleTexels::Rows rows;
+        int64_t from, to; // the rows of the triangle inside the clip
+    };
+    auto rowsOf = [&](const TriangleTexels& t) {
+        const int64_t from = std::max(y0, t.top);
+        return Rows{TriangleTexels::Rows(t, std::max(x0, t.left), std::min(x1, t.right), from), from,
+                    std::min(y1, t.bottom)};
+    };
+    Rows rows[2] = {rowsOf(tris[0]), rowsOf(tris[1])};
+    constexpr int kChunk = 256;
+    uint32_t texels[kChunk];
+    for (int64_t y = y0; y < y1; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(pitch));
+        auto run = [&](const TriangleTexels& t, const TriangleTexels::Walk& wk, int64_t first, int64_t last) {
+            for (int64_t x = first; x <= last; x += kChunk) {
+                const int n = int(std::min<int64_t>(kChunk, last + 1 - x));
+                t.gather(x == first ? wk : t.advanced(wk, x - first), n, image, spitch / 4, texels);
+                blendTexelsArgb8888(out + x, texels, n, colour.r, colour.g, colour.b, colour.a);
+            }
+        };
+        int64_t f[2] = {0, 0}, l[2] = {-1, -1};
+        bool has[2] = {false, false};
+        for (int k = 0; k < 2; ++k)
+            if (y >= rows[k].from && y < rows[k].to) has[k] = rows[k].rows.run(f[k], l[k]);
+        if (has[0]) {
+            const TriangleTexels::Walk& wk = rows[0].rows.walk();
+            if (has[1] && f[1] <= l[0] && f[0] <= l[1]) {
+                run(tris[0], wk, f[0], std::min(l[0], f[1] - 1));
+                const int64_t after = std::max(f[0], l[1] + 1);
+                if (after <= l[0]) run(tris[0], tris[0].advanced(wk, after - f[0]), after, l[0]);
+            } else {
+                run(tris[0], wk, f[0], l[0]);
+            }
+        }
+        if (has[1]) run(tris[1], rows[1].rows.walk(), f[1], l[1]);
+        for (int k = 0; k < 2; ++k)
+            if (y >= rows[k].from && y < rows[k].to) rows[k].rows.next();
+    }
+    SDL_UnlockTexture(texture);
+    return true;
+}
+
+bool TurnedSpriteCache::holdScratch(int w, int h, uint64_t frame) {
+    if (scratchHeld_ && (scratchWidth_ < w || scratchHeight_ < h)) {
         const int grownW = std::max(w, scratchWidth_), grownH = std::max(h, scratchHeight_);
         dropScratch();
         scratchWidth_ = grownW;
         scratchHeight_ = grownH;
     }
-    if (!scratch_.sdl) {
+    if (!scratchHeld_) {
         scratchWidth_ = std::max(scratchWidth_, w);
         scratchHeight_ = std::max(scratchHeight_, h);
         const size_t bytes = size_t(scratchWidth_) * size_t(scratchHeight_) * 4;
         if (bytes > budget_ / 4 || bytes_ + bytes > budget_) { // such a part goes as triangles
             scratchWidth_ = scratchHeight_ = 0;
-            return nullptr;
-        }
-        scratch_.sdl = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, scratchWidth_, scratchHeight_);
-        if (!scratch_.sdl) {
-            scratchWidth_ = scratchHeight_ = 0;
-            return nullptr;
+            return false;
         }
         scratch_.bytes = bytes;
         bytes_ += bytes;
+        scratchHeld_ = true;
+    }
+    scratch_.lastUsed = frame;
+    return true;
+}
+
+bool TurnedSpriteCache::holdScratch(const SDL_Vertex* v, uint64_t frame) {
+    float bx = 0, by = 0;
+    int w = 0, h = 0;
+    boundsOf(v, bx, by, w, h);
+    return holdScratch(w, h, frame);
+}
+
+const TurnedSpriteCache::Copy* TurnedSpriteCache::scratchFor(SDL_Renderer* renderer, SDL_Texture* texture,
+                                                             const SDL_Vertex* v, const int* indices, uint32_t format,
+                                                             float bx, float by, int w, int h, uint64_t frame) {
+    if (!holdScratch(w, h, frame)) return nullptr;
+    if (!scratch_.sdl) {
+        scratch_.sdl = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, scratchWidth_, scratchHeight_);
+        if (!scratch_.sdl) {
+            dropScratch();
+            return nullptr;
+        }
         SDL_SetTextureBlendMode(scratch_.sdl, SDL_BLENDMODE_BLEND);
     }
     if (!fill(texture, scratch_.sdl, v, indices, bx, by, w, h)) return nullptr;
@@ -329,16 +365,14 @@ const TurnedSpriteCache::Copy* TurnedSpriteCache::scratchFor(SDL_Renderer* rende
     scratch_.height = h;
     scratch_.anchorX = v[0].position.x - bx;
     scratch_.anchorY = v[0].position.y - by;
-    scratch_.lastUsed = frame;
     return &scratch_;
 }
 
 void TurnedSpriteCache::dropScratch() {
-    if (scratch_.sdl) {
-        SDL_DestroyTexture(scratch_.sdl);
-        bytes_ -= scratch_.bytes;
-    }
+    if (scratch_.sdl) SDL_DestroyTexture(scratch_.sdl);
+    if (scratchHeld_) bytes_ -= scratch_.bytes;
     scratch_ = Copy();
+    scratchHeld_ = false;
     scratchWidth_ = scratchHeight_ = 0;
 }
 
@@ -359,7 +393,7 @@ void TurnedSpriteCache::drop(const void* image) {
 }
 
 void TurnedSpriteCache::dropStale(uint64_t frame) {
-    if (scratch_.sdl && scratch_.lastUsed + kKeepFrames < frame) dropScratch();
+    if (scratchHeld_ && scratch_.lastUsed + kKeepFrames < frame) dropScratch();
     for (auto it = copies_.begin(); it != copies_.end();) {
         if (it->second.lastUsed + kKeepFrames >= frame) {
             ++it;
