@@ -14,7 +14,12 @@ struct PixelRect {
     int x0, y0, x1, y1;
 };
 
-inline int roundPixel(float v) { return int(std::floor(v + 0.5f)); }
+// The first pixel whose centre lies at or past v: where the rasterisers (SDL's triangle filler,
+// a GPU's fill rule) start and end a shape. Clips and the canvas's own edges round the same
+// way, so a layer over the whole canvas (or a clip) reaches exactly the pixels it covers: with
+// an edge on a half pixel (a 1136-point canvas in a 1920-pixel window starts at 1.5), rounding
+// the halves up instead would leave the canvas's last column out of every layer.
+inline int roundPixel(float v) { return int(std::ceil(v - 0.5f)); }
 
 // Where design points land in a target: `scale` pixels a point, the drawable area starting at
 // (offsetX, offsetY) pixels from the top left, `heightPoints` tall (the y axis points up).

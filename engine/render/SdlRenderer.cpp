@@ -365,22 +365,75 @@ const SdlRenderer::ScaledCopy* SdlRenderer::scaledCopy(SdlTextureHandle* handle,
         else SDL_RenderCopy(renderer_, part, nullptr, &whole);
         SDL_DestroyTexture(part);
     }
-    // Read back in bands of rows (64 KB at most), stopping at the first pixel that is not
-    // opaque: a whole-size buffer would add as much again as the cut-out while it is made.
-    const int bandRows = std::max(1, int((size_t(64) << 10) / (size_t(width) * 4)));
-    std::vector<uint32_t> px(size_t(width) * size_t(std::min(bandRows, height)));
-    bool opaque = true;
-    for (int y = 0; opaque && y < height; y += bandRows) {
-        const SDL_Rect band{0, y, width, std::min(bandRows, height - y)};
-        opaque = SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) == 0;
-        const size_t n = size_t(width) * size_t(band.h);
-        for (size_t i = 0; opaque && i < n; ++i) opaque = (px[i] >> 24) == 0xff;
+    // In software the cut-out's pixels move into a texture that can be locked, read straight
+    // into its memory, so that its opaque parts are copied as rows (see copyQuad) rather than
+    // through SDL's blitter. Elsewhere (or if that fails) it stays a render target and is read
+    // back in bands of rows (64 KB at most), stopping at the first pixel that is not opaque.
+    bool opaque = true, lockable = false;
+    PixelRect core{0, 0, 0, 0};
+    SDL_Texture* rows =
+        software_ ? SDL_CreateTexture(renderer_, textureFormat(), SDL_TEXTUREACCESS_STREAMING, width, height) : nullptr;
+    void* rowPixels = nullptr;
+    int rowPitch = 0;
+    if (rows && SDL_LockTexture(rows, nullptr, &rowPixels, &rowPitch) == 0) {
+        lockable = SDL_RenderReadPixels(renderer_, nullptr, textureFormat(), rowPixels, rowPitch) == 0;
+        auto opaqueWithin = [&](const PixelRect& r) {
+            for (int y = r.y0; y < r.y1; ++y) {
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(rowPixels) + long(y) * rowPitch);
+                for (int x = r.x0; x < r.x1; ++x)
+                    if ((row[x] >> 24) != 0xff) return false;
+            }
+            return true;
+        };
+        opaque = lockable && opaqueWithin(PixelRect{0, 0, width, height});
+        // Scaled or mirrored, the opaque texels the sheet tells of give an opaque middle here
+        // too, less the filter's reach at its edges: checked pixel by pixel, it is kept so that
+        // copies split around it as 1:1 copies split around the sheet's (see copyQuad).
+        if (lockable && !opaque && !plain && handle->texture && handle->sx == 1 && handle->sy == 1)
+            handle->texture->forOpaqueAreasNear(src.x, src.y, src.w, src.h, [&](const Texture::TexelRect& o) {
+                const int a0 = std::max(src.x, o.x) - src.x, a1 = std::min(src.x + src.w, o.x + o.w) - src.x;
+                const int b0 = std::max(src.y, o.y) - src.y, b1 = std::min(src.y + src.h, o.y + o.h) - src.y;
+                if (a1 <= a0 || b1 <= b0) return false;
+                const double kx = double(width) / double(src.w), ky = double(height) / double(src.h);
+                PixelRect r{int(std::ceil(a0 * kx)) + 1, int(std::ceil(b0 * ky)) + 1, int(std::floor(a1 * kx)) - 1,
+                            int(std::floor(b1 * ky)) - 1};
+                if (flip & SDL_FLIP_HORIZONTAL) r = PixelRect{width - r.x1, r.y0, width - r.x0, r.y1};
+                if (flip & SDL_FLIP_VERTICAL) r = PixelRect{r.x0, height - r.y1, r.x1, height - r.y0};
+                r = PixelRect{std::max(0, r.x0), std::max(0, r.y0), std::min(width, r.x1), std::min(height, r.y1)};
+                if (r.x1 <= r.x0 || r.y1 <= r.y0 || (r.x1 - r.x0) * (r.y1 - r.y0) < kSmallestOpaqueMiddle ||
+                    !opaqueWithin(r))
+                    return false;
+                core = r;
+                return true;
+            });
+        SDL_UnlockTexture(rows);
+    }
+    if (!lockable) {
+        if (rows) SDL_DestroyTexture(rows);
+        rows = nullptr;
+        opaque = true;
+        const int bandRows = std::max(1, int((size_t(64) << 10) / (size_t(width) * 4)));
+        std::vector<uint32_t> px(size_t(width) * size_t(std::min(bandRows, height)));
+        for (int y = 0; opaque && y < height; y += bandRows) {
+            const SDL_Rect band{0, y, width, std::min(bandRows, height - y)};
+            opaque = SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) == 0;
+            const size_t n = size_t(width) * size_t(band.h);
+            for (size_t i = 0; opaque && i < n; ++i) opaque = (px[i] >> 24) == 0xff;
+        }
     }
     SDL_SetRenderTarget(renderer_, targets_.back().sdl);
     clipSet_ = false;
     clearClip();
+    if (rows) {
+        SDL_DestroyTexture(t);
+        t = rows;
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
     ScaledCopy c;
     c.sdl = t;
+    c.lockable = lockable;
+    c.core = core;
     c.version = version;
     c.opaque = opaque;
     c.bytes = bytes;
@@ -730,15 +783,6 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
             bool opaque = true;
             for (int i = 0; i < 4; ++i) opaque = opaque && sv[i].color.a == 255;
             if (opaque && coversCanvas(quad, region[0])) dropPending();
-            // The frame's first draw one opaque colour over a rectangle: the clear can leave
-            // that rectangle out, the fill writes every pixel of it.
-            if (opaque && software_ && pending_.empty() && clearDue_ && sameColor(sv[0].color, sv[1].color) &&
-                sameColor(sv[0].color, sv[2].color) && sameColor(sv[0].color, sv[3].color)) {
-                const PixelRect& r = region[0];
-                cover_ = PixelRect{std::max(r.x0, firstPixel(quad.x0)), std::max(r.y0, firstPixel(quad.y0)),
-                                   std::min(r.x1, firstPixel(quad.x1)), std::min(r.y1, firstPixel(quad.y1))};
-                coveredFirst_ = cover_.x1 > cover_.x0 && cover_.y1 > cover_.y0;
-            }
         }
         PendingDraw p;
         p.texture = texture;
@@ -763,7 +807,6 @@ bool SdlRenderer::coversCanvas(const AxisQuad& q, const PixelRect& base) const {
 }
 
 void SdlRenderer::dropPending() {
-    coveredFirst_ = false; // whatever comes next is the first draw
     for (PendingDraw& p : pending_)
         if (p.texture) p.texture->release();
     hiddenDraws_ += pending_.size();
@@ -774,7 +817,6 @@ void SdlRenderer::dropPending() {
 
 void SdlRenderer::flushPending() {
     if (clearDue_) clearFrame();
-    coveredFirst_ = false; // what follows is drawn over what is there
     // Textures stay retained until every draw has gone out: one may hold the last reference.
     // Drawing adds nothing to the lists (the screen is the target), so they are walked as they are.
     for (const PendingDraw& p : pending_)
@@ -802,6 +844,10 @@ void SdlRenderer::drawPixels(Texture* texture, const SDL_Vertex* sv, int vertexC
         if (texture && copyQuad(texture, quad, sv, region, blend)) return;
     }
 
+    // Before any blend mode is set: the clear sets its own.
+    readyToDraw(
+        PixelRect{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)) + 1, int(std::ceil(maxY)) + 1},
+        region, false);
     SDL_Texture* sdl = nullptr;
     if (texture) {
         sdl = upload(texture);
@@ -942,6 +988,7 @@ bool SdlRenderer::fillQuad(const AxisQuad& q, const SDL_Vertex* v, const std::ve
         SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                              : c.a == 255                 ? SDL_BLENDMODE_NONE
                                                           : SDL_BLENDMODE_BLEND;
+        readyToDraw(band, region, mode == SDL_BLENDMODE_NONE);
         // Blended onto the headless surface, the colour is laid on in memory here: SDL's own
         // blended fill gives the same pixels a pixel at a time, several times slower (a fade's
         // full-screen overlay is most of its frame).
@@ -1043,8 +1090,12 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     SDL_BlendMode mode = toSdl(blend);
     // The sheet's texel (ox, oy) is the source's (0, 0): a prepared copy starts at the part shown.
     int ox = 0, oy = 0;
+    bool lockableCopy = false;
+    PixelRect core{0, 0, 0, 0}; // the cut-out's opaque middle, in its pixels
     if (const ScaledCopy* s = scaledCopy(h, texture->version(), src, dst.w, dst.h, flip)) {
         sdl = s->sdl;
+        lockableCopy = s->lockable;
+        core = s->core;
         ox = src.x;
         oy = src.y;
         src = SDL_Rect{0, 0, dst.w, dst.h};
@@ -1056,13 +1107,17 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
     SDL_SetTextureColorMod(sdl, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(sdl, a.color.a);
     const Target& onto = targets_.back();
-    // An unblended, untinted 1:1 copy out of the image's own texture onto the headless surface
-    // is a copy of rows: made here, as SDL's own row copy takes a much slower path when the part
-    // does not start on a 16-byte boundary of the sheet (a background cut from a sheet).
-    const bool rowCopies = sdl == h->sdl && !flip && a.color.r == 255 && a.color.g == 255 && a.color.b == 255 &&
-                           surface_ && targets_.size() == 1 && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-                           !SDL_MUSTLOCK(surface_);
+    // An unblended, untinted 1:1 copy out of the image's own texture (or out of a cut-out kept
+    // where it can be locked) onto the headless surface is a copy of rows: made here, as SDL's
+    // own row copy takes a much slower path when the part does not start on a 16-byte boundary
+    // of the sheet (a background cut from a sheet), and each SDL copy that changes a texture's
+    // blend mode makes SDL choose its blitter again (a sprite split into its opaque middle and
+    // blended edges would do that twice).
+    const bool rowCopies = (sdl == h->sdl || lockableCopy) && !flip && a.color.r == 255 && a.color.g == 255 &&
+                           a.color.b == 255 && surface_ && targets_.size() == 1 &&
+                           surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_);
     auto put = [&](const SDL_Rect& from, const SDL_Rect& to, SDL_BlendMode m) {
+        readyToDraw(PixelRect{to.x, to.y, to.x + to.w, to.y + to.h}, region, m == SDL_BLENDMODE_NONE);
         if (m == SDL_BLENDMODE_NONE && rowCopies && from.w == to.w && from.h == to.h) {
             void* pixels = nullptr;
             int pitch = 0;
@@ -1100,28 +1155,37 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
             else SDL_RenderCopy(renderer_, sdl, &cutFrom, &cutTo);
         }
     };
-    // Shown 1:1 and partly over the opaque part of a sheet frame: that part unblended, the rest
-    // (the bands above and below it, the pieces left and right of it) blended.
+    // Shown 1:1 and partly over the opaque part of a sheet frame (or from a cut-out with an opaque
+    // middle): that part unblended, the rest (the bands above and below it, the pieces left and
+    // right of it) blended. The rectangles are in one space: `d` takes them to the screen, `f`
+    // to the texture copied from.
+    auto splitAround = [&](const PixelRect& whole, const PixelRect& mid, int dx, int dy, int fx, int fy) {
+        auto piece = [&](int px0, int py0, int px1, int py1, SDL_BlendMode m) {
+            if (px1 > px0 && py1 > py0)
+                put({px0 - fx, py0 - fy, px1 - px0, py1 - py0}, {px0 + dx, py0 + dy, px1 - px0, py1 - py0}, m);
+        };
+        piece(whole.x0, whole.y0, whole.x1, mid.y0, mode);
+        piece(whole.x0, mid.y0, mid.x0, mid.y1, mode);
+        piece(mid.x0, mid.y0, mid.x1, mid.y1, SDL_BLENDMODE_NONE);
+        piece(mid.x1, mid.y0, whole.x1, mid.y1, mode);
+        piece(whole.x0, mid.y1, whole.x1, whole.y1, mode);
+    };
     bool split = false;
     if (mode != SDL_BLENDMODE_NONE && plain && oneToOne)
         texture->forOpaqueAreasNear(texels.x, texels.y, texels.w, texels.h, [&](const Texture::TexelRect& o) {
             const int x0 = std::max(texels.x, o.x), x1 = std::min(texels.x + texels.w, o.x + o.w);
             const int y0 = std::max(texels.y, o.y), y1 = std::min(texels.y + texels.h, o.y + o.h);
-            if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < 1024) return false;
-            const int dx = dst.x - texels.x, dy = dst.y - texels.y; // sheet texel to pixel, 1:1
-            auto piece = [&](int px0, int py0, int px1, int py1, SDL_BlendMode m) {
-                if (px1 > px0 && py1 > py0)
-                    put({px0 - ox, py0 - oy, px1 - px0, py1 - py0}, {px0 + dx, py0 + dy, px1 - px0, py1 - py0}, m);
-            };
-            const int right = texels.x + texels.w, bottom = texels.y + texels.h;
-            piece(texels.x, texels.y, right, y0, mode);
-            piece(texels.x, y0, x0, y1, mode);
-            piece(x0, y0, x1, y1, SDL_BLENDMODE_NONE);
-            piece(x1, y0, right, y1, mode);
-            piece(texels.x, y1, right, bottom, mode);
+            if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kSmallestOpaqueMiddle) return false;
+            // Sheet texels to pixels, 1:1.
+            splitAround({texels.x, texels.y, texels.x + texels.w, texels.y + texels.h}, {x0, y0, x1, y1},
+                        dst.x - texels.x, dst.y - texels.y, ox, oy);
             split = true;
             return true;
         });
+    if (!split && mode != SDL_BLENDMODE_NONE && plain && core.x1 > core.x0) {
+        splitAround({0, 0, dst.w, dst.h}, core, dst.x, dst.y, 0, 0);
+        split = true;
+    }
     if (!split && sdl == h->sdl && oneToOne && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD)) {
         // Blending a clear texel leaves the pixel under it as it is: a copy straight from the
         // image leaves out its clear margins (a logo on a wide clear canvas is mostly margin).
@@ -1316,44 +1380,64 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     // opaque fill over the whole of it.
     clearColor_ = clear;
     clearDue_ = true;
-    coveredFirst_ = false;
+    uncleared_.clear();
 }
 
 void SdlRenderer::clearFrame() {
     clearDue_ = false;
-    const std::vector<PixelRect>& base = targets_[0].clips[0];
-    if (clipSet_) clearClip();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    const Color4B& clear = clearColor_;
-    const bool coloured = !base.empty() && !(clear.r == 0 && clear.g == 0 && clear.b == 0 && clear.a == 255);
-    if (coveredFirst_) {
-        // The first draw writes over `cover_` unblended: only the bands around it are cleared
-        // (the letterbox, or a pixel's edge), black, and the canvas in them in the clear colour.
-        const PixelRect& c = cover_;
-        const PixelRect bands[] = {
-            {0, 0, outW_, c.y0}, {0, c.y1, outW_, outH_}, {0, c.y0, c.x0, c.y1}, {c.x1, c.y0, outW_, c.y1}};
-        for (const PixelRect& b : bands) {
-            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
-            SDL_Rect r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer_, &r);
-            if (!coloured) continue;
-            const PixelRect& a = base[0];
-            const PixelRect i{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-            if (i.x1 <= i.x0 || i.y1 <= i.y0) continue;
-            SDL_Rect in{i.x0, i.y0, i.x1 - i.x0, i.y1 - i.y0};
-            SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-            SDL_RenderFillRect(renderer_, &in);
-        }
+    if (software_) {
+        // Cleared as the draws come (see readyToDraw): what opaque draws cover first is never cleared.
+        uncleared_.assign(1, PixelRect{0, 0, outW_, outH_});
         return;
     }
-    SDL_RenderClear(renderer_);
-    if (coloured) {
-        SDL_Rect r{base[0].x0, base[0].y0, base[0].x1 - base[0].x0, base[0].y1 - base[0].y0};
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-        SDL_RenderFillRect(renderer_, &r);
+    uncleared_.clear();
+    fillClear(PixelRect{0, 0, outW_, outH_});
+}
+
+// Black outside the canvas, the clear colour on it.
+void SdlRenderer::fillClear(const PixelRect& r) {
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
+    if (clipSet_) clearClip();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const std::vector<PixelRect>& base = targets_[0].clips[0];
+    const Color4B& c = clearColor_;
+    const bool coloured = !base.empty() && !(c.r == 0 && c.g == 0 && c.b == 0 && c.a == 255);
+    auto fill = [&](const PixelRect& f) {
+        const SDL_Rect rect{f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0};
+        SDL_RenderFillRect(renderer_, &rect);
+    };
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (!coloured) {
+        fill(r);
+        return;
     }
+    for (const PixelRect& f : clipRegion({r}, base[0], true)) fill(f);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    for (const PixelRect& f : clipRegion({r}, base[0], false)) fill(f);
+}
+
+void SdlRenderer::readyToDraw(const PixelRect& rect, const std::vector<PixelRect>& region, bool overwrites) {
+    if (uncleared_.empty() || targets_.size() != 1) return;
+    bool meets = false;
+    for (const PixelRect& r : region) {
+        const PixelRect i{std::max(r.x0, rect.x0), std::max(r.y0, rect.y0), std::min(r.x1, rect.x1),
+                          std::min(r.y1, rect.y1)};
+        if (i.x1 <= i.x0 || i.y1 <= i.y0) continue;
+        for (const PixelRect& u : uncleared_)
+            meets = meets || (u.x0 < i.x1 && i.x0 < u.x1 && u.y0 < i.y1 && i.y0 < u.y1);
+        if (meets && overwrites) uncleared_ = clipRegion(uncleared_, i, true);
+    }
+    if (!meets) return;
+    // Every pixel of the rectangle is written unblended: it needs no clear. The rest is
+    // cleared now, at once, when a draw blends over it or the uncovered part breaks up.
+    constexpr size_t kMostPieces = 8;
+    if (overwrites && uncleared_.size() <= kMostPieces) return;
+    clearUncleared();
+}
+
+void SdlRenderer::clearUncleared() {
+    for (const PixelRect& u : uncleared_) fillClear(u);
+    uncleared_.clear();
 }
 
 void SdlRenderer::endFrame() {
@@ -1363,6 +1447,7 @@ void SdlRenderer::endFrame() {
         endTarget();
     }
     flushPending();
+    clearUncleared();
     if (targets_[0].clips.size() > 1) {
         logWarnOnce("renderer-clip-open", "renderer: a clip was left pushed at the end of a frame");
         targets_[0].clips.resize(1);

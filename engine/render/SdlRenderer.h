@@ -45,7 +45,8 @@ struct PendingDraw;
 // scaled copy would, and mirrored), kept while it is in use and copied 1:1 each frame. A small
 // texture of its own is also much quicker to read than rows spread across a big sheet. Copies
 // whose pixels are all opaque (seen when the cut-out is made) are not blended, and of a copy
-// shown 1:1 the part that the sheet says is opaque is not blended either. A sprite turned by an
+// shown 1:1 the part that the sheet says is opaque is not blended either; in software, such
+// unblended parts are copied as rows in memory, from the sheet or from the cut-out. A sprite turned by an
 // angle other than a right angle that is drawn the same way again is filled once into a copy of
 // its own by the triangle filler and copied after that (see TurnedSpriteCache).
 class SdlRenderer : public Renderer {
@@ -104,6 +105,8 @@ public:
     static constexpr size_t kLargestPlainCutOut = 256 * 256;
     // Images up to this many texels are scanned once for their clear margins (see copyQuad).
     static constexpr size_t kLargestScannedImage = size_t(1) << 20;
+    // Copies split around an opaque middle only when it has this many pixels.
+    static constexpr int kSmallestOpaqueMiddle = 1024;
 
     // A file image starts decoding in a thread of its own, straight into this renderer's copy.
     void prepare(Texture* texture) override;
@@ -136,8 +139,14 @@ private:
     bool coversCanvas(const AxisQuad& q, const PixelRect& base) const;
     void flushPending();
     void dropPending();
-    // Clears the screen at the start of its first flush in a frame (see beginFrame).
+    // Clears the screen at the start of its first flush in a frame (see beginFrame); in
+    // software, marks it all as still to clear instead.
     void clearFrame();
+    void fillClear(const PixelRect& r);
+    // Before a draw on the screen writes `rect` within `region`: clears what it touches that is
+    // not cleared yet, unless the draw writes every pixel of it unblended (`overwrites`).
+    void readyToDraw(const PixelRect& rect, const std::vector<PixelRect>& region, bool overwrites);
+    void clearUncleared();
     bool makeSurfaceRenderer(int width, int height);
     void updateMainMapping();
     void openTarget(Texture* target, const Color4B* clear);
@@ -163,6 +172,8 @@ private:
         SDL_Texture* sdl = nullptr;
         unsigned version = 0; // of the image it was cut from
         bool opaque = false;
+        bool lockable = false;      // a streaming texture whose rows can be read in memory (software only)
+        PixelRect core{0, 0, 0, 0}; // an opaque middle of a scaled or mirrored cut-out, or empty
         size_t bytes = 0;
         uint64_t lastUsed = 0;
         uint64_t made = 0; // frame numbers
@@ -204,12 +215,12 @@ private:
     std::vector<int> regionStack_;
     int frameRegion_ = 0;
     size_t hiddenDraws_ = 0;
-    // The frame's clear, held until its draws go out; whether the first of them is an opaque
-    // fill of one colour, and the pixels it writes (software only).
+    // The frame's clear, held until its draws go out, and (software) the screen's pixels that
+    // no draw has reached yet this frame and are still to be cleared: the draws that come
+    // first and write their pixels unblended (a sky, the ground) are not cleared under.
     Color4B clearColor_{0, 0, 0, 255};
     bool clearDue_ = false;
-    bool coveredFirst_ = false;
-    PixelRect cover_{0, 0, 0, 0};
+    std::vector<PixelRect> uncleared_;
     std::map<ScaledKey, ScaledCopy> scaled_;
     TurnedSpriteCache turned_;
     size_t scaledBytes_ = 0;

@@ -1,13 +1,15 @@
-// The frame's clear: left out only under an opaque fill drawn first, kept everywhere else (letterbox, edges, the rest).
+// The frame's clear: left out only under opaque fills and copies drawn before anything else reaches their pixels, kept everywhere else (letterbox, edges, the rest).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/SpriteFrameCache.h"
 #include "assets/TextureCache.h"
 #include "base/Ref.h"
 #include "render/SdlRenderer.h"
+#include "render/Texture.h"
 #include "scene/LayerColor.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
@@ -104,6 +106,86 @@ TEST_F(FrameClearTest, AnOpaqueFirstFillStandsInForTheClearUnderItAlone) {
         EXPECT_EQ(stale, 0);
         AutoreleasePool::shared().drain();
     }
+}
+
+// Opaque copies count as well as fills, and several of them: what they write before anything
+// blends there is not cleared; a draw that blends over pixels not yet written gets the clear
+// under it first. Design 100 x 50; the image is 60 x 30 points of opaque green.
+TEST_F(FrameClearTest, OpaqueDrawsThatComeFirstAreNotClearedUnder) {
+    const Px black{0, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 200, 0, 255}, white{255, 255, 255, 255};
+    std::vector<uint8_t> px(60 * 30 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i + 1] = 200;
+        px[i + 3] = 255;
+    }
+    Texture* tex = Texture::createFromPixels(60, 30, px);
+    tex->retain();
+    tex->addOpaqueArea(0, 0, 60, 30);
+    struct Sample {
+        int x, y; // design points, y up
+        Px colour;
+    };
+    struct Case {
+        const char* what;
+        int outW, outH; // 120 x 50: black bands of 10 pixels either side; 200 x 100: scale 2
+        float groundH;  // an opaque white layer along the bottom, drawn second; 0: none
+        uint8_t haze;   // a white layer over the left 80 points drawn last at this alpha; 0: none
+        std::vector<Sample> samples;
+    };
+    const Px hazeOnBlue{128, 128, 255, 255}, hazeOnGreen{128, 227, 128, 255}, hazeOnWhite = white;
+    const Case cases[] = {
+        {"an opaque image first, letterboxed", 120, 50, 0, 0, {{30, 35, green}, {80, 35, blue}, {30, 5, blue}}},
+        {"an opaque image and the ground, then haze over both and the clear",
+         120,
+         50,
+         25,
+         128,
+         {{30, 35, hazeOnGreen}, {70, 35, hazeOnBlue}, {90, 35, blue}, {30, 10, hazeOnWhite}, {90, 10, white}}},
+        {"scaled: the image's cut-out and the ground",
+         200,
+         100,
+         25,
+         0,
+         {{30, 35, green}, {80, 35, blue}, {80, 10, white}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = SdlRenderer::createHeadless(c.outW, c.outH, Size(100, 50));
+        ASSERT_TRUE(r);
+        const float k = float(c.outH) / 50.0f;
+        const int x0 = int((float(c.outW) - 100 * k) / 2);
+        Node* before = Node::create();
+        before->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 100, 50));
+        frame(*r, before, Color4B(255, 0, 0, 255));
+
+        Node* root = Node::create();
+        Sprite* sky = Sprite::createWithTexture(tex, Rect(0, 0, 60, 30));
+        sky->setAnchorPoint(Vec2(0, 0));
+        sky->setPosition(0, 20);
+        root->addChild(sky);
+        if (c.groundH > 0) root->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 100, c.groundH));
+        if (c.haze) root->addChild(LayerColor::create(Color4B(255, 255, 255, c.haze), 80, 50));
+        // Drawn twice: the second frame copies the image from its kept cut-out when scaled.
+        frame(*r, root, Color4B(0, 0, 255, 255));
+        const std::string got = frame(*r, root, Color4B(0, 0, 255, 255));
+        for (const Sample& s : c.samples) {
+            SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
+            EXPECT_EQ(at(got, c.outW, x0 + int(float(s.x) * k), int(float(50 - s.y) * k)), s.colour);
+        }
+        if (x0 > 0) {
+            EXPECT_EQ(at(got, c.outW, 2, c.outH / 2), black);
+            EXPECT_EQ(at(got, c.outW, c.outW - 2, c.outH / 2), black);
+        }
+        int stale = 0;
+        for (int y = 0; y < c.outH; ++y)
+            for (int x = 0; x < c.outW; ++x) {
+                const Px p = at(got, c.outW, x, y);
+                stale += (p.r == 255 && p.g == 0 && p.b == 0) || p.a != 255;
+            }
+        EXPECT_EQ(stale, 0) << "pixels left from the red frame, or unwritten";
+        AutoreleasePool::shared().drain();
+    }
+    tex->release();
 }
 
 } // namespace
