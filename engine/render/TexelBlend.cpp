@@ -201,29 +201,26 @@ PINDOL_AVX2 __m256i untintedHalf16(__m256i s16, __m256i d16) {
         fromS, _mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)), 8));
 }
 
-// Returns how many texels it did (a multiple of eight); the caller does the rest.
-__attribute__((target("avx2"))) int rowAvx2(uint32_t* dst, const uint32_t* src, int count, uint32_t mod, bool add) {
+// Eight texels over eight pixels; only the lanes of `lanes` (all ones for a lane taken) are
+// read and written when not `whole`: the others read as clear texels and are left alone.
+PINDOL_AVX2 void stepAvx2(uint32_t* dst, const uint32_t* src, __m256i m, bool add, bool tint, __m256i lanes,
+                          bool whole) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i m = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(mod)), zero);
-    const bool tint = mod != 0xffffffffu;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
-        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
-        if (_mm256_movemask_epi8(clear) == -1) continue; // eight clear texels leave the pixels
-        __m256i solid = zero;
-        if (!add && !tint) {
-            solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
-            if (_mm256_movemask_epi8(solid) == -1) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-                continue;
-            }
-        }
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i s = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src))
+                            : _mm256_maskload_epi32(reinterpret_cast<const int*>(src), lanes);
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+    if (_mm256_movemask_epi8(clear) == -1) return; // eight clear texels leave the pixels
+    __m256i solid = zero;
+    if (!add && !tint) solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
+    __m256i out;
+    if (!add && !tint && _mm256_movemask_epi8(solid) == -1) {
+        out = s;
+    } else {
+        const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst))
+                                : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), lanes);
         const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
         const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
-        __m256i out;
         if (add) {
             out = _mm256_packus_epi16(addHalf16(sLo, dLo, m), addHalf16(sHi, dHi, m));
         } else if (tint) {
@@ -235,9 +232,29 @@ __attribute__((target("avx2"))) int rowAvx2(uint32_t* dst, const uint32_t* src, 
             out = _mm256_or_si256(out, _mm256_and_si256(clear, d));
             out = _mm256_or_si256(out, _mm256_and_si256(solid, s));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
     }
-    return i;
+    if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+    else _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), lanes, out);
+}
+
+// A whole row, its last few texels (fewer than eight) through masked loads and stores.
+__attribute__((target("avx2"))) void rowAvx2(uint32_t* dst, const uint32_t* src, int count, __m256i m, bool add,
+                                             bool tint) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) stepAvx2(dst + i, src + i, m, add, tint, m, true); // lanes unread when whole
+    if (i == count) return;
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    stepAvx2(dst + i, src + i, m, add, tint, lanes, false);
+}
+
+// Every row of a block, the constants made once.
+__attribute__((target("avx2"))) void blockAvx2(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int width,
+                                               int height, uint32_t mod, bool add) {
+    const __m256i m = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(mod)), _mm256_setzero_si256());
+    const bool tint = mod != 0xffffffffu;
+    for (int y = 0; y < height; ++y)
+        rowAvx2(reinterpret_cast<uint32_t*>(dst + long(y) * dstPitch),
+                reinterpret_cast<const uint32_t*>(src + long(y) * srcPitch), width, m, add, tint);
 }
 #undef PINDOL_AVX2
 
@@ -276,15 +293,18 @@ void copyTexelsArgb8888(uint8_t* dst, int dstPitch, const uint8_t* src, int srcP
                : texelPathAvailable(TexelPath::Sse2) ? TexelPath::Sse2
                                                      : TexelPath::Plain;
     const uint32_t mod = (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+#if defined(PINDOL_TEXEL_AVX2)
+    if (path == TexelPath::Avx2) {
+        blockAvx2(dst, dstPitch, src, srcPitch, width, height, mod, add);
+        return;
+    }
+#endif
     for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(dst + long(y) * dstPitch);
         const auto* in = reinterpret_cast<const uint32_t*>(src + long(y) * srcPitch);
         int done = 0;
-#if defined(PINDOL_TEXEL_AVX2)
-        if (path == TexelPath::Avx2) done = rowAvx2(out, in, width, mod, add);
-#endif
 #if defined(__SSE2__)
-        if (path == TexelPath::Sse2 || (path == TexelPath::Avx2 && done < width)) {
+        if (path == TexelPath::Sse2) {
             if (add) done += addRowSse2(out + done, in + done, width - done, mod);
             else {
                 // The per-texel form's own four-at-a-time steps and tail.
