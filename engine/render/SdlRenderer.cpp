@@ -14,6 +14,7 @@
 #include "render/CopyEviction.h"
 #include "render/PngImage.h"
 #include "render/TexelBlend.h"
+#include "render/TexelCopy.h"
 #include "render/Texture.h"
 #include "render/TexturePages.h"
 
@@ -1172,6 +1173,14 @@ bool SdlRenderer::copyQuad(Texture* texture, const AxisQuad& q, const SDL_Vertex
                 return;
             }
         }
+        // Blended or added 1:1 from pixels that can be read, tinted or not: blended in memory with
+        // SDL's pixels for that copy (its blitter goes a pixel at a time, and its tinted one
+        // divides), eight pixels at a time.
+        if (m != SDL_BLENDMODE_NONE && from.w == to.w && from.h == to.h && (sdl == h->sdl || lockableCopy) && !flip &&
+            surface_ && targets_.size() == 1 && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+            !SDL_MUSTLOCK(surface_) &&
+            copyTexelsOnto(renderer_, surface_, sdl, from, to, region, a.color, m == SDL_BLENDMODE_ADD))
+            return;
         SDL_SetTextureBlendMode(sdl, m);
         for (const PixelRect& r : region) {
             if (r.x1 <= to.x || to.x + to.w <= r.x0 || r.y1 <= to.y || to.y + to.h <= r.y0) continue;
