@@ -89,6 +89,7 @@ private:
     static uint32_t modulated(uint32_t s, uint32_t d, uint32_t mod, bool add) {
         auto channel = [](uint32_t v, int shift) { return (v >> shift) & 0xff; };
         const uint32_t a = channel(s, 24) * channel(mod, 24) / 255, inv = 255 - a;
+        if (a == 0) return d; // adds nothing, blended or added
         uint32_t out = add ? d & 0xff000000u : (a + inv * channel(d, 24) / 255) << 24;
         for (int shift = 0; shift < 24; shift += 8) {
             const uint32_t c = channel(s, shift) * channel(mod, shift) / 255 * a / 255, dc = channel(d, shift);
@@ -114,9 +115,12 @@ private:
         const __m256i spread = _mm256_setr_epi8(2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1, 2, -1, 2,
                                                 -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1);
         const __m256i colourOnly = _mm256_set1_epi32(0x00ffffff);
+        const __m256i alphaOnly = _mm256_set1_epi32(int(0xff000000u));
         int i = 0;
         for (; i + 8 <= n; i += 8) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+            // Eight clear texels add nothing, blended or added.
+            if (_mm256_testz_si256(s, alphaOnly)) continue;
             const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
             const __m256i even = div255(_mm256_mullo_epi16(_mm256_and_si256(s, low), modEven));
             const __m256i odd = div255(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), modOdd));

@@ -27,8 +27,8 @@
 // mirrored sprite, one 1:1 copy per turned sprite (its triangles filled into a texture of its
 // own while compiling, as the triangle filler puts them down), triangles only for what is left
 // (a quad with colours that change across it, a batch of many quads). Everything under the last
-// opaque full-screen fill is left out, and so is the clear under a first unblended fill (the
-// bands around it are filled black instead). Copies are prepared while compiling, outside the timed replay:
+// opaque full-screen fill is left out, and the frame's clear covers only the pixels that an
+// unblended fill or copy does not reach first. Copies are prepared while compiling, outside the timed replay:
 // a source shown at another size or mirrored is scaled (by SDL's own linear stretch, the same
 // one a scaled copy uses) and mirrored into a texture of the size shown, so the replay copies
 // 1:1, and only the part of it that is not fully clear; a copy whose source pixels are all
@@ -69,19 +69,17 @@ public:
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        if (!calls_.empty() && calls_[0].kind == Call::Fill && calls_[0].blend == SDL_BLENDMODE_NONE) {
-            // The first call fills a rectangle unblended: only the bands around it are cleared.
-            int w = 0, h = 0;
-            SDL_GetRendererOutputSize(r, &w, &h);
-            const SDL_Rect& c = calls_[0].dst;
-            const SDL_Rect bands[] = {{0, 0, w, c.y},
-                                      {0, c.y + c.h, w, h - c.y - c.h},
-                                      {0, c.y, c.x, c.h},
-                                      {c.x + c.w, c.y, w - c.x - c.w, c.h}};
-            for (const SDL_Rect& band : bands)
-                if (band.w > 0 && band.h > 0) SDL_RenderFillRect(r, &band);
+        // Only the pixels that a blended draw reaches first, or that nothing reaches, are cleared.
+        if (SDL_Surface* surface = real_.headlessSurface()) {
+            SDL_RenderFlush(r);
+            for (const SDL_Rect& c : clears_)
+                for (int y = c.y; y < c.y + c.h; ++y)
+                    std::fill_n(
+                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + long(y) * surface->pitch) +
+                            c.x,
+                        c.w, 0xff000000u);
         } else {
-            SDL_RenderClear(r);
+            for (const SDL_Rect& c : clears_) SDL_RenderFillRect(r, &c);
         }
         const SDL_Rect* clip = nullptr;
         turnedMs_ = 0;
@@ -354,6 +352,71 @@ private:
                                     }),
                      calls_.end());
         SDL_SetRenderTarget(real_.sdlRenderer(), nullptr);
+        findClears();
+    }
+
+    // The rectangles the frame's clear must still cover: every pixel that an unblended fill or
+    // copy (which writes all of its pixels) does not reach before anything else does. Worked out
+    // a pixel at a time while compiling; triangles count as reaching their whole bounding box.
+    void findClears() {
+        clears_.clear();
+        const int w = real_.getOutputWidth(), h = real_.getOutputHeight();
+        if (w <= 0 || h <= 0) return;
+        enum : uint8_t { Open, Covered, Reached };
+        std::vector<uint8_t> first(size_t(w) * size_t(h), Open);
+        for (const Call& c : calls_) {
+            SDL_Rect box = c.dst;
+            if (c.kind == Call::Triangles) {
+                float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+                for (const SDL_Vertex& v : c.vertices) {
+                    x0 = std::min(x0, v.position.x);
+                    y0 = std::min(y0, v.position.y);
+                    x1 = std::max(x1, v.position.x);
+                    y1 = std::max(y1, v.position.y);
+                }
+                if (c.vertices.empty()) continue;
+                box = SDL_Rect{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, int(std::ceil(x1 - x0)) + 3,
+                               int(std::ceil(y1 - y0)) + 3};
+            }
+            const SDL_Rect screen{0, 0, w, h};
+            SDL_Rect in;
+            if (!SDL_IntersectRect(&box, c.clip ? c.clip : &screen, &in) || !SDL_IntersectRect(&in, &screen, &in))
+                continue;
+            const uint8_t mark = c.kind != Call::Triangles && c.blend == SDL_BLENDMODE_NONE ? Covered : Reached;
+            for (int y = in.y; y < in.y + in.h; ++y) {
+                uint8_t* row = &first[size_t(y) * size_t(w)];
+                for (int x = in.x; x < in.x + in.w; ++x)
+                    if (row[x] == Open) row[x] = mark;
+            }
+        }
+        // Runs of pixels to clear, a row at a time; a run that repeats the row above's grows its rectangle.
+        std::vector<size_t> open; // clears_ indices whose rectangles end at the row above
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = &first[size_t(y) * size_t(w)];
+            std::vector<size_t> next;
+            for (int x = 0; x < w;) {
+                if (row[x] == Covered) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < w && row[end] != Covered) ++end;
+                bool grown = false;
+                for (size_t k : open)
+                    if (clears_[k].x == x && clears_[k].w == end - x) {
+                        ++clears_[k].h;
+                        next.push_back(k);
+                        grown = true;
+                        break;
+                    }
+                if (!grown) {
+                    next.push_back(clears_.size());
+                    clears_.push_back(SDL_Rect{x, y, end - x, 1});
+                }
+                x = end;
+            }
+            open.swap(next);
+        }
     }
 
     // A prepared texture and whether all its pixels are opaque.
@@ -738,6 +801,7 @@ private:
     eng::SdlRenderer& real_;
     std::vector<Draw> draws_;
     std::vector<Call> calls_;
+    std::vector<SDL_Rect> clears_;                // what the frame's clear covers
     std::vector<std::vector<SDL_Rect>> clips_;    // the stack while recording
     std::vector<std::vector<SDL_Rect>> clipSets_; // every clip state a draw was made in (stable storage)
     SDL_Rect full_{};

@@ -941,7 +941,7 @@ bool SdlRenderer::drawTurned(Texture* texture, SDL_Texture* sdl, const SDL_Verte
     const bool inMemory = blend == BlendMode::Normal && surface_ && targets_.size() == 1 &&
                           surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_);
     // A kept copy blended onto the headless surface is blended in memory, with SDL's pixels for
-    // that copy, four at a time.
+    // that copy, as the upright copies are.
     void* copyPixels = nullptr;
     int copyPitch = 0;
     if (choice.copy && inMemory && SDL_LockTexture(choice.copy->sdl, nullptr, &copyPixels, &copyPitch) == 0) {
@@ -955,14 +955,11 @@ bool SdlRenderer::drawTurned(Texture* texture, SDL_Texture* sdl, const SDL_Verte
                 const int x0 = std::max({r.x0, dx, 0}), x1 = std::min({r.x1, dx + c.width, surface_->w});
                 const int y0 = std::max({r.y0, dy, 0}), y1 = std::min({r.y1, dy + c.height, surface_->h});
                 if (x1 <= x0 || y1 <= y0) continue;
-                for (int y = y0; y < y1; ++y)
-                    blendTexelsArgb8888(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
-                                                                    long(y) * surface_->pitch) +
-                                            x0,
-                                        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(copyPixels) +
-                                                                          long(y - dy) * copyPitch) +
-                                            (x0 - dx),
-                                        x1 - x0, col.r, col.g, col.b, col.a);
+                copyTexelsArgb8888(static_cast<uint8_t*>(surface_->pixels) + long(y0) * surface_->pitch + long(x0) * 4,
+                                   surface_->pitch,
+                                   static_cast<const uint8_t*>(copyPixels) + long(y0 - dy) * copyPitch +
+                                       long(x0 - dx) * 4,
+                                   copyPitch, x1 - x0, y1 - y0, col.r, col.g, col.b, col.a, false);
             }
         }
         SDL_UnlockTexture(choice.copy->sdl);
