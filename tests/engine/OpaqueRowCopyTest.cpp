@@ -20,6 +20,22 @@ using namespace eng;
 
 namespace {
 
+// Puts `s` under `root`, inside a clip that leaves out a `stencil`-sized hole at `at` when
+// `clipped` (the sprite is then drawn as four rectangles around it).
+void addMaybeClipped(Node* root, Sprite* s, bool clipped, const Size& stencil, const Vec2& at) {
+    if (!clipped) {
+        root->addChild(s);
+        return;
+    }
+    Node* hole = Node::create();
+    hole->setContentSize(stencil);
+    hole->setPosition(at);
+    ClippingNode* clip = ClippingNode::create(hole);
+    clip->setInverted(true);
+    clip->addChild(s);
+    root->addChild(clip);
+}
+
 TEST(OpaqueRowCopyTest, OpaquePartsOfAnImageGiveSdlsCopyInsideTheClip) {
     auto r = SdlRenderer::createHeadless(400, 300, Size(400, 300));
     ASSERT_TRUE(r);
@@ -53,17 +69,7 @@ TEST(OpaqueRowCopyTest, OpaquePartsOfAnImageGiveSdlsCopyInsideTheClip) {
         s->setAnchorPoint(Vec2(0, 0));
         s->setPosition(41, 13); // pixels x 41..341, rows 17..287
         s->setColor(c.tint);
-        Node* stencil = Node::create();
-        stencil->setContentSize(Size(100, 80));
-        stencil->setPosition(120, 100);
-        ClippingNode* clip = ClippingNode::create(stencil);
-        clip->setInverted(true);
-        if (c.clipped) {
-            clip->addChild(s);
-            root->addChild(clip);
-        } else {
-            root->addChild(s);
-        }
+        addMaybeClipped(root, s, c.clipped, Size(100, 80), Vec2(120, 100));
         r->beginFrame(Color4B(0, 0, 0, 255));
         root->visit(*r, AffineTransform::identity());
         r->endFrame();
@@ -153,17 +159,7 @@ TEST(OpaqueRowCopyTest, KeptCutOutsGiveSdlsBlendedCopyOfThePart) {
         s->setPosition(37, 41);
         s->setColor(c.tint);
         s->setFlipX(c.mirrored);
-        Node* stencil = Node::create();
-        stencil->setContentSize(Size(30, 20));
-        stencil->setPosition(60, 60);
-        ClippingNode* clip = ClippingNode::create(stencil);
-        clip->setInverted(true);
-        if (c.clipped) {
-            clip->addChild(s);
-            root->addChild(clip);
-        } else {
-            root->addChild(s);
-        }
+        addMaybeClipped(root, s, c.clipped, Size(30, 20), Vec2(60, 60));
         int w = 0, h = 0;
         std::string drawn, expected;
         // The second frame draws from the cut-out kept by the first.
