@@ -10,41 +10,15 @@
 
 #include "render/TexelBlend.h"
 #include "render/TexelCopy.h"
+#include "support/SoftwareCanvas.h"
 
 using namespace eng;
 
 namespace {
 
-uint32_t mix(uint32_t v) {
-    v ^= v >> 16;
-    v *= 0x7feb352du;
-    v ^= v >> 15;
-    v *= 0x846ca68bu;
-    return v ^ (v >> 16);
-}
-
-uint32_t& at(SDL_Surface* s, int x, int y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
-}
-
-// A surface with a software renderer drawing on it, both freed with it.
-struct Canvas {
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    Canvas(int w, int h) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
-    }
-    ~Canvas() {
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    // Every channel of every pixel different, alpha too.
-    void paint(uint32_t seed) {
-        for (int y = 0; y < surface->h; ++y)
-            for (int x = 0; x < surface->w; ++x) at(surface, x, y) = mix(uint32_t(y * 7919 + x) ^ seed);
-    }
-};
+using testsupport::at;
+using testsupport::Canvas;
+using testsupport::mix;
 
 // Texels with every alpha along x (the first rows), then runs of clear, solid and mixed alpha
 // long enough to fill whole groups of four and eight; colours change on every texel.
