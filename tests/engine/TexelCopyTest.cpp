@@ -19,6 +19,7 @@ namespace {
 using testsupport::at;
 using testsupport::Canvas;
 using testsupport::mix;
+using testsupport::streamingTexture;
 
 // Texels with every alpha along x (the first rows), then runs of clear, solid and mixed alpha
 // long enough to fill whole groups of four and eight; colours change on every texel.
@@ -29,18 +30,6 @@ uint32_t texel(int x, int y) {
                        : run == 1 ? 255u
                                   : uint32_t(mix(x + y) & 0xff);
     return (a << 24) | (mix(uint32_t(x * 31 + y * 977)) & 0xffffffu);
-}
-
-SDL_Texture* streamingTexture(SDL_Renderer* r, int w, int h) {
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!t) return nullptr;
-    void* p = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(t, nullptr, &p, &pitch) != 0) return nullptr;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(p) + y * pitch)[x] = texel(x, y);
-    SDL_UnlockTexture(t);
-    return t;
 }
 
 int countMismatches(SDL_Surface* ours, SDL_Surface* theirs) {
@@ -70,7 +59,7 @@ TEST(TexelCopyTest, EveryPathGivesSdlsBlendedAndAddedCopyForEveryAlphaAndTint) {
     constexpr int kW = 263, kH = 8;
     Canvas sdlSide(kW, kH), ourSide(kW, kH);
     ASSERT_TRUE(sdlSide.renderer && ourSide.renderer);
-    SDL_Texture* tex = streamingTexture(sdlSide.renderer, kW + 3, kH);
+    SDL_Texture* tex = streamingTexture(sdlSide.renderer, kW + 3, kH, texel);
     ASSERT_TRUE(tex);
     void* texPixels = nullptr;
     int texPitch = 0;
@@ -130,8 +119,8 @@ TEST(TexelCopyTest, LaidOntoTheSurfaceGivesSdlsCopyWithClipsAndEdges) {
     };
     Canvas sdlSide(kW, kH), ourSide(kW, kH);
     ASSERT_TRUE(sdlSide.renderer && ourSide.renderer);
-    SDL_Texture* theirs = streamingTexture(sdlSide.renderer, 90, 80);
-    SDL_Texture* ours = streamingTexture(ourSide.renderer, 90, 80);
+    SDL_Texture* theirs = streamingTexture(sdlSide.renderer, 90, 80, texel);
+    SDL_Texture* ours = streamingTexture(ourSide.renderer, 90, 80, texel);
     ASSERT_TRUE(theirs && ours);
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,18 +20,7 @@ namespace {
 using testsupport::at;
 using testsupport::Canvas;
 using testsupport::mix;
-
-SDL_Texture* streamingTexture(SDL_Renderer* r, int w, int h, uint32_t (*texel)(int, int)) {
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!t) return nullptr;
-    void* p = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(t, nullptr, &p, &pitch) != 0) return nullptr;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(p) + y * pitch)[x] = texel(x, y);
-    SDL_UnlockTexture(t);
-    return t;
-}
+using testsupport::streamingTexture;
 
 const SDL_Color kTints[] = {
     {255, 255, 255, 255}, // untinted: SDL's per-pixel alpha blitter

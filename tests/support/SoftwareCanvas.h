@@ -42,4 +42,21 @@ struct Canvas {
     }
 };
 
+// A w x h streaming ARGB8888 texture of `r` holding texel(x, y), or null when SDL cannot make it.
+template <class Texel> SDL_Texture* streamingTexture(SDL_Renderer* r, int w, int h, Texel texel) {
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!t) return nullptr;
+    void* p = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &p, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(p) + y * pitch)[x] = uint32_t(texel(x, y));
+    SDL_UnlockTexture(t);
+    return t;
+}
+
 } // namespace testsupport
